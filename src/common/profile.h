@@ -1,0 +1,58 @@
+// CProfile: the settings-file service, read and written the way the companion application's own
+// profile functions do it. The file is INI text shared with that application, so a write edits it
+// in place: every other line, comment, blank line and line ending is kept. Sections and keys
+// compare without regard to case; values are read trimmed, with one pair of enclosing quotes
+// removed. The file is read anew on every call (the companion may change it at any time) and
+// written atomically (temporary file + rename). A missing file reads as defaults; the first
+// write creates it. Not thread-safe: the UI thread owns it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+class CProfile {
+ public:
+  explicit CProfile(std::string strPath = {});
+
+  const std::string& Path() const { return m_strPath; }
+  // Points the service at another file (see CProfileRedirect for the scoped form).
+  void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
+
+  // The value of key in section, or strDefault when the file, the section or the key is missing.
+  std::string GetProfileString(std::string_view strSection, std::string_view strKey,
+                               std::string_view strDefault) const;
+  // The leading decimal integer of the value (optionally signed), 0 when the value does not
+  // start with one, nDefault when the key is missing.
+  int GetProfileInt(std::string_view strSection, std::string_view strKey, int nDefault) const;
+  // Sets key in section to value, adding the section and key where missing. Fails, writing
+  // nothing, when a name or value would break the format (a line break anywhere, "]" in the
+  // section name, "=" in the key, an empty key) or when the file cannot be read or replaced.
+  CStatus WriteProfileString(std::string_view strSection, std::string_view strKey,
+                             std::string_view strValue);
+  // Removes the key (and nothing else). Missing keys are not an error.
+  CStatus DeleteProfileKey(std::string_view strSection, std::string_view strKey);
+
+  // Whether a name can be used as a section name (no line break, no "]", not empty).
+  static bool IsValidSectionName(std::string_view strSection);
+
+ private:
+  std::string m_strPath;
+};
+
+// Points a profile at another file for the lifetime of this object, then back.
+class CProfileRedirect {
+ public:
+  CProfileRedirect(CProfile& profile, std::string strPath)
+      : m_profile(profile), m_strSavedPath(profile.Path()) {
+    m_profile.SetPath(std::move(strPath));
+  }
+  ~CProfileRedirect() { m_profile.SetPath(m_strSavedPath); }
+  CProfileRedirect(const CProfileRedirect&) = delete;
+  CProfileRedirect& operator=(const CProfileRedirect&) = delete;
+
+ private:
+  CProfile& m_profile;
+  std::string m_strSavedPath;
+};

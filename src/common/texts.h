@@ -1,0 +1,22 @@
+// The system's fixed texts shown to the operator: captions and messages, kept in one place so
+// the windows, the command-line front end and the tests use the same words.
+#pragma once
+
+namespace kText {
+
+inline constexpr char kAppTitle[] = "Quorvel";
+
+// Store connection.
+inline constexpr char kCannotFindVersion[] = "Cannot find WITSML Version";
+inline constexpr char kUnsupportedVersion[] = "Unsupported WITSML version: ";
+inline constexpr char kHttpErrorCaption[] = "HTTP file error";
+
+// Field validation of the main window.
+inline constexpr char kEnterInteger[] = "Enter an integer.";
+inline constexpr char kEnterNumber[] = "Enter a number.";
+inline constexpr char kEnterIntegerBetween[] = "Enter an integer between %1 and %2.";
+
+// Help.
+inline constexpr char kHelpMissing[] = "The help file could not be found:\n";
+
+}  // namespace kText

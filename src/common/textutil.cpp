@@ -1,0 +1,53 @@
+#include "common/textutil.h"
+
+namespace {
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+size_t FindNoCase(std::string_view strHaystack, std::string_view strNeedle) {
+  if (strNeedle.size() > strHaystack.size()) return std::string_view::npos;
+  for (size_t i = 0; i + strNeedle.size() <= strHaystack.size(); ++i)
+    if (EqualsNoCase(strHaystack.substr(i, strNeedle.size()), strNeedle)) return i;
+  return std::string_view::npos;
+}
+
+std::string ToUpperAscii(std::string_view s) {
+  std::string strOut(s);
+  for (char& c : strOut)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return strOut;
+}
+
+std::string_view TrimWhitespace(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  return TrimRightWhitespace(s);
+}
+
+std::string_view TrimRightWhitespace(std::string_view s) {
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void ReplaceAll(std::string& strText, std::string_view strFrom, std::string_view strTo) {
+  if (strFrom.empty()) return;
+  std::string strOut;
+  strOut.reserve(strText.size());
+  size_t nPos = 0;
+  while (true) {
+    size_t nHit = strText.find(strFrom, nPos);
+    if (nHit == std::string::npos) break;
+    strOut.append(strText, nPos, nHit - nPos);
+    strOut.append(strTo);
+    nPos = nHit + strFrom.size();
+  }
+  strOut.append(strText, nPos, std::string::npos);
+  strText.swap(strOut);
+}

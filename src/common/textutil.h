@@ -1,0 +1,15 @@
+// Small text helpers shared by every layer: comparisons without regard to case (ASCII letters
+// only, as names in the settings file and in WITSML documents are ASCII), trimming, replacing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Position of the first occurrence of needle in haystack ignoring case, or npos.
+size_t FindNoCase(std::string_view strHaystack, std::string_view strNeedle);
+std::string ToUpperAscii(std::string_view s);
+std::string_view TrimWhitespace(std::string_view s);
+std::string_view TrimRightWhitespace(std::string_view s);
+// Replaces every occurrence of strFrom in strText by strTo, left to right, in place.
+void ReplaceAll(std::string& strText, std::string_view strFrom, std::string_view strTo);
