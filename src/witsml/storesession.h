@@ -25,6 +25,9 @@ enum class EConnectResult {
   WellsListed,         // capabilities and wells were replaced (possibly by empty ones)
 };
 
+// The outcome of Connect's first step, the version check.
+enum class EVersionCheck { Missing, Unsupported, Accepted };
+
 // One line of the well tree: the top-level text and its five child texts, in tree order.
 struct CWellTreeEntry {
   std::string strText;                     // "Name: " + name
@@ -55,8 +58,17 @@ class CStoreSession {
   // Parses Response() (an empty document when it is not XML).
   CResponseDocument LoadResponseDocument() const;
 
-  // GetVersion, version check, GetCap, wells. See EConnectResult.
+  // GetVersion, version check, GetCap, wells. See EConnectResult. On VersionMissing and
+  // VersionUnsupported the previous capabilities, wells and tree stay as they were.
   EConnectResult Connect();
+  // Connect's steps, for front ends that want one of them alone. CheckVersion empties Version()
+  // and shows "Cannot find WITSML Version" or "Unsupported WITSML version: " + the version when it
+  // does not accept the store. ReadStoreCapabilities replaces Capabilities() (empty when the
+  // answer is not a document). ListWells replaces Wells() (empty when the answer is not a
+  // document or has no "wells" element).
+  EVersionCheck CheckVersion();
+  void ReadStoreCapabilities();
+  void ListWells();
   const std::string& Version() const;
   const CCapServerObj& Capabilities() const;
   const std::vector<CWellObj>& Wells() const;

@@ -7,14 +7,21 @@
 class CProfile;
 
 struct CStoreSettings {
-  std::string strDefaultServer;   // shown in the Server field at start-up
-  std::string strProviderDomain;  // hosts ending in it are served at kProviderStorePath
+  // Placeholders of our own: the operator names the real store and provider in the settings.
+  static constexpr char kDefaultServer[] = "store.witsml-hub.example";
+  static constexpr char kDefaultProviderDomain[] = ".witsml-hub.example";
+
+  std::string strDefaultServer = kDefaultServer;          // shown in the Server field at start-up
+  std::string strProviderDomain = kDefaultProviderDomain;  // servers containing it are served at
+                                                           // CStoreClient::kProviderStorePath
   std::string strCaBundle;        // extra trusted CA certificates (PEM file); empty: system store
   long nConnectTimeoutSeconds = 30;
   long nStallTimeoutSeconds = 120;  // a reply that sends nothing for this long is abandoned
   long long nMaxReplyBytes = 1024LL * 1024 * 1024;
   std::string strTransportLogPath = "witlog.txt";
 
-  // Reads section "Store" of the settings file.
+  // Reads section "Store" of the settings file ("Default Server", "Provider Domain", "CA Bundle",
+  // "Connect Timeout", "Stall Timeout", "Max Reply MB", "Transport Log"). A missing key, or a
+  // number that is not positive, keeps the default.
   static CStoreSettings Load(const CProfile& profile);
 };

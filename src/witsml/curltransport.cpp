@@ -1,0 +1,170 @@
+#include "witsml/curltransport.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr char kUserAgent[] = "QUORSYNC/2016.0.1.2";
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CCurlHandleDeleter {
+  void operator()(CURL* p) const { curl_easy_cleanup(p); }
+};
+struct CCurlListDeleter {
+  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
+};
+
+// Where the reply body goes while libcurl reads it.
+struct CReplySink {
+  CURL* pCurl = nullptr;
+  std::string* pBody = nullptr;
+  long long nMaxBytes = 0;
+  bool bTooLarge = false;
+  bool bReserved = false;
+};
+
+size_t WriteReply(char* pData, size_t nSize, size_t nCount, void* pUser) {
+  auto* pSink = static_cast<CReplySink*>(pUser);
+  size_t nBytes = nSize * nCount;
+  if (static_cast<long long>(pSink->pBody->size() + nBytes) > pSink->nMaxBytes) {
+    pSink->bTooLarge = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  if (!pSink->bReserved) {
+    // One allocation for the whole answer when the store announces its length.
+    pSink->bReserved = true;
+    curl_off_t nLength = -1;
+    if (curl_easy_getinfo(pSink->pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) == CURLE_OK &&
+        nLength > 0 && nLength <= pSink->nMaxBytes)
+      pSink->pBody->reserve(static_cast<size_t>(nLength));
+  }
+  pSink->pBody->append(pData, nBytes);
+  return nBytes;
+}
+
+// Loopback never goes through a proxy: a proxy configured for the operator's network cannot
+// reach a store on this machine. Other hosts follow the environment as the platform would.
+std::string NoProxyList() {
+  std::string strList = "localhost,127.0.0.1,::1";
+  for (const char* pszName : {"NO_PROXY", "no_proxy"}) {
+    const char* pszValue = std::getenv(pszName);
+    if (pszValue != nullptr && *pszValue != '\0') {
+      strList += ",";
+      strList += pszValue;
+      break;
+    }
+  }
+  return strList;
+}
+
+std::string Url(const CHttpRequest& request) {
+  bool bV6 = request.strHost.find(':') != std::string::npos;
+  std::string strHost = bV6 ? "[" + request.strHost + "]" : request.strHost;
+  std::string strPath = request.strPath.empty() ? "/" : request.strPath;
+  return "https://" + strHost + ":" + std::to_string(request.nPort) + strPath;
+}
+
+std::string SizeText(long long nBytes) {
+  constexpr long long kMegabyte = 1024LL * 1024;
+  if (nBytes % kMegabyte == 0) return std::to_string(nBytes / kMegabyte) + " MB";
+  return std::to_string(nBytes) + " bytes";
+}
+
+CStatus Failure(CURLcode code, const char* pszErrorBuffer) {
+  std::string strText = (pszErrorBuffer != nullptr && *pszErrorBuffer != '\0')
+                            ? pszErrorBuffer
+                            : curl_easy_strerror(code);
+  if (strText.size() > CCurlTransport::kMaxErrorText) strText.resize(CCurlTransport::kMaxErrorText);
+  return CStatus::Error("HTTPS POST", strText);
+}
+
+}  // namespace
+
+CCurlTransport::CCurlTransport(CStoreSettings settings) : m_settings(std::move(settings)) {
+  InitCurlOnce();
+}
+
+CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
+  CHttpReply reply;
+  std::unique_ptr<CURL, CCurlHandleDeleter> pCurl(curl_easy_init());
+  if (!pCurl) {
+    reply.status = CStatus::Error("HTTPS POST", "the HTTP library could not start a request");
+    return reply;
+  }
+  CURL* c = pCurl.get();
+  char szError[CURL_ERROR_SIZE] = {};
+
+  // Headers exactly as given; libcurl's own Accept and Expect are removed so only what the
+  // store client chose goes out.
+  curl_slist* pHeaders = nullptr;
+  for (const std::string& strHeader : request.arrHeaders)
+    pHeaders = curl_slist_append(pHeaders, strHeader.c_str());
+  pHeaders = curl_slist_append(pHeaders, "Accept:");
+  pHeaders = curl_slist_append(pHeaders, "Expect:");
+  std::unique_ptr<curl_slist, CCurlListDeleter> pHeaderList(pHeaders);
+
+  CReplySink sink{c, &reply.strBody, m_settings.nMaxReplyBytes};
+  std::string strUrl = Url(request);
+  std::string strNoProxy = NoProxyList();
+
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, szError);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_URL, strUrl.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_NOPROXY, strNoProxy.c_str());
+  curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.strBody.data());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.strBody.size()));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders);
+
+  // Verification is never switched off; a private CA is added, not substituted for checks.
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!m_settings.strCaBundle.empty()) {
+    char* pszDefaultCaPath = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CAPATH, &pszDefaultCaPath);
+    std::string strCaPath = pszDefaultCaPath != nullptr ? pszDefaultCaPath : "/etc/ssl/certs";
+    curl_easy_setopt(c, CURLOPT_CAINFO, m_settings.strCaBundle.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, strCaPath.c_str());
+  }
+
+  if (!request.strUserID.empty() || !request.strPassword.empty()) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    curl_easy_setopt(c, CURLOPT_USERNAME, request.strUserID.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, request.strPassword.c_str());
+  }
+
+  // Operators leave the program running for days; a store that never answers must not hold it.
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_settings.nConnectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_settings.nStallTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.nMaxReplyBytes));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+
+  CURLcode code = curl_easy_perform(c);
+  if (code == CURLE_FILESIZE_EXCEEDED || sink.bTooLarge) {
+    reply.status = CStatus::Error("HTTPS POST", "the reply is larger than the limit of " +
+                                                    SizeText(m_settings.nMaxReplyBytes));
+    reply.strBody.clear();
+    return reply;
+  }
+  if (code != CURLE_OK) {
+    reply.status = Failure(code, szError);
+    reply.strBody.clear();
+    return reply;
+  }
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.nHttpStatus);
+  return reply;
+}

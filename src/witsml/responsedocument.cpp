@@ -1,0 +1,80 @@
+#include "witsml/responsedocument.h"
+
+#include <new>
+
+#include "common/textutil.h"
+
+CResponseDocument CResponseDocument::Load(std::string_view strText) {
+  CResponseDocument document;
+  // The default options resolve the predefined entities and character references only; DOCTYPE
+  // declarations are skipped, never interpreted.
+  pugi::xml_parse_result result = document.m_document.load_buffer(
+      strText.data(), strText.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (result) {
+    document.m_bLoaded = true;
+  } else {
+    document.m_document.reset();
+    document.m_strParseError = std::string(result.description()) + " at offset " +
+                               std::to_string(result.offset);
+  }
+  return document;
+}
+
+CResult<CNodeList> CResponseDocument::SelectNodes(std::string_view strExpression) const {
+  // The evaluator reports a malformed expression by exception; it stops here.
+  try {
+    pugi::xpath_query query(std::string(strExpression).c_str());
+    pugi::xpath_node_set set = query.evaluate_node_set(m_document);
+    set.sort();  // document order, unions included
+    CNodeList arrNodes;
+    arrNodes.reserve(set.size());
+    for (const pugi::xpath_node& node : set)
+      if (node.node()) arrNodes.push_back(node.node());
+    return arrNodes;
+  } catch (const pugi::xpath_exception& e) {
+    return CStatus::Error("select \"" + std::string(strExpression) + "\"", e.what());
+  } catch (const std::bad_alloc&) {
+    return CStatus::Error("select \"" + std::string(strExpression) + "\"", "out of memory");
+  }
+}
+
+pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node root) {
+  if (pugi::xml_node child = node.first_child()) return child;
+  while (node && node != root) {
+    if (pugi::xml_node sibling = node.next_sibling()) return sibling;
+    node = node.parent();
+  }
+  return {};
+}
+
+std::string GetNodeText(pugi::xml_node node) {
+  if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
+  std::string strText;
+  // The common case, one text child, needs no concatenation.
+  pugi::xml_node first = node.first_child();
+  if (first && !first.next_sibling() &&
+      (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    return first.value();
+  for (pugi::xml_node n = NextInSubtree(node, node); n; n = NextInSubtree(n, node))
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) strText += n.value();
+  return strText;
+}
+
+std::string GetAttributeText(pugi::xml_node element, std::string* pUid) {
+  std::string strSummary;
+  for (pugi::xml_attribute attribute : element.attributes()) {
+    strSummary += attribute.name();
+    if (pUid != nullptr && EqualsNoCase(attribute.name(), "uid")) *pUid = attribute.value();
+    strSummary += ':';
+    strSummary += attribute.value();
+    strSummary += ' ';
+  }
+  strSummary.resize(TrimRightWhitespace(strSummary).size());
+  return strSummary;
+}
+
+std::string_view LocalName(const char* pszName) {
+  std::string_view strName(pszName);
+  size_t nColon = strName.rfind(':');
+  return nColon == std::string_view::npos ? strName : strName.substr(nColon + 1);
+}

@@ -1,0 +1,89 @@
+#include "witsml/storeclient.h"
+
+#include <algorithm>
+
+#include "common/messageservice.h"
+#include "common/texts.h"
+#include "witsml/httptransport.h"
+#include "witsml/soapenvelope.h"
+#include "witsml/soapreply.h"
+#include "witsml/storeendpoint.h"
+#include "witsml/storesettings.h"
+#include "witsml/transportlog.h"
+
+std::string HttpStatusText(long nStatus) {
+  switch (nStatus) {
+    case 400: return "Bad Req.\n";
+    case 401: return "Denied\n";
+    case 403: return "Forbidden\n";
+    case 404: return "Not Found\n";
+    case 405: return "Bad Method\n";
+    case 407: return "Proxy Auth.\n";
+    case 415: return "Unsupported Media\n";
+    case 500: return "Internal Server Error.\n";
+    default: return "";
+  }
+}
+
+void RemoveLineBreaks(std::string& strText) {
+  strText.erase(std::remove_if(strText.begin(), strText.end(),
+                               [](char c) { return c == '\r' || c == '\n'; }),
+                strText.end());
+}
+
+CStoreClient::CStoreClient(CHttpTransport& transport, const CStoreSettings& settings,
+                           CMessageService& messages, CTransportLog& transportLog)
+    : m_transport(transport), m_settings(settings), m_messages(messages),
+      m_transportLog(transportLog) {}
+
+CStatus CStoreClient::PostToStore(const std::string& strServer, const std::string& strUserID,
+                                  const std::string& strPassword, const std::string& strRequest) {
+  m_strResponse.clear();
+
+  // Provider hosts serve at a fixed path; once used it stays for the rest of the run.
+  if (!m_settings.strProviderDomain.empty() &&
+      strServer.find(m_settings.strProviderDomain) != std::string::npos)
+    m_strObjectPath = kProviderStorePath;
+
+  CResult<CStoreEndpoint> endpoint = CStoreEndpoint::Parse(strServer);
+  if (!endpoint.IsOk()) {
+    m_transportLog.WriteTransportError(endpoint.Status().ToString());
+    return endpoint.Status();
+  }
+
+  CHttpRequest request;
+  request.strHost = endpoint.Value().m_strHost;
+  request.nPort = endpoint.Value().m_nPort;
+  request.strPath = endpoint.Value().RequestPath(m_strObjectPath);
+  request.strUserID = strUserID;
+  request.strPassword = strPassword;
+  request.strBody = CSoapEnvelope::BuildBody(strRequest);
+  request.arrHeaders = {"Content-Type: text/xml; charset=utf-8",
+                        "Content-Length:" + std::to_string(request.strBody.size())};
+
+  CHttpReply reply = m_transport.Post(request);
+  if (!reply.status.IsOk()) {
+    m_transportLog.WriteTransportError(reply.status.Message());
+    return reply.status;
+  }
+  if (reply.nHttpStatus != 200) {
+    m_messages.Show(CMessage::Plain(HttpStatusText(reply.nHttpStatus), kText::kHttpErrorCaption));
+    return CStatus::Error("HTTP status " + std::to_string(reply.nHttpStatus),
+                          HttpStatusText(reply.nHttpStatus));
+  }
+
+  RemoveLineBreaks(reply.strBody);
+  CSoapReply soap = CSoapReply::Parse(reply.strBody);
+  if (soap.ResultDocument())
+    m_strResponse = std::move(*soap.ResultDocument());
+  else
+    m_strResponse = std::move(reply.strBody);
+
+  // The store's own complaint is kept where transport trouble is looked for.
+  if (std::optional<long> nResult = soap.ResultCode(); nResult && *nResult < 0)
+    m_transportLog.WriteTransportError("Store result " + std::to_string(*nResult) + ": " +
+                                       soap.SuppMsgOut());
+  else if (soap.IsFault())
+    m_transportLog.WriteTransportError("SOAP fault: " + soap.FaultText());
+  return CStatus::Ok();
+}

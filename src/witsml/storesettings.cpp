@@ -1,0 +1,30 @@
+#include "witsml/storesettings.h"
+
+#include "common/profile.h"
+
+namespace {
+
+constexpr char kSection[] = "Store";
+
+// A number of the settings file; missing, zero or negative values keep the default.
+long PositiveOr(const CProfile& profile, const char* pszKey, long nDefault) {
+  int nValue = profile.GetProfileInt(kSection, pszKey, static_cast<int>(nDefault));
+  return nValue > 0 ? nValue : nDefault;
+}
+
+}  // namespace
+
+CStoreSettings CStoreSettings::Load(const CProfile& profile) {
+  CStoreSettings settings;
+  settings.strDefaultServer = profile.GetProfileString(kSection, "Default Server", kDefaultServer);
+  settings.strProviderDomain = profile.GetProfileString(kSection, "Provider Domain", kDefaultProviderDomain);
+  settings.strCaBundle = profile.GetProfileString(kSection, "CA Bundle", "");
+  settings.nConnectTimeoutSeconds = PositiveOr(profile, "Connect Timeout", settings.nConnectTimeoutSeconds);
+  settings.nStallTimeoutSeconds = PositiveOr(profile, "Stall Timeout", settings.nStallTimeoutSeconds);
+  constexpr long long kMegabyte = 1024LL * 1024;
+  settings.nMaxReplyBytes =
+      PositiveOr(profile, "Max Reply MB", static_cast<long>(settings.nMaxReplyBytes / kMegabyte)) * kMegabyte;
+  settings.strTransportLogPath =
+      profile.GetProfileString(kSection, "Transport Log", settings.strTransportLogPath);
+  return settings;
+}
