@@ -10,6 +10,7 @@
 #include "witsml/soapenvelope.h"
 #include "witsml/storeanswers.h"
 #include "witsml/storeclient.h"
+#include "witsml/storesettings.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ struct CStoreSession::CImpl {
 
 CStoreSession::CStoreSession(CHttpTransport& transport, const CStoreSettings& settings,
                              CMessageService& messages, CTransportLog& transportLog)
-    : m_pImpl(std::make_unique<CImpl>(transport, settings, messages, transportLog)) {}
+    : m_strServer(settings.strDefaultServer),
+      m_pImpl(std::make_unique<CImpl>(transport, settings, messages, transportLog)) {}
 
 CStoreSession::~CStoreSession() = default;
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "witsml/capserverobj.h"
+#include "witsml/responsedocument.h"
 #include "witsml/wellobj.h"
 
 class CHttpTransport;
 class CMessageService;
-class CResponseDocument;
 class CTransportLog;
 struct CStoreSettings;
 
@@ -41,7 +41,7 @@ class CStoreSession {
                 CMessageService& messages, CTransportLog& transportLog);
   ~CStoreSession();
 
-  // The operator's fields; read by every request.
+  // The operator's fields; read by every request. The server starts as the settings' default.
   std::string m_strServer;
   std::string m_strUserID;
   std::string m_strPassword;

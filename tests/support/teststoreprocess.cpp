@@ -1,0 +1,119 @@
+#include "teststoreprocess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace {
+
+// The value of a "key": value pair in the small JSON the store writes.
+std::string JsonValue(const std::string& strJson, const std::string& strKey) {
+  std::smatch match;
+  std::regex pattern("\"" + strKey + "\"\\s*:\\s*(\"([^\"]*)\"|(-?[0-9]+))");
+  if (!std::regex_search(strJson, match, pattern)) return "";
+  return match[2].matched ? match[2].str() : match[3].str();
+}
+
+}  // namespace
+
+CTestStoreProcess::CTestStoreProcess(const std::string& strScript,
+                                     const std::vector<std::string>& arrExtraArgs) {
+  std::string strSource = QUORVEL_SOURCE_DIR;
+  std::string strState = StateDir();
+  std::string strLog = strState + "/store.log";
+  std::vector<std::string> arrArgs = {"python3", strSource + "/tools/teststore/" + strScript,
+                                      "--data", strSource + "/tools/teststore/data/demo",
+                                      "--state-dir", strState, "--host", "127.0.0.1", "--port", "0"};
+  arrArgs.insert(arrArgs.end(), arrExtraArgs.begin(), arrExtraArgs.end());
+  // Built before fork: the child only calls what is safe between fork and exec.
+  std::vector<char*> arrArgv;
+  for (std::string& strArg : arrArgs) arrArgv.push_back(strArg.data());
+  arrArgv.push_back(nullptr);
+
+  pid_t nPid = ::fork();
+  if (nPid < 0) {
+    m_strStartError = "fork failed";
+    return;
+  }
+  if (nPid == 0) {
+    // A process group of its own, so the destructor reaches anything the store starts.
+    ::setpgid(0, 0);
+    int fd = ::open(strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::close(fd);
+    }
+    ::execvp("python3", arrArgv.data());
+    ::_exit(127);
+  }
+  ::setpgid(nPid, nPid);  // also from here, so no signal can race the child's own call
+  m_nPid = nPid;
+
+  std::string strReady = strState + "/ready.json";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(strReady)) {
+      std::string strJson = ReadWholeFile(strReady);
+      m_nPort = std::atoi(JsonValue(strJson, "port").c_str());
+      m_strCaFile = JsonValue(strJson, "ca");
+      if (m_nPort > 0) return;
+    }
+    int nStatus = 0;
+    if (::waitpid(m_nPid, &nStatus, WNOHANG) == m_nPid) {
+      m_nPid = -1;
+      m_strStartError = "the test store exited at start:\n" + ReadWholeFile(strLog);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  m_strStartError = "the test store was not ready within " + std::to_string(kStartSeconds) +
+                    " s:\n" + ReadWholeFile(strLog);
+  Stop();
+}
+
+CTestStoreProcess::~CTestStoreProcess() { Stop(); }
+
+void CTestStoreProcess::Stop() {
+  if (m_nPid <= 0) return;
+  ::kill(-m_nPid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {  // up to 5 s for a clean exit
+    if (::waitpid(m_nPid, nullptr, WNOHANG) == m_nPid) {
+      ::kill(-m_nPid, SIGKILL);  // anything the store left in its group
+      m_nPid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(-m_nPid, SIGKILL);
+  ::waitpid(m_nPid, nullptr, 0);
+  m_nPid = -1;
+}
+
+void CTestStoreProcess::SetControl(const std::string& strJson) {
+  std::string strPath = StateDir() + "/control.json";
+  WriteWholeFile(strPath + ".tmp", strJson);
+  std::filesystem::rename(strPath + ".tmp", strPath);
+}
+
+std::string CTestStoreProcess::RequestFile(int n, const char* pszExtension) const {
+  char szName[32];
+  std::snprintf(szName, sizeof szName, "%04d.%s", n, pszExtension);
+  return StateDir() + "/requests/" + szName;
+}
+
+int CTestStoreProcess::RequestCount() const {
+  int n = 0;
+  while (std::filesystem::exists(RequestFile(n + 1, "head"))) ++n;
+  return n;
+}
+
+std::string CTestStoreProcess::RequestHead(int n) const { return ReadWholeFile(RequestFile(n, "head")); }
+std::string CTestStoreProcess::RequestBody(int n) const { return ReadWholeFile(RequestFile(n, "body")); }

@@ -1,0 +1,256 @@
+// The store client against the real HTTPS test store on loopback: what reaches the store byte for
+// byte, authentication, every fault the store can stage, certificate checks, and Connect on the
+// demo data, through our own SOAP answers and through a SOAP stack nobody here wrote.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "recordingmessageservice.h"
+#include "tempdir.h"
+#include "teststoreprocess.h"
+#include "witsml/curltransport.h"
+#include "witsml/queryescape.h"
+#include "witsml/soapenvelope.h"
+#include "witsml/storesession.h"
+#include "witsml/storesettings.h"
+#include "witsml/transportlog.h"
+
+namespace {
+
+// One running store, one session on the real transport, settings tuned per test.
+class StoreIntegrationTest : public ::testing::Test {
+ protected:
+  void StartStore(const std::string& strScript = "teststore.py", std::vector<std::string> arrArgs = {}) {
+    m_pStore = std::make_unique<CTestStoreProcess>(strScript, arrArgs);
+    ASSERT_TRUE(m_pStore->IsRunning()) << m_pStore->StartError();
+    m_settings.strCaBundle = m_pStore->CaFile();
+    m_settings.nConnectTimeoutSeconds = 10;
+    m_settings.nStallTimeoutSeconds = 10;
+    MakeSession();
+  }
+  void MakeSession() {
+    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
+    m_pSession = std::make_unique<CStoreSession>(*m_pTransport, m_settings, m_messages, m_log);
+    m_pSession->m_strServer = m_pStore->Server();
+    m_pSession->m_strUserID = "demo";
+    m_pSession->m_strPassword = "demo";
+  }
+  bool PostVersion() { return m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion()); }
+  std::string Log() const { return ReadWholeFile(m_log.Path()); }
+
+  void SetUp() override { StartStore(); }
+
+  CTempDir m_dir;
+  CStoreSettings m_settings;
+  CRecordingMessageService m_messages;
+  CTransportLog m_log{m_dir.File("witlog.txt")};
+  std::unique_ptr<CTestStoreProcess> m_pStore;
+  std::unique_ptr<CCurlTransport> m_pTransport;
+  std::unique_ptr<CStoreSession> m_pSession;
+};
+
+TEST_F(StoreIntegrationTest, BodyAndHeadersReachTheStoreByteForByte) {
+  ASSERT_TRUE(PostVersion()) << Log();
+  std::string strBody = CSoapEnvelope::BuildBody(CSoapEnvelope::BuildGetVersion());
+  int nLast = m_pStore->RequestCount();
+  ASSERT_GE(nLast, 1);
+  EXPECT_EQ(m_pStore->RequestBody(nLast), strBody);
+  // Credentials only through HTTP authentication; no SOAPAction, no Accept, no Expect.
+  EXPECT_EQ(m_pStore->RequestHead(nLast),
+            "POST / HTTP/1.1\r\n"
+            "Host: localhost:" + std::to_string(m_pStore->Port()) + "\r\n"
+            "Authorization: Basic ZGVtbzpkZW1v\r\n"
+            "User-Agent: QUORSYNC/2016.0.1.2\r\n"
+            "Content-Type: text/xml; charset=utf-8\r\n"
+            "Content-Length:" + std::to_string(strBody.size()) + "\r\n"
+            "\r\n");
+}
+
+TEST_F(StoreIntegrationTest, UrlPathReachesTheStore) {
+  m_pSession->m_strServer = "https://localhost:" + std::to_string(m_pStore->Port()) + "/witsml/store";
+  ASSERT_TRUE(PostVersion()) << Log();
+  EXPECT_EQ(m_pStore->RequestHead(m_pStore->RequestCount()).rfind("POST /witsml/store HTTP/1.1\r\n", 0), 0u);
+}
+
+TEST_F(StoreIntegrationTest, ConnectListsTheDemoWellsSortedWithUtf8Intact) {
+  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log();
+  EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_NE(m_pSession->Version().find("1.4.1.1"), std::string::npos);
+  EXPECT_FALSE(m_pSession->Capabilities().dataObjects.empty());
+  std::vector<CWellTreeEntry> arrTree = m_pSession->WellTree();
+  ASSERT_GE(arrTree.size(), 4u);
+  bool bUtf8Well = false;
+  for (size_t i = 0; i < arrTree.size(); ++i) {
+    EXPECT_EQ(arrTree[i].arrChildTexts.size(), 5u);
+    if (arrTree[i].strText == "Name: Snøhvit Ærø-1") bUtf8Well = true;
+  }
+  EXPECT_TRUE(bUtf8Well);
+
+  // The well query arrived as escaped QueryIn text.
+  std::string strWellsBody = m_pStore->RequestBody(m_pStore->RequestCount());
+  EXPECT_NE(strWellsBody.find("<QueryIn xsi:type='xsd:string'>&lt;wells&gt;&lt;well&gt;&lt;name/&gt;"
+                              "&lt;/well&gt;&lt;/wells&gt;</QueryIn>"),
+            std::string::npos)
+      << strWellsBody;
+}
+
+TEST_F(StoreIntegrationTest, ValueWithMarkupCharactersReachesTheStoreIntact) {
+  // The UTF-8 demo well found by its exact name; a name with &, <, ' and " finds nothing but
+  // must not make the store's parser fail.
+  for (const char* szName : {"Snøhvit Ærø-1", "A&B <C> 'D' \"E\""}) {
+    std::string strQuery = "<wells><well><name>" + XmlEscapeValue(szName) + "</name></well></wells>";
+    EscapeQuery(strQuery);
+    ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All)))
+        << szName << ": " << Log();
+    CResult<CNodeList> names = m_pSession->LoadResponseDocument().SelectNodes("//wells/well/name");
+    ASSERT_TRUE(names.IsOk());
+    if (std::string(szName) == "Snøhvit Ærø-1") {
+      ASSERT_EQ(names.Value().size(), 1u) << m_pSession->Response();
+      EXPECT_EQ(GetNodeText(names.Value()[0]), szName);
+    } else {
+      EXPECT_TRUE(names.Value().empty()) << m_pSession->Response();
+    }
+  }
+  EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+struct CCredentialCase {
+  const char* szName;
+  const char* szUser;
+  const char* szPassword;
+};
+
+TEST_F(StoreIntegrationTest, MissingOrWrongCredentialsShowDenied) {
+  const CCredentialCase arrCases[] = {{"NoCredentials", "", ""}, {"WrongPassword", "demo", "nope"}};
+  for (const CCredentialCase& c : arrCases) {
+    m_messages.Clear();
+    ASSERT_TRUE(PostVersion());
+    m_pSession->m_strUserID = c.szUser;
+    m_pSession->m_strPassword = c.szPassword;
+    EXPECT_EQ(m_pSession->Connect(), EConnectResult::VersionMissing) << c.szName;
+    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version"})) << c.szName;
+    EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error") << c.szName;
+    EXPECT_EQ(m_pSession->Response(), "") << c.szName;
+    m_pSession->m_strUserID = "demo";
+    m_pSession->m_strPassword = "demo";
+  }
+}
+
+TEST_F(StoreIntegrationTest, StoreAnswersNegativeResultAndSuppMsgOutIsLogged) {
+  std::string strQuery = "<nonsense/>";
+  EscapeQuery(strQuery);
+  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("nonsense", strQuery, EReturnElements::All)));
+  EXPECT_EQ(Log().rfind("Store result -", 0), 0u) << Log();
+  EXPECT_GT(Log().size(), std::string("Store result -401: \n").size()) << Log();
+}
+
+// Each staged fault: what the operator sees, what the log holds, and that the result text is
+// empty or what the store sent, never the previous answer.
+struct CFaultCase {
+  const char* szName;
+  std::string strControl;
+  bool bOk;
+  std::vector<std::string> arrShown;
+  const char* szLog;       // part of witlog.txt; "" when it must not exist
+  const char* szResponse;  // nullptr: not checked
+};
+
+TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
+  m_settings.nStallTimeoutSeconds = 2;
+  m_settings.nMaxReplyBytes = 8LL * 1024 * 1024;
+  MakeSession();
+  const CFaultCase arrCases[] = {
+      {"Status503", R"({"fault": {"kind": "status", "status": 503}, "faultCount": 1})", false, {""}, "", ""},
+      {"Status500", R"({"fault": {"kind": "status", "status": 500}, "faultCount": 1})", false,
+       {"Internal Server Error.\n"}, "", ""},
+      {"Status404", R"({"fault": {"kind": "status", "status": 404}, "faultCount": 1})", false, {"Not Found\n"}, "", ""},
+      {"RedirectNotFollowed", R"({"fault": {"kind": "redirect", "status": 302}, "faultCount": 1})", false, {""}, "", ""},
+      {"MalformedHandedOver", R"({"fault": {"kind": "malformed"}, "faultCount": 1})", true, {}, "",
+       "Store maintenance in progress <<< not XML >>>"},
+      {"TruncatedHandedOver", R"({"fault": {"kind": "truncated"}, "faultCount": 1})", true, {}, "", nullptr},
+      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 1})", false, {}, "Empty reply from server", ""},
+      {"StalledAnswerAbandoned", R"({"fault": {"kind": "stall", "seconds": 20}, "faultCount": 1})", false, {},
+       "Operation too slow", ""},
+      {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, {}, "", nullptr},
+      {"ReplyOverTheSizeCapRefused", R"({"fault": {"kind": "huge", "megabytes": 20}, "faultCount": 1})", false, {},
+       "larger than the limit of 8 MB", ""},
+      {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, {}, "certificate", ""},
+  };
+  for (const CFaultCase& c : arrCases) {
+    m_pStore->SetControl("{}");
+    ASSERT_TRUE(PostVersion()) << c.szName << ": " << Log();
+    ASSERT_NE(m_pSession->Response().find("<Result"), std::string::npos);
+    std::filesystem::remove(m_log.Path());
+    m_messages.Clear();
+
+    m_pStore->SetControl(c.strControl);
+    EXPECT_EQ(PostVersion(), c.bOk) << c.szName;
+    EXPECT_EQ(m_messages.Texts(), c.arrShown) << c.szName;
+    if (*c.szLog == '\0')
+      EXPECT_FALSE(std::filesystem::exists(m_log.Path())) << c.szName << ": " << Log();
+    else
+      EXPECT_NE(Log().find(c.szLog), std::string::npos) << c.szName << ": " << Log();
+    EXPECT_LE(Log().size(), CCurlTransport::kMaxErrorText + 1) << c.szName;
+    if (c.szResponse != nullptr) {
+      EXPECT_EQ(m_pSession->Response(), c.szResponse) << c.szName;
+    }
+  }
+}
+
+TEST_F(StoreIntegrationTest, HundredMegabyteAnswerIsReadAndSelected) {
+  m_pStore->SetControl(R"({"fault": {"kind": "huge", "megabytes": 100}, "faultCount": 1})");
+  std::string strQuery = "<logs><log uidWell='w-12' uidWellbore='B-01' uid='f34a'><logData/></log></logs>";
+  EscapeQuery(strQuery);
+  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("log", strQuery, EReturnElements::Requested)))
+      << Log();
+  EXPECT_GT(m_pSession->Response().size(), 70u * 1000 * 1000);  // unescaped, so smaller than the reply
+  CResult<CNodeList> rows = m_pSession->LoadResponseDocument().SelectNodes("//logs/log/logData/*");
+  ASSERT_TRUE(rows.IsOk());
+  EXPECT_GT(rows.Value().size(), 100000u);
+}
+
+TEST_F(StoreIntegrationTest, CertificateOfAPrivateCaIsRefusedWithoutItsBundle) {
+  m_settings.strCaBundle.clear();
+  MakeSession();
+  EXPECT_FALSE(PostVersion());
+  EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_NE(Log().find("certificate"), std::string::npos) << Log();
+  EXPECT_EQ(m_pSession->Response(), "");
+}
+
+TEST_F(StoreIntegrationTest, NoStoreListeningIsLoggedNotShown) {
+  m_pSession->m_strServer = "127.0.0.1:1";
+  EXPECT_FALSE(PostVersion());
+  EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_NE(Log().find("127.0.0.1"), std::string::npos) << Log();
+}
+
+class DigestStoreTest : public StoreIntegrationTest {
+ protected:
+  void SetUp() override { StartStore("teststore.py", {"--auth", "digest"}); }
+};
+
+TEST_F(DigestStoreTest, DigestChallengeIsAnsweredAndTheBodyArrivesWhole) {
+  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log();
+  EXPECT_FALSE(m_pSession->Wells().empty());
+  std::string strHead = m_pStore->RequestHead(m_pStore->RequestCount());
+  EXPECT_NE(strHead.find("Authorization: Digest "), std::string::npos) << strHead;
+  std::string strBody = m_pStore->RequestBody(m_pStore->RequestCount());
+  EXPECT_NE(strHead.find("Content-Length:" + std::to_string(strBody.size()) + "\r\n"), std::string::npos) << strHead;
+}
+
+class SpyneStoreTest : public StoreIntegrationTest {
+ protected:
+  void SetUp() override { StartStore("spynestore.py"); }
+};
+
+TEST_F(SpyneStoreTest, ConnectWorksThroughAnotherSoapStack) {
+  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log() << "\n" << m_pSession->Response();
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().at(0);
+  EXPECT_NE(m_pSession->Version().find("1.4.1.1"), std::string::npos) << m_pSession->Version();
+  EXPECT_FALSE(m_pSession->Capabilities().dataObjects.empty());
+  EXPECT_GE(m_pSession->Wells().size(), 4u);
+}
+
+}  // namespace
