@@ -224,7 +224,8 @@ class StoreAnswerTest(unittest.TestCase):
             self.assertEqual(soap_parts(STORE.post(GET_VERSION_BODY)[2])["Result"], "1.3.1.0")
 
     def test_get_cap_lists_the_served_data_objects(self):
-        status, _, reply = STORE.post(envelope("<q1:WMLS_GetCap %s><OptionsIn>1.3.1.1</OptionsIn></q1:WMLS_GetCap>" % Q1))
+        body = envelope("<q1:WMLS_GetCap %s><OptionsIn>1.3.1.1</OptionsIn></q1:WMLS_GetCap>" % Q1)
+        status, _, reply = STORE.post(body)
         self.assertEqual(status, 200)
         caps = strip_ns(ET.fromstring(soap_parts(reply)["CapabilitiesOut"]))
         self.assertEqual([d.text for d in caps.iter("dataObject")],
@@ -259,6 +260,8 @@ class StoreAnswerTest(unittest.TestCase):
             ("uid ignores case", "well", "<wells><well uid='W-12'><name/></well></wells>", ["w-12"]),
             ("name value filters", "well", "<wells><well><name>NO 15/9-F-7</name></well></wells>",
              ["5da3aeeb-12c9-4732-a059-e3a8d7c32442"]),
+            ("non-ASCII name value filters", "well", "<wells><well><name>Snøhvit Ærø-1</name></well></wells>",
+             ["W-SNO-1"]),
             ("md compares as a number", "message",
              "<messages><message uid='' uidWell='W-12' uidWellbore='B-01'><md>2000.00</md><messageText/></message>"
              "</messages>", ["Q-MSG-B01-2000"]),
@@ -424,14 +427,14 @@ class FaultTest(unittest.TestCase):
                 STORE.post(GET_VERSION_BODY, authorization="")
 
     def test_slow_answer_outlasts_a_short_client_timeout(self):
-        with STORE.control(fault={"kind": "slow", "seconds": 3}, faultCount=1):
+        with STORE.control(fault={"kind": "slow", "seconds": 8}, faultCount=1):
             with self.assertRaises(socket.timeout):
-                STORE.post(GET_VERSION_BODY, timeout=0.5)
+                STORE.post(GET_VERSION_BODY, timeout=2)
         self.assertEqual(STORE.post(GET_VERSION_BODY)[0], 200)
 
     def test_stall_sends_part_of_the_body_then_nothing(self):
-        with STORE.control(fault={"kind": "stall", "seconds": 3}, faultCount=1):
-            connection = STORE.connect(timeout=0.5)
+        with STORE.control(fault={"kind": "stall", "seconds": 8}, faultCount=1):
+            connection = STORE.connect(timeout=2)
             try:
                 connection.request("POST", "/", body=WELLS_BODY, headers={"Authorization": basic()})
                 response = connection.getresponse()

@@ -6,13 +6,24 @@
         [--row-cap N]
 
 HTTP/1.1 is handled here on plain sockets so that every request can be logged byte for byte
-(state-dir/requests/NNNN.head and NNNN.body) and so that faults can be injected at any point of an
-answer (state-dir/control.json, read on every request). One thread per connection; connections are
-kept alive, so a client can answer an auth challenge on the same connection.
+(state-dir/requests/NNNN.head and NNNN.body, from 0001, 401s included) and so that faults can be
+injected at any point of an answer. One thread per connection; connections are kept alive, so a client
+can answer an auth challenge on the same connection.
+
+state-dir/control.json is read on every request (write it whole, e.g. write a scratch file and rename):
+    "fault": {"kind": "status", "status": 503, "body": "text"} | {"kind": "malformed"} | {"kind": "truncated"}
+             | {"kind": "slow", "seconds": 5} | {"kind": "stall", "seconds": 30} | {"kind": "drop"}
+             | {"kind": "huge", "megabytes": 100} | {"kind": "raw", "body": "...", "status": 200,
+             "contentType": "text/xml"} | {"kind": "redirect", "status": 302, "location": "https://..."}
+    "faultCount": N          the fault hits the next N requests only (drop and slow act before the
+                             credentials are checked, the others after, on authorised requests only)
+    "rowCap": N              most data rows per log answer; a cut answer has Result 2
+    "grow": {"stations": K, "rows": M}   every GetFromStore extends the trajectories / logs it reads
+    "versionText": "..."     GetVersion Result text
+    "certificate": "untrusted"   new connections get the self-signed untrusted.pem (read at connect)
 """
 
 import email.utils
-import json
 import os
 import signal
 import socket
@@ -21,6 +32,7 @@ import ssl
 import sys
 import threading
 import time
+import traceback
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
 
@@ -353,8 +365,9 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
             raise SoapFault("Client", "Operation not supported by this store: %s" % operation)
         except SoapFault as fault:
             return 500, soap_fault(fault.code, fault.text)
-        except ValueError as error:
-            return 500, soap_fault("Client", str(error))
+        except Exception as error:  # noqa: BLE001 - a store bug or a bad control.json must still get an answer
+            traceback.print_exc(file=sys.stderr)
+            return 500, soap_fault("Server", "%s: %s" % (type(error).__name__, error))
 
     def row_cap(self, control):
         cap = control.get("rowCap")
@@ -411,16 +424,18 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         row by row with its exact Content-Length."""
         uids, mnemonics = {}, []
         try:
-            operation, parts = parse_soap_request(request.content)
+            _, parts = parse_soap_request(request.content)
             query = ET.fromstring(parts.get("QueryIn", "").encode("utf-8"))
             template = next(iter(query), None)
             if template is not None:
                 uids = {witsmlstore.local_name(k): v for k, v in template.attrib.items()}
-                mnemonics = [(m.text or "").strip() for m in template.iter() if witsmlstore.local_name(m.tag) == "mnemonic"]
+                mnemonics = [(m.text or "").strip() for m in template.iter()
+                             if witsmlstore.local_name(m.tag) == "mnemonic"]
         except (SoapFault, ET.ParseError):
             pass
-        log = witsmlstore.HugeLog(int(megabytes * 1024 * 1024), uids.get("uidWell", ""), uids.get("uidWellbore", ""),
-                                  uids.get("uid", ""), mnemonics, measure=lambda text: len(escape(text).encode("utf-8")))
+        log = witsmlstore.HugeLog(int(megabytes * 1024 * 1024), uids.get("uidWell", ""),
+                                  uids.get("uidWellbore", ""), uids.get("uid", ""), mnemonics,
+                                  measure=lambda text: len(escape(text).encode("utf-8")))
         envelope = soap_envelope(soap_response_open("WMLS_GetFromStore") + '<Result xsi:type="xsd:short">1</Result>'
                                  '<XMLout xsi:type="xsd:string">\x00</XMLout><SuppMsgOut xsi:type="xsd:string">'
                                  '</SuppMsgOut></ns1:WMLS_GetFromStoreResponse>')

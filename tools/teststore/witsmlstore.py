@@ -561,7 +561,7 @@ class WitsmlStore:
                 for obj in self.objects[wml_type]:
                     if not object_matches(obj, template, self._range_elements(wml_type)):
                         continue
-                    self._grow(wml_type, obj, grow or {})
+                    self._grow(wml_type, obj, grow if isinstance(grow, dict) else {})
                     answers.append(self._shape(wml_type, obj, template, options, row_cap, notes))
             result = RESULT_PARTIAL if notes else RESULT_OK
             return StoreAnswer(result, plural_document(wml_type, answers), " ".join(notes))
@@ -811,5 +811,6 @@ class HugeLog:
     def row(self, number):
         """Row number as text; the depth keeps 7 digits and every value 6 characters for any number below 9e7."""
         depth = "%d.%d" % (1000000 + number // 10, number % 10)
-        values = ",".join("%.3f" % (10 + ((number * (31 + 7 * k)) % 90000) / 1000.0) for k in range(len(self.mnemonics)))
+        values = ",".join("%.3f" % (10 + ((number * (31 + 7 * k)) % 90000) / 1000.0)
+                          for k in range(len(self.mnemonics)))
         return "<data>%s,%s</data>" % (depth, values)
