@@ -18,5 +18,6 @@ inline constexpr char kEnterIntegerBetween[] = "Enter an integer between %1 and 
 
 // Help.
 inline constexpr char kHelpMissing[] = "The help file could not be found:\n";
+inline constexpr char kHelpNotOpened[] = "No program could be started to show the help file:\n";
 
 }  // namespace kText

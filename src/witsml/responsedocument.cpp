@@ -3,13 +3,31 @@
 #include <new>
 
 #include "common/textutil.h"
+#include "witsml/xmlpagecache.h"
+
+namespace {
+
+// The text buffer of the last document destroyed on this thread, kept for the next one: the
+// importers load an answer of similar size on every pass, and memory already mapped is far
+// cheaper to fill than fresh memory.
+thread_local std::vector<char> t_arrSpareText;
+
+}  // namespace
+
+CResponseDocument::~CResponseDocument() {
+  m_document.reset();
+  if (m_arrText.capacity() > t_arrSpareText.capacity()) t_arrSpareText.swap(m_arrText);
+}
 
 CResponseDocument CResponseDocument::Load(std::string_view strText) {
+  CXmlPageCache::Install();
   CResponseDocument document;
+  document.m_arrText.swap(t_arrSpareText);
+  document.m_arrText.assign(strText.begin(), strText.end());
   // The default options resolve the predefined entities and character references only; DOCTYPE
   // declarations are skipped, never interpreted.
-  pugi::xml_parse_result result = document.m_document.load_buffer(
-      strText.data(), strText.size(), pugi::parse_default, pugi::encoding_utf8);
+  pugi::xml_parse_result result = document.m_document.load_buffer_inplace(
+      document.m_arrText.data(), document.m_arrText.size(), pugi::parse_default, pugi::encoding_utf8);
   if (result) {
     document.m_bLoaded = true;
   } else {

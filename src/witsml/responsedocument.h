@@ -18,6 +18,7 @@ using CNodeList = std::vector<pugi::xml_node>;
 class CResponseDocument {
  public:
   CResponseDocument() = default;
+  ~CResponseDocument();
   CResponseDocument(CResponseDocument&&) = default;
   CResponseDocument& operator=(CResponseDocument&&) = default;
 
@@ -37,6 +38,9 @@ class CResponseDocument {
   CResult<CNodeList> SelectNodes(std::string_view strExpression) const;
 
  private:
+  // The text the document was parsed from, in place: names and texts point into it. A vector,
+  // not a string, because moving a vector never moves its characters.
+  std::vector<char> m_arrText;
   pugi::xml_document m_document;
   bool m_bLoaded = false;
   std::string m_strParseError;

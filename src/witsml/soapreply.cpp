@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "witsml/responsedocument.h"
+#include "witsml/xmlpagecache.h"
 
 namespace {
 
@@ -17,16 +19,22 @@ pugi::xml_node FindByLocalName(pugi::xml_node root, std::string_view strLocalNam
 }  // namespace
 
 CSoapReply CSoapReply::Parse(std::string_view strReply) {
+  std::string strBuffer(strReply);
+  bool bHasResult = false;
+  CSoapReply reply = ParseInPlace(strBuffer, &bHasResult);
+  if (bHasResult) reply.m_strResultDocument = std::move(strBuffer);
+  return reply;
+}
+
+CSoapReply CSoapReply::ParseInPlace(std::string& strBuffer, bool* pHasResultDocument) {
+  *pHasResultDocument = false;
+  CXmlPageCache::Install();
   CSoapReply reply;
   pugi::xml_document document;
   unsigned int nOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute;
-  if (!document.load_buffer(strReply.data(), strReply.size(), nOptions, pugi::encoding_auto))
+  if (!document.load_buffer_inplace(strBuffer.data(), strBuffer.size(), nOptions, pugi::encoding_auto))
     return reply;
   reply.m_bXml = true;
-
-  pugi::xml_node result = FindByLocalName(document, "XMLout");
-  if (!result) result = FindByLocalName(document, "CapabilitiesOut");
-  if (result) reply.m_strResultDocument = GetNodeText(result);
 
   if (pugi::xml_node code = FindByLocalName(document, "Result")) reply.m_strResultText = GetNodeText(code);
   reply.m_strSuppMsgOut = GetNodeText(FindByLocalName(document, "SuppMsgOut"));
@@ -34,6 +42,26 @@ CSoapReply CSoapReply::Parse(std::string_view strReply) {
     reply.m_bFault = true;
     reply.m_strFaultText = GetNodeText(FindByLocalName(fault, "faultstring"));
     if (reply.m_strFaultText.empty()) reply.m_strFaultText = GetNodeText(FindByLocalName(fault, "Text"));
+  }
+
+  pugi::xml_node result = FindByLocalName(document, "XMLout");
+  if (!result) result = FindByLocalName(document, "CapabilitiesOut");
+  if (!result) return reply;
+  *pHasResultDocument = true;
+
+  // The usual answer: one text node, decoded in place inside strBuffer; slide it to the front.
+  pugi::xml_node text = result.first_child();
+  bool bSingleText = text && !text.next_sibling() &&
+                     (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata);
+  const char* pszValue = bSingleText ? text.value() : nullptr;
+  if (pszValue != nullptr && pszValue >= strBuffer.data() && pszValue < strBuffer.data() + strBuffer.size()) {
+    size_t nLength = std::strlen(pszValue);
+    std::memmove(strBuffer.data(), pszValue, nLength);
+    strBuffer.resize(nLength);
+  } else {
+    // Text in several pieces, none at all, or converted from another encoding into the
+    // parser's own memory.
+    strBuffer = GetNodeText(result);
   }
   return reply;
 }

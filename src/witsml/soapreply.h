@@ -15,12 +15,16 @@ class CSoapReply {
   // handed out is UTF-8. Entities other than the five predefined ones and character references
   // are never expanded, and nothing outside the text is ever loaded.
   static CSoapReply Parse(std::string_view strReply);
+  // The same, parsing strBuffer in place so a large answer is neither copied nor allocated
+  // again. When the reply has a result document, *pHasResultDocument is set and strBuffer holds
+  // that document afterwards (ResultDocument() stays empty); otherwise strBuffer's content is
+  // unspecified.
+  static CSoapReply ParseInPlace(std::string& strBuffer, bool* pHasResultDocument);
 
   bool IsXml() const { return m_bXml; }
   // The text of the first XMLout element, else of the first CapabilitiesOut element (CDATA and
   // character references resolved); nullopt when the reply has neither.
   const std::optional<std::string>& ResultDocument() const { return m_strResultDocument; }
-  std::optional<std::string>& ResultDocument() { return m_strResultDocument; }
   // The text of the first element whose local name is exactly "Result" (case matters).
   const std::optional<std::string>& ResultText() const { return m_strResultText; }
   // ResultText read as a whole decimal integer; nullopt when it is not one (a version list).

@@ -72,10 +72,13 @@ CStatus CStoreClient::PostToStore(const std::string& strServer, const std::strin
                           HttpStatusText(reply.nHttpStatus));
   }
 
+  // The reply as read stays intact in case it holds no result document.
   RemoveLineBreaks(reply.strBody);
-  CSoapReply soap = CSoapReply::Parse(reply.strBody);
-  if (soap.ResultDocument())
-    m_strResponse = std::move(*soap.ResultDocument());
+  m_strScratch.assign(reply.strBody);
+  bool bHasResult = false;
+  CSoapReply soap = CSoapReply::ParseInPlace(m_strScratch, &bHasResult);
+  if (bHasResult)
+    m_strResponse.swap(m_strScratch);
   else
     m_strResponse = std::move(reply.strBody);
 

@@ -43,6 +43,9 @@ class CStoreClient {
   CTransportLog& m_transportLog;
   std::string m_strObjectPath;
   std::string m_strResponse;
+  // Where a reply is parsed. Kept between requests (it trades places with m_strResponse), so
+  // the large answers of every pass reuse memory that is already mapped.
+  std::string m_strScratch;
 };
 
 // The text the error box shows for an HTTP status; every text ends in a line feed, and a status

@@ -107,6 +107,18 @@ TEST(ResponseDocumentTest, StarSelectsElementChildrenOfLogData) {
   EXPECT_EQ(Select(document, "//logs/log/logCurveInfo/*").empty(), false);
 }
 
+// Documents are parsed in place on a buffer they own; a move must not leave their nodes
+// pointing at the old object (short texts are where a string would keep them inline).
+TEST(ResponseDocumentTest, MovedDocumentKeepsItsNamesAndTexts) {
+  std::vector<CResponseDocument> arrDocuments;
+  for (const char* szText : {"<a>x</a>", "<b>yy</b>", "<wells><well uid='1'/></wells>"})
+    arrDocuments.push_back(CResponseDocument::Load(szText));  // the vector moves them as it grows
+  CResponseDocument moved = std::move(arrDocuments[0]);
+  EXPECT_EQ(GetNodeText(moved.Document().child("a")), "x");
+  EXPECT_EQ(GetNodeText(arrDocuments[1].Document().child("b")), "yy");
+  EXPECT_EQ(arrDocuments[2].SelectNodes("//wells/well").Value().at(0).attribute("uid").value(), std::string("1"));
+}
+
 TEST(ResponseDocumentTest, NodeTextIsTheTextOfAllDescendants) {
   CResponseDocument document = CResponseDocument::Load(
       "<wells><well><wellLocation><latitude>58.1</latitude><longitude>1.9</longitude>"

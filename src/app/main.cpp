@@ -1,0 +1,25 @@
+// quorvel: the window program. Builds the real services (message boxes, modal windows, HTTPS)
+// and hands them to the application object, which does the rest.
+#include <QApplication>
+#include <memory>
+
+#include "app/quorvelapp.h"
+#include "ui/execdialogrunner.h"
+#include "ui/qtmessageservice.h"
+#include "ui/uiresources.h"
+#include "witsml/curltransport.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quorvel"));
+  QApplication::setWindowIcon(AppIcon());
+
+  CExecDialogRunner dialogs;
+  CQtMessageService messages(dialogs);
+  CQuorvelApp theApp(
+      QCoreApplication::applicationFilePath().toStdString(), messages, dialogs,
+      [](const CStoreSettings& settings) { return std::make_unique<CCurlTransport>(settings); });
+  int nResult = theApp.InitInstance();
+  theApp.ExitInstance();
+  return nResult;
+}

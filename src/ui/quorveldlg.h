@@ -1,0 +1,92 @@
+// CQuorvelDlg: the program's main window. It holds what the operator types (store connection,
+// update settings), shows the store's wells and the data to follow, and runs Connect. Store
+// requests go to the CStoreSession it borrows; messages, modal windows and help go through the
+// services it borrows; all of them, and the database connection, must outlive it. Its form is
+// res/quorveldlg.ui. UI thread only; every store request blocks the window while it runs.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "ui_quorveldlg.h"
+
+class CDialogRunner;
+class CDynaDatabase;
+class CHelpLauncher;
+class CMessageService;
+class CResponseDocument;
+class CStoreSession;
+class CWellObj;
+
+class CQuorvelDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CQuorvelDlg(CStoreSession& session, CMessageService& messages, CDialogRunner& dialogs,
+              CHelpLauncher& help, QWidget* pParent = nullptr);
+  ~CQuorvelDlg() override;
+
+  // Field exchange, in the window's fixed order. Loading (false) shows the members in the
+  // controls and always succeeds. Saving (true) reads the controls into the members; it fails at
+  // the first control that does not validate, after showing its message and focusing it, and
+  // the members exchanged before that control keep their new values.
+  bool DoDataExchange(bool bSaveAndValidate);
+
+  // Sends m_strRequest to the store with the server, user id and password typed in the window
+  // and leaves the result text in m_strResponse (empty after any failure, which the session has
+  // already reported). A field that does not validate is reported and does not stop the request.
+  void PostToStore();
+  // m_strResponse as a document (an empty one when it is not XML).
+  CResponseDocument LoadResponseDocument() const;
+
+  // The UWI of the database well chosen at the last Start.
+  std::string GetSelectedUWI() const { return m_strSelectedUWI; }
+  // The open database connection (not owned); set by start-up before the window runs.
+  void SetDatabase(CDynaDatabase* pDatabase) { m_pDatabase = pDatabase; }
+
+  // Command handlers, public so that start-up and tests reach them as the operator does.
+  // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
+  // previous wells and tree in place; the session shows why.
+  void OnConnect();
+  // Exit: closes the window only when every field validates.
+  void OnOK();
+  // F1 anywhere in the window: the help file at its default topic.
+  void OnHelp();
+  void OnAbout();
+  void OnViewMessages();
+
+  // Store connection, typed by the operator (never saved).
+  std::string m_strServer;
+  std::string m_strUserID;
+  std::string m_strPassword;
+  // Update settings and marks.
+  int m_nUpdateInterval = 5;  // minutes between passes, 1 to 1000
+  double m_dMaxLogFetched = -1.0;
+  double m_dMaxSurveyFetched = -1.0;
+  double m_dDataLagDepth = 20.0;
+  // The selected well's description, held in the hidden static text.
+  std::string m_strWellInfo;
+  std::string m_strVersion;   // the store's version list from the last Connect
+  std::string m_strRequest;   // operation element of the next store request
+  std::string m_strResponse;  // result text of the last store request
+  std::string m_strSelectedWellItem;
+  std::string m_strSelectedUWI;
+  // The store's wells in answer order; owned by the session, replaced by Connect.
+  const std::vector<CWellObj>& m_arrWells;
+  // The well selected in the well tree (points into m_arrWells), or none.
+  const CWellObj* m_pCurrentWell = nullptr;
+  CDynaDatabase* m_pDatabase = nullptr;
+
+ private:
+  void OnInitDialog();
+  void CopyConnectionFields();
+  void FillDataObjectList();
+  void FillWellTree();
+
+  Ui::CQuorvelDlg m_ui;
+  CStoreSession& m_session;
+  CMessageService& m_messages;
+  CDialogRunner& m_dialogs;
+  CHelpLauncher& m_help;
+};

@@ -1,0 +1,93 @@
+// Connect from the window against the real HTTPS test store on loopback, typed in as an operator
+// would: the demo wells arrive sorted with five children each and non-ASCII names intact, and a
+// wrong password ends in the store's refusal and the version message, with no wells.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "quorveldlgfixture.h"
+#include "teststoreprocess.h"
+#include "witsml/curltransport.h"
+
+namespace {
+
+class ConnectStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pStore = std::make_unique<CTestStoreProcess>();
+    ASSERT_TRUE(m_pStore->IsRunning()) << m_pStore->StartError();
+    m_settings.strCaBundle = m_pStore->CaFile();
+    m_settings.nConnectTimeoutSeconds = 10;
+    m_settings.nStallTimeoutSeconds = 10;
+    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
+    m_pSession = std::make_unique<CStoreSession>(*m_pTransport, m_settings, m_messages, m_log);
+    m_pDlg = std::make_unique<CQuorvelDlg>(*m_pSession, m_messages, m_runner, m_help);
+  }
+  void Type(const char* szName, const std::string& strText) {
+    m_pDlg->findChild<QLineEdit*>(szName)->setText(QString::fromStdString(strText));
+  }
+  QTreeWidget* WellTree() { return m_pDlg->findChild<QTreeWidget*>("m_treeWells"); }
+  std::string Log() const { return ReadWholeFile(m_log.Path()); }
+
+  CTempDir m_dir;
+  CStoreSettings m_settings;
+  CRecordingMessageService m_messages;
+  CTransportLog m_log{m_dir.File("witlog.txt")};
+  CScriptedDialogRunner m_runner;
+  CHelpLauncher m_help{m_dir.File("Quorvel Manual.chm"), m_messages, [](const QUrl&) { return true; }};
+  std::unique_ptr<CTestStoreProcess> m_pStore;
+  std::unique_ptr<CCurlTransport> m_pTransport;
+  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CQuorvelDlg> m_pDlg;
+};
+
+TEST_F(ConnectStoreTest, ListsDemoWellsSortedWithFiveChildrenAndNamesIntact) {
+  Type("m_editServer", m_pStore->Server());
+  Type("m_editUserID", "demo");
+  Type("m_editPassword", "demo");
+  m_pDlg->OnConnect();
+  ASSERT_TRUE(m_messages.Shown().empty()) << m_messages.Texts()[0] << Log();
+  EXPECT_NE(m_pDlg->m_strVersion.find("1.4.1.1"), std::string::npos);
+
+  QTreeWidget* pTree = WellTree();
+  ASSERT_GE(pTree->topLevelItemCount(), 4);
+  bool bUtf8Well = false;
+  bool bEnergisticsWell = false;
+  for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* pItem = pTree->topLevelItem(i);
+    SCOPED_TRACE(pItem->text(0).toStdString());
+    EXPECT_TRUE(pItem->text(0).startsWith("Name: "));
+    ASSERT_EQ(pItem->childCount(), 5);
+    const char* arrPrefixes[] = {"UID: ", "API: ", "Location: ", "Status: ", "Operator: "};
+    for (int j = 0; j < 5; ++j) EXPECT_TRUE(pItem->child(j)->text(0).startsWith(arrPrefixes[j]));
+    if (i > 0) {
+      EXPECT_LE(pTree->topLevelItem(i - 1)->text(0).compare(pItem->text(0), Qt::CaseInsensitive), 0);
+    }
+    if (pItem->text(0) == QString::fromUtf8("Name: Snøhvit Ærø-1")) bUtf8Well = true;
+    if (pItem->text(0) == "Name: 6507/7-A-42") {
+      bEnergisticsWell = true;
+      EXPECT_EQ(pItem->child(0)->text(0), "UID: w-12");
+    }
+  }
+  EXPECT_TRUE(bUtf8Well);
+  EXPECT_TRUE(bEnergisticsWell);
+  auto* pList = m_pDlg->findChild<QListWidget*>("m_listDataObjects");
+  EXPECT_GT(pList->count(), 0);
+  EXPECT_TRUE(pList->findItems("well", Qt::MatchExactly).size() == 1);
+}
+
+TEST_F(ConnectStoreTest, WrongPasswordIsDeniedAndListsNothing) {
+  Type("m_editServer", m_pStore->Server());
+  Type("m_editUserID", "demo");
+  Type("m_editPassword", "not-the-password");
+  m_pDlg->OnConnect();
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version"}));
+  EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error");
+  EXPECT_EQ(WellTree()->topLevelItemCount(), 0);
+  // Nothing after the refused version request (HTTP authentication may have asked twice).
+  for (int n = 1; n <= m_pStore->RequestCount(); ++n)
+    EXPECT_NE(m_pStore->RequestBody(n).find("WMLS_GetVersion"), std::string::npos) << n;
+}
+
+}  // namespace

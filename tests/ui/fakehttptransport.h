@@ -1,0 +1,44 @@
+// CFakeHttpTransport: an HTTPS transport for tests that answers from a script of canned replies
+// and records every request, so a window's store conversation runs without a network. A
+// request beyond the script fails as a dropped connection would. UI thread only.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "witsml/httptransport.h"
+
+class CFakeHttpTransport : public CHttpTransport {
+ public:
+  void QueueReply(std::string strBody, long nHttpStatus = 200) {
+    CHttpReply reply;
+    reply.nHttpStatus = nHttpStatus;
+    reply.strBody = std::move(strBody);
+    m_queReplies.push_back(std::move(reply));
+  }
+  void QueueFailure(std::string strMessage) {
+    CHttpReply reply;
+    reply.status = CStatus::Error("fake transport", strMessage);
+    m_queReplies.push_back(std::move(reply));
+  }
+
+  CHttpReply Post(const CHttpRequest& request) override {
+    m_arrRequests.push_back(request);
+    if (m_queReplies.empty()) {
+      CHttpReply reply;
+      reply.status = CStatus::Error("fake transport", "no scripted reply");
+      return reply;
+    }
+    CHttpReply reply = std::move(m_queReplies.front());
+    m_queReplies.pop_front();
+    return reply;
+  }
+
+  const std::vector<CHttpRequest>& Requests() const { return m_arrRequests; }
+  size_t PendingReplies() const { return m_queReplies.size(); }
+
+ private:
+  std::deque<CHttpReply> m_queReplies;
+  std::vector<CHttpRequest> m_arrRequests;
+};
