@@ -1,0 +1,15 @@
+// The command table of quorvel-cli. A new command is one line here plus its own source file.
+#include "clicommand.h"
+
+#include "storecommands.h"
+
+const std::vector<CCliCommand>& CliCommands() {
+  static const std::vector<CCliCommand> kCommands = {
+      {"version", "", "ask the store for its WITSML versions and check them", RunVersionCommand},
+      {"cap", "", "list the store's capabilities", RunCapCommand},
+      {"wells", "", "list the store's wells as the window's well tree shows them", RunWellsCommand},
+      {"set-store", "SERVER [CA-FILE]", "write the default store (and its CA bundle) to the settings file",
+       RunSetStoreCommand},
+  };
+  return kCommands;
+}

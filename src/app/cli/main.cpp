@@ -1,0 +1,87 @@
+// quorvel-cli: the store client (and, as they join the command table, the other layers) on the
+// terminal, for operators checking a setup and for scripts.
+//   quorvel-cli [--server S] [--user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS...]
+// Passwords never come from the command line: environment or a prompt without echo.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "clicommand.h"
+#include "clicontext.h"
+
+namespace {
+
+void PrintUsage(std::FILE* pOut) {
+  std::fprintf(pOut,
+               "usage: quorvel-cli [--server S] [--user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS]\n"
+               "  --server S      store: host, host:port or https:// URL (default: the settings file's)\n"
+               "  --user U        store user id; the password comes from QUORVEL_STORE_PASSWORD or a prompt\n"
+               "  --ca-bundle F   PEM file of extra trusted certificate authorities\n"
+               "  --ini PATH      settings file (default: LITHOVAR32.INI beside the program)\n"
+               "commands:\n");
+  for (const CCliCommand& command : CliCommands()) {
+    std::string strLine = std::string(command.pszName) +
+                          (*command.pszArguments ? std::string(" ") + command.pszArguments : "");
+    std::fprintf(pOut, "  %-28s %s\n", strLine.c_str(), command.pszHelp);
+  }
+}
+
+struct COption {
+  const char* pszName;
+  std::string CCliContext::*pField;
+};
+
+const COption kOptions[] = {
+    {"--server", &CCliContext::m_strServer},
+    {"--user", &CCliContext::m_strUser},
+    {"--ca-bundle", &CCliContext::m_strCaBundle},
+    {"--ini", &CCliContext::m_strIniPath},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CCliContext context;
+  const CCliCommand* pCommand = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string strArg = argv[i];
+    if (strArg == "--help" || strArg == "-h") {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (strArg.rfind("--", 0) == 0) {
+      const COption* pOption = nullptr;
+      for (const COption& option : kOptions)
+        if (strArg == option.pszName) pOption = &option;
+      if (pOption == nullptr || i + 1 >= argc) {
+        std::fprintf(stderr, pOption ? "%s needs a value\n" : "unknown option %s\n", strArg.c_str());
+        PrintUsage(stderr);
+        return 2;
+      }
+      context.*(pOption->pField) = argv[++i];
+      continue;
+    }
+    if (pCommand == nullptr) {
+      for (const CCliCommand& command : CliCommands())
+        if (strArg == command.pszName) pCommand = &command;
+      if (pCommand == nullptr) {
+        std::fprintf(stderr, "unknown command %s\n", strArg.c_str());
+        PrintUsage(stderr);
+        return 2;
+      }
+      continue;
+    }
+    context.m_arrArgs.push_back(strArg);
+  }
+  if (pCommand == nullptr) {
+    PrintUsage(stderr);
+    return 2;
+  }
+  if (*pCommand->pszArguments == '\0' && !context.m_arrArgs.empty()) {
+    std::fprintf(stderr, "%s takes no arguments\n", pCommand->pszName);
+    return 2;
+  }
+  if (context.m_strIniPath.empty()) context.m_strIniPath = CCliContext::ProgramFolder() + "/LITHOVAR32.INI";
+  context.m_profile.SetPath(context.m_strIniPath);
+  return pCommand->pRun(context);
+}

@@ -1,0 +1,121 @@
+// quorvel-cli as an operator runs it, against the real HTTPS test store: the well tree printed,
+// the settings written by set-store used by the next run, failures in the exit code, and a
+// password that never comes from the command line nor waits for a terminal that is not there.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tempdir.h"
+#include "teststoreprocess.h"
+
+namespace {
+
+struct CRun {
+  int nExitCode = -1;
+  std::string strOut;
+  std::string strErr;
+};
+
+// Runs quorvel-cli in strFolder with the arguments, a password in the environment when given,
+// and no controlling terminal.
+CRun RunCli(const std::string& strFolder, std::vector<std::string> arrArgs, const char* pszPassword) {
+  std::string strOut = strFolder + "/cli.out";
+  std::string strErr = strFolder + "/cli.err";
+  arrArgs.insert(arrArgs.begin(), std::string(QUORVEL_BIN_DIR) + "/quorvel-cli");
+  std::vector<char*> arrArgv;
+  for (std::string& strArg : arrArgs) arrArgv.push_back(strArg.data());
+  arrArgv.push_back(nullptr);
+  std::vector<std::string> arrEnv = {"PATH=/usr/bin:/bin"};
+  if (pszPassword != nullptr) arrEnv.push_back(std::string("QUORVEL_STORE_PASSWORD=") + pszPassword);
+  std::vector<char*> arrEnvp;
+  for (std::string& strVar : arrEnv) arrEnvp.push_back(strVar.data());
+  arrEnvp.push_back(nullptr);
+
+  pid_t nPid = ::fork();
+  if (nPid == 0) {
+    ::setsid();
+    int fdIn = ::open("/dev/null", O_RDONLY);
+    int fdOut = ::open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fdErr = ::open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fdIn, 0);
+    ::dup2(fdOut, 1);
+    ::dup2(fdErr, 2);
+    if (::chdir(strFolder.c_str()) != 0) ::_exit(126);
+    ::execve(arrArgv[0], arrArgv.data(), arrEnvp.data());
+    ::_exit(127);
+  }
+  CRun run;
+  int nStatus = 0;
+  ::waitpid(nPid, &nStatus, 0);
+  run.nExitCode = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+  run.strOut = ReadWholeFile(strOut);
+  run.strErr = ReadWholeFile(strErr);
+  return run;
+}
+
+class CliStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pStore = std::make_unique<CTestStoreProcess>();
+    ASSERT_TRUE(m_pStore->IsRunning()) << m_pStore->StartError();
+    m_strIni = m_dir.File("LITHOVAR32.INI");
+  }
+  CRun Run(std::vector<std::string> arrArgs, const char* pszPassword = "demo") {
+    arrArgs.insert(arrArgs.begin(), {"--ini", m_strIni});
+    return RunCli(m_dir.Path().string(), arrArgs, pszPassword);
+  }
+
+  CTempDir m_dir;
+  std::string m_strIni;
+  std::unique_ptr<CTestStoreProcess> m_pStore;
+};
+
+TEST_F(CliStoreTest, SetStoreThenWellsPrintsTheWellTree) {
+  CRun set = Run({"set-store", m_pStore->Server(), m_pStore->CaFile()});
+  ASSERT_EQ(set.nExitCode, 0) << set.strErr;
+  EXPECT_NE(ReadWholeFile(m_strIni).find("Default Server=" + m_pStore->Server()), std::string::npos);
+
+  CRun wells = Run({"--user", "demo", "wells"});
+  ASSERT_EQ(wells.nExitCode, 0) << wells.strErr;
+  EXPECT_NE(wells.strOut.find("Name: 6507/7-A-42\n  UID: w-12\n  API: "), std::string::npos) << wells.strOut;
+  EXPECT_NE(wells.strOut.find("Name: Snøhvit Ærø-1\n  UID: "), std::string::npos) << wells.strOut;
+  EXPECT_EQ(wells.strErr, "");
+}
+
+struct CFailureCase {
+  const char* szName;
+  std::vector<std::string> arrArgs;
+  const char* pszPassword;
+  int nExitCode;
+  const char* szErr;  // part of standard error
+};
+
+TEST_F(CliStoreTest, FailuresGiveNonZeroExitAndSayWhy) {
+  std::string strServer = m_pStore->Server();
+  std::string strCa = m_pStore->CaFile();
+  const CFailureCase arrCases[] = {
+      {"WrongPassword", {"--server", strServer, "--ca-bundle", strCa, "--user", "demo", "version"}, "nope", 1,
+       "HTTP file error: Denied"},
+      // No password in the environment and no terminal to ask on: an empty one, no waiting.
+      {"NoPasswordNoTerminal", {"--server", strServer, "--ca-bundle", strCa, "--user", "demo", "wells"}, nullptr, 1,
+       "Denied"},
+      {"UntrustedWithoutCaBundle", {"--server", strServer, "--user", "demo", "version"}, "demo", 1,
+       "Transport error: "},
+      {"PasswordOptionRefused", {"--password", "demo", "version"}, nullptr, 2, "unknown option --password"},
+      {"UnknownCommand", {"frobnicate"}, nullptr, 2, "unknown command frobnicate"},
+      {"UnusableServerNotWritten", {"set-store", "http://plain.example/"}, nullptr, 2, "only https://"},
+  };
+  for (const CFailureCase& c : arrCases) {
+    CRun run = Run(c.arrArgs, c.pszPassword);
+    EXPECT_EQ(run.nExitCode, c.nExitCode) << c.szName << ": " << run.strErr;
+    EXPECT_NE(run.strErr.find(c.szErr), std::string::npos) << c.szName << ": " << run.strErr;
+  }
+  // The transport failure also went to the error file in the current folder.
+  EXPECT_NE(ReadWholeFile(m_dir.File("witlog.txt")).find("certificate"), std::string::npos);
+}
+
+}  // namespace
