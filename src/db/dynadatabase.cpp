@@ -1,0 +1,148 @@
+#include "db/dynadatabase.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <string.h>
+
+#include "common/messageservice.h"
+#include "db/dberror.h"
+#include "db/odbcstatement.h"
+
+namespace {
+
+constexpr std::string_view kOdbcPrefix = "ODBC;";
+
+void FreeHandles(void*& hDbc, void*& hEnv) {
+  if (hDbc != nullptr) SQLFreeHandle(SQL_HANDLE_DBC, hDbc);
+  if (hEnv != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, hEnv);
+  hDbc = nullptr;
+  hEnv = nullptr;
+}
+
+}  // namespace
+
+CDynaDatabase::CDynaDatabase() = default;
+
+CDynaDatabase::~CDynaDatabase() { Close(); }
+
+std::string CDynaDatabase::QuoteConnectValue(std::string_view strValue) {
+  // Braces only where a value needs them: some drivers take a braced user id literally.
+  bool bPlain = strValue.find_first_of(";{}=") == std::string_view::npos &&
+                (strValue.empty() || (strValue.front() != ' ' && strValue.back() != ' '));
+  if (bPlain) return std::string(strValue);
+  std::string strQuoted = "{";
+  for (char c : strValue) {
+    strQuoted += c;
+    if (c == '}') strQuoted += '}';
+  }
+  strQuoted += '}';
+  return strQuoted;
+}
+
+std::string CDynaDatabase::BuildConnectString(std::string_view strUserId, std::string_view strPassword) {
+  return std::string(kOdbcPrefix) + "UID=" + QuoteConnectValue(strUserId) + ";PWD=" + QuoteConnectValue(strPassword);
+}
+
+void CDynaDatabase::ClearSecret(std::string& strSecret) {
+  if (!strSecret.empty()) explicit_bzero(strSecret.data(), strSecret.size());
+  strSecret.clear();
+}
+
+CResult<bool> CDynaDatabase::Open(const std::string& strDSN, bool bExclusive, bool bReadOnly,
+                                  const std::string& strConnect, bool bUseCursorLib) {
+  if (IsOpen()) return CStatus::Error("Open " + strDSN, "the connection is already open");
+  if (bExclusive) return CStatus::Error("Open " + strDSN, "exclusive access is not available through ODBC");
+  // Such characters cannot occur in a data source name; in the connect string they would end it.
+  if (strDSN.empty() || strDSN.find_first_of("[]{}(),;?*=!@\\") != std::string::npos)
+    return CStatus::Error("Open " + strDSN, "not a valid data source name");
+
+  SQLHENV hEnv = SQL_NULL_HENV;
+  SQLHDBC hDbc = SQL_NULL_HDBC;
+  if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &hEnv)))
+    return CStatus::Error("SQLAllocHandle", "out of memory for an ODBC environment");
+  m_hEnv = hEnv;
+  SQLSetEnvAttr(hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLRETURN nReturn = SQLAllocHandle(SQL_HANDLE_DBC, hEnv, &hDbc);
+  if (!OdbcOk(nReturn)) {
+    CStatus status = CDbError::FromHandle(SQL_HANDLE_ENV, hEnv, nReturn).ToStatus("SQLAllocHandle");
+    FreeHandles(m_hDbc, m_hEnv);
+    return status;
+  }
+  m_hDbc = hDbc;
+
+  // Attributes that only count when set before the connection is made.
+  SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_nLoginTimeout)), 0);
+  if (bReadOnly)
+    SQLSetConnectAttr(hDbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+  if (bUseCursorLib) {
+    // The cursor library steps in where the driver has no scrollable cursors. Forcing it on every
+    // driver (SQL_CUR_USE_ODBC) crashes unixODBC's library inside SQLGetData on Unicode drivers
+    // such as psqlODBC's.
+    nReturn = SQLSetConnectAttr(hDbc, SQL_ATTR_ODBC_CURSORS, reinterpret_cast<SQLPOINTER>(SQL_CUR_USE_IF_NEEDED), 0);
+    if (!OdbcOk(nReturn)) {
+      CStatus status = CDbError::FromHandle(SQL_HANDLE_DBC, hDbc, nReturn).ToStatus("SQLSetConnectAttr(ODBC_CURSORS)");
+      FreeHandles(m_hDbc, m_hEnv);
+      return status;
+    }
+  }
+
+  std::string_view strAttributes = strConnect;
+  if (strAttributes.substr(0, kOdbcPrefix.size()) == kOdbcPrefix) strAttributes.remove_prefix(kOdbcPrefix.size());
+  std::string strFull = "DSN=" + strDSN + ";" + std::string(strAttributes);
+  nReturn = SQLDriverConnect(hDbc, nullptr, reinterpret_cast<SQLCHAR*>(strFull.data()), SQL_NTS, nullptr, 0,
+                             nullptr, SQL_DRIVER_NOPROMPT);
+  ClearSecret(strFull);
+  if (nReturn == SQL_NO_DATA) {
+    FreeHandles(m_hDbc, m_hEnv);
+    return false;
+  }
+  if (!OdbcOk(nReturn)) {
+    CStatus status = CDbError::FromHandle(SQL_HANDLE_DBC, hDbc, nReturn).ToStatus("SQLDriverConnect");
+    FreeHandles(m_hDbc, m_hEnv);
+    return status;
+  }
+  m_strDSN = strDSN;
+  m_bCursorLib = bUseCursorLib;
+  return true;
+}
+
+void CDynaDatabase::Close() {
+  if (m_hDbc != nullptr) SQLDisconnect(m_hDbc);
+  FreeHandles(m_hDbc, m_hEnv);
+  m_strDSN.clear();
+}
+
+std::string CDynaDatabase::GetDBMSName() const {
+  if (!IsOpen()) return {};
+  SQLCHAR szName[256] = {};
+  SQLSMALLINT nLength = 0;
+  if (!OdbcOk(SQLGetInfo(m_hDbc, SQL_DBMS_NAME, szName, sizeof(szName), &nLength))) return {};
+  return reinterpret_cast<const char*>(szName);
+}
+
+CStatus CDynaDatabase::Execute(const std::string& strSQL, const std::vector<CSqlParam>& arrParams,
+                               long* pnRowCount, std::string* pstrDetail) {
+  CODBCStatement statement(*this);
+  CStatus status = statement.Allocate();
+  if (status.IsOk()) status = statement.Execute(strSQL, arrParams);
+  if (status.IsOk() && pnRowCount != nullptr) {
+    CResult<long> rows = statement.RowCount();
+    if (!rows.IsOk()) return rows.Status();
+    *pnRowCount = rows.Value();
+  }
+  if (!status.IsOk() && pstrDetail != nullptr) *pstrDetail = statement.LastError().DetailText();
+  return status;
+}
+
+CStatus CDynaDatabase::ExecuteSQL(const std::string& strSQL, const std::vector<CSqlParam>& arrParams,
+                                  long* pnRowCount) {
+  return Execute(strSQL, arrParams, pnRowCount, nullptr);
+}
+
+CStatus CDynaDatabase::RunSQL(const std::string& strSQL, bool bQuiet, const std::vector<CSqlParam>& arrParams) {
+  std::string strDetail;
+  CStatus status = Execute(strSQL, arrParams, nullptr, &strDetail);
+  if (!status.IsOk() && !bQuiet && m_pMessages != nullptr)
+    m_pMessages->Show(CMessage::Plain(status.Message() + "\n" + strDetail, ""));
+  return status;
+}

@@ -1,0 +1,84 @@
+// CDynaDatabase: one ODBC connection through the driver manager, shared by every recordset of the
+// program (the application owns it; recordsets and importers hold a plain pointer and must not
+// outlive it). It carries the dynaset flag that makes recordsets use a keyset cursor, and runs
+// single statements with bound parameters. The password passed in is never kept, logged or shown.
+// UI thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+#include "db/sqlparam.h"
+
+class CMessageService;
+
+class CDynaDatabase {
+ public:
+  CDynaDatabase();
+  virtual ~CDynaDatabase();  // closes the connection
+  CDynaDatabase(const CDynaDatabase&) = delete;
+  CDynaDatabase& operator=(const CDynaDatabase&) = delete;
+
+  // "ODBC;UID=<user>;PWD=<password>", each value quoted by ODBC's rules where it needs it (in
+  // braces, "}" doubled), so a ";" or "}" in a password cannot end the value and add attributes.
+  static std::string BuildConnectString(std::string_view strUserId, std::string_view strPassword);
+  // One attribute value: as it is when plain, else in braces with "}" doubled.
+  static std::string QuoteConnectValue(std::string_view strValue);
+  // Overwrites a secret's bytes before emptying it.
+  static void ClearSecret(std::string& strSecret);
+
+  // Seconds to wait for the server while opening; 0 waits as long as the driver likes.
+  void SetLoginTimeout(int nSeconds) { m_nLoginTimeout = nSeconds; }
+  // Connects to data source strDSN. strConnect carries further attributes ("ODBC;UID=..;PWD=..",
+  // the "ODBC;" prefix optional). bUseCursorLib puts the driver manager's cursor library between
+  // program and driver wherever the driver lacks scrollable cursors. Result: true when open; false when the driver ended the attempt without
+  // an error; an error with the driver's SQLSTATE and text otherwise (bad login, unknown data
+  // source, unreachable server). Exclusive access does not exist in ODBC and is refused. Nothing
+  // stays allocated after a failure.
+  virtual CResult<bool> Open(const std::string& strDSN, bool bExclusive, bool bReadOnly,
+                             const std::string& strConnect, bool bUseCursorLib);
+  bool IsOpen() const { return m_hDbc != nullptr; }
+  // Disconnects; recordsets still open on the connection become unusable.
+  void Close();
+
+  // Executes one statement; "?" marks take arrParams in order. On failure, unless bQuiet, shows
+  // the driver's message and its state/native/origin line in a box with an empty caption through
+  // the message service (when one is set), then returns the error.
+  virtual CStatus RunSQL(const std::string& strSQL, bool bQuiet, const std::vector<CSqlParam>& arrParams = {});
+  // Executes one statement without showing anything; pnRowCount receives the rows it changed.
+  CStatus ExecuteSQL(const std::string& strSQL, const std::vector<CSqlParam>& arrParams = {},
+                     long* pnRowCount = nullptr);
+
+  // Recordsets opened on this connection use a keyset cursor when set, whatever they ask for.
+  bool IsDynaset() const { return m_bDynaset; }
+  void SetDynaset(bool bDynaset) { m_bDynaset = bDynaset; }
+  bool UsesCursorLibrary() const { return m_bCursorLib; }
+  const std::string& GetDSN() const { return m_strDSN; }
+  // The server product as the driver names it ("SQLite", "PostgreSQL"); empty when closed.
+  std::string GetDBMSName() const;
+
+  // Where RunSQL and CommitEdit show their errors; may be null (nothing shown).
+  void SetMessageService(CMessageService* pMessages) { m_pMessages = pMessages; }
+  CMessageService* GetMessageService() const { return m_pMessages; }
+
+  // For the statement wrapper: the SQLHDBC and the count of statements open on it.
+  void* GetConnectionHandle() const { return m_hDbc; }
+  int GetOpenStatementCount() const { return m_nOpenStatements; }
+  void NoteStatementOpened() { ++m_nOpenStatements; }
+  void NoteStatementClosed() { --m_nOpenStatements; }
+
+ private:
+  CStatus Execute(const std::string& strSQL, const std::vector<CSqlParam>& arrParams, long* pnRowCount,
+                  std::string* pstrDetail);
+
+  void* m_hEnv = nullptr;
+  void* m_hDbc = nullptr;
+  bool m_bDynaset = true;
+  bool m_bCursorLib = false;
+  int m_nLoginTimeout = 15;
+  int m_nOpenStatements = 0;
+  std::string m_strDSN;
+  CMessageService* m_pMessages = nullptr;
+};
