@@ -20,4 +20,7 @@ inline constexpr char kEnterIntegerBetween[] = "Enter an integer between %1 and 
 inline constexpr char kHelpMissing[] = "The help file could not be found:\n";
 inline constexpr char kHelpNotOpened[] = "No program could be started to show the help file:\n";
 
+// Companion link.
+inline constexpr char kDdeInitFailed[] = "Failed to initialize DDE client";
+
 }  // namespace kText

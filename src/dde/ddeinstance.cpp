@@ -1,0 +1,763 @@
+#include "dde/ddeinstance.h"
+
+#include <sys/epoll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "common/textutil.h"
+#include "dde/ddeconnection.h"
+
+namespace {
+
+// Tags of epoll entries: the kind in the high half, the listening socket or conversation below.
+constexpr uint64_t kTagListen = 1ull << 32;
+constexpr uint64_t kTagConn = 2ull << 32;
+constexpr size_t kMaxConnections = 256;
+// Frames of one conversation waiting behind a running callback.
+constexpr size_t kMaxQueuedFrames = 64;
+constexpr int kListenBacklog = 16;
+
+std::string ErrnoText(const char* pszWhat) { return std::string(pszWhat) + ": " + std::strerror(errno); }
+
+bool PeerCredentials(int nFd, ucred* pCred) {
+  socklen_t nLength = sizeof *pCred;
+  return ::getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, pCred, &nLength) == 0;
+}
+
+uint32_t TimeoutError(uint32_t nType) {
+  switch (nType) {
+    case XTYP_POKE: return DMLERR_POKEACKTIMEOUT;
+    case XTYP_EXECUTE: return DMLERR_EXECACKTIMEOUT;
+    case XTYP_ADVSTART:
+    case XTYP_ADVSTOP: return DMLERR_ADVACKTIMEOUT;
+    default: return DMLERR_DATAACKTIMEOUT;
+  }
+}
+
+}  // namespace
+
+uint32_t CDdeInstance::s_nNextId = 1;
+
+CDdeInstance::CDdeInstance() : m_nId(s_nNextId++) {}
+
+CDdeInstance::~CDdeInstance() { Uninitialize(); }
+
+CStatus CDdeInstance::Initialize(PFNDDECALLBACK fnCallback) {
+  if (IsInitialized()) return CStatus::Error("DDE instance", "already started");
+  CResult<CDdeSocketDir> dir = CDdeSocketDir::Open();
+  if (!dir.IsOk()) {
+    Fail(DMLERR_SYS_ERROR, dir.Status().ToString());
+    return dir.Status();
+  }
+  m_nEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+  if (m_nEpoll < 0) {
+    Fail(DMLERR_SYS_ERROR, ErrnoText("epoll_create1"));
+    return CStatus::Error("DDE instance", m_strLastError);
+  }
+  m_dir = std::move(dir).Value();
+  m_fnCallback = std::move(fnCallback);
+  std::random_device random;
+  m_nToken = (uint64_t(random()) << 32) ^ random() ^ (uint64_t(::getpid()) << 16) ^ m_nId;
+  m_nLastError = DMLERR_NO_ERROR;
+  m_strLastError.clear();
+  return CStatus::Ok();
+}
+
+void CDdeInstance::Uninitialize() {
+  if (!IsInitialized()) return;
+  std::map<HCONV, CConnPtr> mapConns;
+  mapConns.swap(m_mapConns);
+  for (auto& [hConv, pConn] : mapConns) {
+    pConn->Flush();
+    pConn->Close();
+  }
+  while (!m_arrServices.empty()) {
+    CService& service = m_arrServices.back();
+    ::close(service.nListenFd);
+    ::unlink(service.strSocketPath.c_str());
+    ::close(service.nLockFd);
+    m_arrServices.pop_back();
+  }
+  ::close(m_nEpoll);
+  m_nEpoll = -1;
+  m_mapStrings.clear();
+  m_mapStringByKey.clear();
+  m_mapData.clear();
+  m_mapReplies.clear();
+  m_fnCallback = nullptr;
+  m_dir.reset();
+}
+
+HDDEDATA CDdeInstance::Fail(uint32_t nError, std::string strReason) {
+  m_nLastError = nError;
+  m_strLastError = std::move(strReason);
+  return 0;
+}
+
+HDDEDATA CDdeInstance::CallBack(uint32_t nType, uint32_t nFormat, HCONV hConv, HSZ hsz1, HSZ hsz2,
+                                HDDEDATA hData, uintptr_t nData1, uintptr_t nData2) {
+  if (!m_fnCallback) return 0;
+  // A copy: the callback may uninitialize the instance while it runs.
+  PFNDDECALLBACK fnCallback = m_fnCallback;
+  return fnCallback(nType, nFormat, hConv, hsz1, hsz2, hData, nData1, nData2);
+}
+
+// ---- services ---------------------------------------------------------------------------------
+
+CStatus CDdeInstance::RegisterService(HSZ hszService) {
+  if (!IsInitialized()) return CStatus::Error("DDE register", "instance not started");
+  std::string strName = StringOf(hszService);
+  CResult<std::string> socketPath = m_dir->SocketPath(strName);
+  if (!socketPath.IsOk()) {
+    Fail(DMLERR_INVALIDPARAMETER, socketPath.Status().ToString());
+    return socketPath.Status();
+  }
+  const std::string strContext = "DDE register " + strName;
+  // The lock, not the socket, says whether a live program holds the name: the kernel drops it
+  // when that program ends, however it ends.
+  std::string strLockPath = m_dir->LockPath(strName);
+  int nLockFd = ::open(strLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (nLockFd < 0) {
+    Fail(DMLERR_SYS_ERROR, ErrnoText("open lock"));
+    return CStatus::Error(strContext, m_strLastError);
+  }
+  if (::flock(nLockFd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(nLockFd);
+    Fail(DMLERR_DLL_USAGE, "service name already registered by a running program");
+    return CStatus::Error(strContext, m_strLastError);
+  }
+  ::unlink(socketPath.Value().c_str());  // left behind by a program that crashed
+  int nFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.Value().c_str(), sizeof address.sun_path - 1);
+  // The socket starts private: only the owner may connect, before anything can reach it.
+  mode_t nOldMask = ::umask(0177);
+  bool bBound = nFd >= 0 && ::bind(nFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::umask(nOldMask);
+  if (!bBound || ::listen(nFd, kListenBacklog) != 0) {
+    Fail(DMLERR_SYS_ERROR, ErrnoText(bBound ? "listen" : "bind"));
+    if (nFd >= 0) ::close(nFd);
+    if (bBound) ::unlink(socketPath.Value().c_str());
+    ::close(nLockFd);
+    return CStatus::Error(strContext, m_strLastError);
+  }
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kTagListen | static_cast<uint32_t>(nFd);
+  ::epoll_ctl(m_nEpoll, EPOLL_CTL_ADD, nFd, &event);
+  m_arrServices.push_back(CService{strName, socketPath.Value(), nFd, nLockFd});
+  return CStatus::Ok();
+}
+
+CStatus CDdeInstance::UnregisterService(HSZ hszService) {
+  std::string strName = StringOf(hszService);
+  for (auto it = m_arrServices.begin(); it != m_arrServices.end(); ++it) {
+    if (!EqualsNoCase(it->strName, strName)) continue;
+    ::epoll_ctl(m_nEpoll, EPOLL_CTL_DEL, it->nListenFd, nullptr);
+    ::close(it->nListenFd);
+    ::unlink(it->strSocketPath.c_str());
+    ::close(it->nLockFd);
+    m_arrServices.erase(it);
+    return CStatus::Ok();
+  }
+  Fail(DMLERR_INVALIDPARAMETER, "service not registered here");
+  return CStatus::Error("DDE unregister " + strName, m_strLastError);
+}
+
+// ---- string handles ---------------------------------------------------------------------------
+
+HSZ CDdeInstance::CreateStringHandle(std::string_view strText) {
+  if (strText.empty() || strText.size() > CDdeFrame::kMaxNameBytes) {
+    return static_cast<HSZ>(Fail(DMLERR_INVALIDPARAMETER, "string empty or longer than 255 bytes"));
+  }
+  std::string strKey = ToUpperAscii(strText);
+  if (auto it = m_mapStringByKey.find(strKey); it != m_mapStringByKey.end()) {
+    ++m_mapStrings[it->second].nRefs;
+    return it->second;
+  }
+  HSZ hsz = m_nNextHsz++;
+  m_mapStrings[hsz] = CStringEntry{std::string(strText), 1};
+  m_mapStringByKey[strKey] = hsz;
+  return hsz;
+}
+
+bool CDdeInstance::KeepStringHandle(HSZ hsz) {
+  auto it = m_mapStrings.find(hsz);
+  if (it == m_mapStrings.end()) return false;
+  ++it->second.nRefs;
+  return true;
+}
+
+bool CDdeInstance::FreeStringHandle(HSZ hsz) {
+  auto it = m_mapStrings.find(hsz);
+  if (it == m_mapStrings.end()) return false;
+  if (--it->second.nRefs <= 0) {
+    m_mapStringByKey.erase(ToUpperAscii(it->second.strText));
+    m_mapStrings.erase(it);
+  }
+  return true;
+}
+
+uint32_t CDdeInstance::QueryString(HSZ hsz, char* pszBuffer, uint32_t nMax) const {
+  auto it = m_mapStrings.find(hsz);
+  if (it == m_mapStrings.end()) return 0;
+  const std::string& strText = it->second.strText;
+  if (pszBuffer == nullptr) return static_cast<uint32_t>(strText.size());
+  if (nMax == 0) return 0;
+  size_t nCopy = std::min<size_t>(strText.size(), nMax - 1);
+  std::memcpy(pszBuffer, strText.data(), nCopy);
+  pszBuffer[nCopy] = '\0';
+  return static_cast<uint32_t>(nCopy);
+}
+
+std::string CDdeInstance::StringOf(HSZ hsz) const {
+  auto it = m_mapStrings.find(hsz);
+  return it == m_mapStrings.end() ? std::string() : it->second.strText;
+}
+
+int CDdeInstance::CmpStringHandles(HSZ hsz1, HSZ hsz2) const {
+  std::string strKey1 = ToUpperAscii(StringOf(hsz1));
+  std::string strKey2 = ToUpperAscii(StringOf(hsz2));
+  return strKey1 == strKey2 ? 0 : (strKey1 < strKey2 ? -1 : 1);
+}
+
+// ---- data handles -----------------------------------------------------------------------------
+
+HDDEDATA CDdeInstance::CreateDataHandle(const void* pSource, uint32_t nSize, uint32_t nOffset, HSZ hszItem,
+                                        uint32_t nFormat, uint32_t /*nCommand*/) {
+  if (!IsInitialized()) return Fail(DMLERR_DLL_NOT_INITIALIZED, "instance not started");
+  if (size_t(nOffset) + nSize > CDdeFrame::kMaxDataBytes) {
+    return Fail(DMLERR_INVALIDPARAMETER, "data larger than 1 MiB");
+  }
+  CDataEntry entry;
+  entry.strBytes.assign(nOffset + size_t(nSize), '\0');
+  if (pSource != nullptr && nSize > 0) std::memcpy(entry.strBytes.data() + nOffset, pSource, nSize);
+  entry.hszItem = hszItem;
+  entry.nFormat = nFormat;
+  HDDEDATA hData = m_nNextData++;
+  m_mapData[hData] = std::move(entry);
+  return hData;
+}
+
+const uint8_t* CDdeInstance::AccessData(HDDEDATA hData, uint32_t* pnSize) const {
+  auto it = m_mapData.find(hData);
+  if (it == m_mapData.end()) {
+    if (pnSize != nullptr) *pnSize = 0;
+    return nullptr;
+  }
+  if (pnSize != nullptr) *pnSize = static_cast<uint32_t>(it->second.strBytes.size());
+  return reinterpret_cast<const uint8_t*>(it->second.strBytes.data());
+}
+
+bool CDdeInstance::UnaccessData(HDDEDATA hData) const { return m_mapData.count(hData) != 0; }
+
+bool CDdeInstance::FreeDataHandle(HDDEDATA hData) { return m_mapData.erase(hData) != 0; }
+
+std::optional<std::string> CDdeInstance::TakeData(HDDEDATA hData) {
+  auto it = m_mapData.find(hData);
+  if (it == m_mapData.end()) return std::nullopt;
+  std::string strBytes = std::move(it->second.strBytes);
+  m_mapData.erase(it);
+  return strBytes;
+}
+
+// ---- connections ------------------------------------------------------------------------------
+
+CDdeInstance::CConnPtr CDdeInstance::AddConnection(int nFd, bool bClient, EDdeConnState eState) {
+  HCONV hConv = m_nNextConv++;
+  auto pConn = std::make_shared<CDdeConnection>(nFd, hConv, bClient, eState);
+  ucred cred{};
+  if (PeerCredentials(nFd, &cred)) pConn->m_nPeerPid = cred.pid;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kTagConn | hConv;
+  ::epoll_ctl(m_nEpoll, EPOLL_CTL_ADD, nFd, &event);
+  m_mapConns[hConv] = pConn;
+  return pConn;
+}
+
+void CDdeInstance::UpdateInterest(const CConnPtr& pConn) {
+  if (pConn->IsClosed()) return;
+  epoll_event event{};
+  event.events = EPOLLIN | (pConn->WantsWrite() ? EPOLLOUT : 0u);
+  event.data.u64 = kTagConn | pConn->m_hConv;
+  ::epoll_ctl(m_nEpoll, EPOLL_CTL_MOD, pConn->Fd(), &event);
+}
+
+void CDdeInstance::CloseConnection(const CConnPtr& pConn, bool bNotify) {
+  if (pConn->IsClosed()) return;
+  ::epoll_ctl(m_nEpoll, EPOLL_CTL_DEL, pConn->Fd(), nullptr);
+  pConn->Flush();  // a last answer (a refusal) still reaches the partner when the socket takes it
+  pConn->Close();
+  m_mapConns.erase(pConn->m_hConv);
+  bool bWasConversation = pConn->m_eState == EDdeConnState::Conversation;
+  if (bNotify && bWasConversation) {
+    CallBack(XTYP_DISCONNECT, 0, pConn->m_hConv, 0, 0, 0, 0, pConn->m_bIsSelf ? 1 : 0);
+  }
+  if (pConn->m_hszService != 0) FreeStringHandle(pConn->m_hszService);
+  if (pConn->m_hszTopic != 0) FreeStringHandle(pConn->m_hszTopic);
+  pConn->m_hszService = pConn->m_hszTopic = 0;
+}
+
+void CDdeInstance::SendOrClose(const CConnPtr& pConn, const CDdeFrame& frame) {
+  if (pConn->IsClosed()) return;
+  if (!pConn->Send(frame)) {
+    CloseConnection(pConn, true);
+    return;
+  }
+  UpdateInterest(pConn);
+}
+
+CResult<CDdeInstance::CConnPtr> CDdeInstance::OpenSocket(const std::string& strService, EDdeConnState eState) {
+  if (m_mapConns.size() >= kMaxConnections) {
+    Fail(DMLERR_SYS_ERROR, "too many open conversations");
+    return CStatus::Error("DDE connect " + strService, m_strLastError);
+  }
+  CResult<std::string> socketPath = m_dir->SocketPath(strService);
+  if (!socketPath.IsOk()) {
+    Fail(DMLERR_NO_CONV_ESTABLISHED, socketPath.Status().ToString());
+    return socketPath.Status();
+  }
+  int nFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.Value().c_str(), sizeof address.sun_path - 1);
+  // A Unix socket connects at once or not at all (a full backlog answers EAGAIN).
+  if (nFd < 0 || ::connect(nFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    Fail(DMLERR_NO_CONV_ESTABLISHED, "service " + strService + " not reachable (" + ErrnoText("connect") + ")");
+    if (nFd >= 0) ::close(nFd);
+    return CStatus::Error("DDE connect " + strService, m_strLastError);
+  }
+  ucred cred{};
+  if (!PeerCredentials(nFd, &cred) || cred.uid != ::geteuid()) {
+    ::close(nFd);
+    Fail(DMLERR_NO_CONV_ESTABLISHED, "service " + strService + " runs as another user");
+    return CStatus::Error("DDE connect " + strService, m_strLastError);
+  }
+  CConnPtr pConn = AddConnection(nFd, true, eState);
+  pConn->m_strService = strService;
+  return pConn;
+}
+
+HCONV CDdeInstance::Connect(HSZ hszService, HSZ hszTopic) {
+  if (!IsInitialized()) return static_cast<HCONV>(Fail(DMLERR_DLL_NOT_INITIALIZED, "instance not started"));
+  std::string strService = StringOf(hszService);
+  std::string strTopic = StringOf(hszTopic);
+  CResult<CConnPtr> conn = OpenSocket(strService, EDdeConnState::Connecting);
+  if (!conn.IsOk()) return 0;
+  CConnPtr pConn = conn.Value();
+  CDdeFrame frame;
+  frame.eKind = EDdeFrameKind::Connect;
+  frame.strService = strService;
+  frame.strTopic = strTopic;
+  frame.nToken = m_nToken;
+  SendOrClose(pConn, frame);
+  WaitUntil([&] { return pConn->m_bAnswered || pConn->IsClosed(); }, m_nConnectTimeoutMs);
+  if (!pConn->m_bAnswered || pConn->m_answer.nResult == 0 || pConn->IsClosed()) {
+    std::string strReason = pConn->m_bAnswered ? "topic " + strTopic + " refused by " + strService
+                            : pConn->IsClosed() ? "service " + strService + " closed the connection"
+                                                : "service " + strService + " did not answer";
+    CloseConnection(pConn, false);
+    return static_cast<HCONV>(Fail(DMLERR_NO_CONV_ESTABLISHED, strReason));
+  }
+  pConn->m_eState = EDdeConnState::Conversation;
+  pConn->m_bIsSelf = pConn->m_nPeerPid == ::getpid() && pConn->m_answer.nToken == m_nToken;
+  pConn->m_hszService = CreateStringHandle(strService);
+  pConn->m_hszTopic = CreateStringHandle(strTopic);
+  return pConn->m_hConv;
+}
+
+bool CDdeInstance::Disconnect(HCONV hConv) {
+  auto it = m_mapConns.find(hConv);
+  if (it == m_mapConns.end() || it->second->m_eState != EDdeConnState::Conversation) {
+    Fail(DMLERR_NO_CONV_ESTABLISHED, "no such conversation");
+    return false;
+  }
+  CConnPtr pConn = it->second;
+  CloseConnection(pConn, false);
+  return true;
+}
+
+std::vector<CWildAnswer> CDdeInstance::WildConnect(HSZ hszService, HSZ hszTopic) {
+  std::vector<CWildAnswer> arrAnswers;
+  if (!IsInitialized()) return arrAnswers;
+  std::vector<std::string> arrServices;
+  if (hszService != 0) {
+    arrServices.push_back(StringOf(hszService));
+  } else {
+    arrServices = m_dir->ListServices();
+  }
+  for (const std::string& strService : arrServices) {
+    CResult<CConnPtr> conn = OpenSocket(strService, EDdeConnState::WildAsking);
+    if (!conn.IsOk()) continue;  // a stale socket: nobody there to answer
+    CConnPtr pConn = conn.Value();
+    CDdeFrame frame;
+    frame.eKind = EDdeFrameKind::WildConnect;
+    frame.strService = hszService != 0 ? strService : std::string();
+    frame.strTopic = StringOf(hszTopic);
+    frame.nToken = m_nToken;
+    SendOrClose(pConn, frame);
+    WaitUntil([&] { return pConn->m_bAnswered || pConn->IsClosed(); }, m_nConnectTimeoutMs);
+    if (pConn->m_bAnswered) {
+      const std::string& strData = pConn->m_answer.strData;
+      arrAnswers.push_back(CWildAnswer{strService, std::vector<uint8_t>(strData.begin(), strData.end())});
+    }
+    CloseConnection(pConn, false);
+  }
+  return arrAnswers;
+}
+
+HDDEDATA CDdeInstance::ClientTransaction(const void* pData, uint32_t nDataSize, HCONV hConv, HSZ hszItem,
+                                         uint32_t nFormat, uint32_t nType, uint32_t nTimeoutMs,
+                                         uint32_t* pnResult) {
+  if (pnResult != nullptr) *pnResult = 0;
+  auto it = m_mapConns.find(hConv);
+  if (it == m_mapConns.end() || !it->second->m_bClient || it->second->m_eState != EDdeConnState::Conversation) {
+    return Fail(DMLERR_NO_CONV_ESTABLISHED, "no such client conversation");
+  }
+  if (nDataSize > CDdeFrame::kMaxDataBytes) return Fail(DMLERR_INVALIDPARAMETER, "data larger than 1 MiB");
+  CConnPtr pConn = it->second;
+  uint32_t nId = m_nNextTransaction++;
+  CDdeFrame frame;
+  frame.eKind = EDdeFrameKind::Transaction;
+  frame.nId = nId;
+  frame.nType = nType;
+  frame.nFormat = nFormat;
+  frame.strItem = StringOf(hszItem);
+  if (pData != nullptr && nDataSize > 0) frame.strData.assign(static_cast<const char*>(pData), nDataSize);
+  m_mapReplies[nId] = CPendingReply{};
+  SendOrClose(pConn, frame);
+  bool bDone = WaitUntil([&] { return m_mapReplies[nId].bDone || pConn->IsClosed(); }, static_cast<int>(nTimeoutMs));
+  CPendingReply reply = std::move(m_mapReplies[nId]);
+  m_mapReplies.erase(nId);
+  if (!reply.bDone) {
+    if (bDone) return Fail(DMLERR_SERVER_DIED, "partner ended the conversation");
+    return Fail(TimeoutError(nType), "partner did not answer within " + std::to_string(nTimeoutMs) + " ms");
+  }
+  if (pnResult != nullptr) *pnResult = reply.frame.nResult;
+  if (reply.frame.nResult == 0) return Fail(DMLERR_NOTPROCESSED, "partner refused the transaction");
+  if (nType == XTYP_REQUEST) {
+    const std::string& strBytes = reply.frame.strData;
+    return CreateDataHandle(strBytes.data(), static_cast<uint32_t>(strBytes.size()), 0, hszItem, nFormat, 0);
+  }
+  return 1;
+}
+
+bool CDdeInstance::QueryConvInfo(HCONV hConv, uint32_t /*nTransaction*/, CConvInfo* pInfo) const {
+  auto it = m_mapConns.find(hConv);
+  if (it == m_mapConns.end() || it->second->m_eState != EDdeConnState::Conversation || pInfo == nullptr) {
+    return false;
+  }
+  const CDdeConnection& conn = *it->second;
+  pInfo->nStatus = ST_CONNECTED | (conn.m_bClient ? ST_CLIENT : 0) | (conn.m_bIsSelf ? ST_ISSELF : 0) |
+                   (conn.m_arrAdviseLinks.empty() ? 0 : ST_ADVISE);
+  pInfo->hszSvcPartner = conn.m_hszService;
+  pInfo->hszTopic = conn.m_hszTopic;
+  pInfo->nPartnerPid = conn.m_nPeerPid;
+  return true;
+}
+
+bool CDdeInstance::PostAdvise(HSZ hszTopic, HSZ hszItem) {
+  if (!IsInitialized()) return false;
+  std::string strTopic = StringOf(hszTopic);
+  std::string strItem = StringOf(hszItem);
+  // A snapshot: the callback may open or close conversations.
+  std::vector<CConnPtr> arrConns;
+  for (auto& [hConv, pConn] : m_mapConns) {
+    if (!pConn->m_bClient && pConn->m_eState == EDdeConnState::Conversation &&
+        EqualsNoCase(StringOf(pConn->m_hszTopic), strTopic)) {
+      arrConns.push_back(pConn);
+    }
+  }
+  for (const CConnPtr& pConn : arrConns) {
+    std::vector<std::pair<std::string, uint32_t>> arrLinks = pConn->m_arrAdviseLinks;
+    for (const auto& [strLinkItem, nFormat] : arrLinks) {
+      if (!EqualsNoCase(strLinkItem, strItem) || pConn->IsClosed()) continue;
+      HSZ hszLinkItem = CreateStringHandle(strLinkItem);
+      HDDEDATA hData = CallBack(XTYP_ADVREQ, nFormat, pConn->m_hConv, pConn->m_hszTopic, hszLinkItem, 0, 1, 0);
+      std::optional<std::string> data = TakeData(hData);
+      if (data.has_value()) {
+        CDdeFrame frame;
+        frame.eKind = EDdeFrameKind::AdviseData;
+        frame.nFormat = nFormat;
+        frame.strItem = strLinkItem;
+        frame.strData = std::move(*data);
+        SendOrClose(pConn, frame);
+      }
+      FreeStringHandle(hszLinkItem);
+    }
+  }
+  return true;
+}
+
+// ---- the event loop ---------------------------------------------------------------------------
+
+bool CDdeInstance::WaitUntil(const std::function<bool()>& fnDone, int nTimeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
+  while (!fnDone()) {
+    auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (nLeft <= 0 || !IsInitialized()) return fnDone();
+    WaitAndProcess(static_cast<int>(nLeft));
+  }
+  return true;
+}
+
+void CDdeInstance::WaitAndProcess(int nTimeoutMs) {
+  if (!IsInitialized()) return;
+  epoll_event arrEvents[16];
+  int nCount = ::epoll_wait(m_nEpoll, arrEvents, 16, nTimeoutMs);
+  for (int i = 0; i < nCount && IsInitialized(); ++i) HandleEvent(arrEvents[i].data.u64, arrEvents[i].events);
+}
+
+void CDdeInstance::HandleEvent(uint64_t nTag, uint32_t nEvents) {
+  if ((nTag & kTagListen) != 0 && (nTag & kTagConn) == 0) {
+    int nListenFd = static_cast<int>(nTag & 0xFFFFFFFFu);
+    for (const CService& service : m_arrServices) {
+      if (service.nListenFd == nListenFd) {
+        AcceptAll(nListenFd, service.strName);
+        break;
+      }
+    }
+    return;
+  }
+  auto it = m_mapConns.find(static_cast<HCONV>(nTag & 0xFFFFFFFFu));
+  if (it == m_mapConns.end()) return;  // closed while an earlier event was served
+  CConnPtr pConn = it->second;
+  if ((nEvents & EPOLLOUT) != 0) {
+    if (!pConn->Flush()) {
+      CloseConnection(pConn, true);
+      return;
+    }
+    UpdateInterest(pConn);
+  }
+  if ((nEvents & (EPOLLIN | EPOLLHUP | EPOLLERR)) == 0) return;
+  bool bOpen = pConn->ReadAvailable();
+  if (pConn->m_queFrames.size() > kMaxQueuedFrames) {
+    pConn->m_strError = "partner sends without waiting for answers";
+    bOpen = false;
+  }
+  Pump(pConn);
+  if (bOpen || pConn->IsClosed()) return;
+  // Frames that arrived before the end were served; now the conversation ends. One whose frames
+  // still wait behind a running callback is closed when that callback's turn is over; until then
+  // its socket is taken off the watch list, or its end would be reported again and again.
+  if (pConn->m_nDispatchDepth == 0) {
+    CloseConnection(pConn, true);
+  } else {
+    pConn->m_bBroken = true;
+    ::epoll_ctl(m_nEpoll, EPOLL_CTL_DEL, pConn->Fd(), nullptr);
+  }
+}
+
+void CDdeInstance::AcceptAll(int nListenFd, const std::string& strService) {
+  for (;;) {
+    int nFd = ::accept4(nListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (nFd < 0) return;
+    ucred cred{};
+    // Another user's program may not talk to this one, whatever the folder's mode allows.
+    if (!PeerCredentials(nFd, &cred) || cred.uid != ::geteuid() || m_mapConns.size() >= kMaxConnections) {
+      ++m_nRefusedPeers;
+      ::close(nFd);
+      continue;
+    }
+    CConnPtr pConn = AddConnection(nFd, false, EDdeConnState::Accepted);
+    pConn->m_strService = strService;
+  }
+}
+
+void CDdeInstance::Pump(const CConnPtr& pConn) {
+  // Answers carry no callback and are taken even while a callback of this conversation runs;
+  // other frames wait for it, so one conversation's transactions are served one at a time.
+  auto IsAnswer = [](const CDdeFrame& frame) {
+    return frame.eKind == EDdeFrameKind::Reply || frame.eKind == EDdeFrameKind::ConnectAnswer ||
+           frame.eKind == EDdeFrameKind::WildAnswer;
+  };
+  if (pConn->m_nDispatchDepth > 0) {
+    for (auto it = pConn->m_queFrames.begin(); it != pConn->m_queFrames.end();) {
+      if (!IsAnswer(*it)) {
+        ++it;
+        continue;
+      }
+      CDdeFrame frame = std::move(*it);
+      it = pConn->m_queFrames.erase(it);
+      Dispatch(pConn, frame);
+    }
+    return;
+  }
+  while (!pConn->m_queFrames.empty() && !pConn->IsClosed()) {
+    CDdeFrame frame = std::move(pConn->m_queFrames.front());
+    pConn->m_queFrames.pop_front();
+    ++pConn->m_nDispatchDepth;
+    Dispatch(pConn, frame);
+    --pConn->m_nDispatchDepth;
+  }
+  if (pConn->m_bBroken && !pConn->IsClosed()) CloseConnection(pConn, true);
+}
+
+void CDdeInstance::Dispatch(const CConnPtr& pConn, CDdeFrame& frame) {
+  const EDdeConnState eState = pConn->m_eState;
+  bool bValid = true;
+  switch (frame.eKind) {
+    case EDdeFrameKind::Connect:
+      bValid = eState == EDdeConnState::Accepted;
+      if (bValid) ServeConnect(pConn, frame);
+      break;
+    case EDdeFrameKind::WildConnect:
+      bValid = eState == EDdeConnState::Accepted;
+      if (bValid) ServeWildConnect(pConn, frame);
+      break;
+    case EDdeFrameKind::Transaction:
+      bValid = !pConn->m_bClient && eState == EDdeConnState::Conversation;
+      if (bValid) ServeTransaction(pConn, frame);
+      break;
+    case EDdeFrameKind::AdviseData:
+      bValid = pConn->m_bClient && eState == EDdeConnState::Conversation;
+      if (bValid) ServeAdviseData(pConn, frame);
+      break;
+    case EDdeFrameKind::ConnectAnswer:
+    case EDdeFrameKind::WildAnswer:
+      bValid = (eState == EDdeConnState::Connecting && frame.eKind == EDdeFrameKind::ConnectAnswer) ||
+               (eState == EDdeConnState::WildAsking && frame.eKind == EDdeFrameKind::WildAnswer);
+      if (bValid && !pConn->m_bAnswered) {
+        pConn->m_bAnswered = true;
+        pConn->m_answer = std::move(frame);
+      }
+      break;
+    case EDdeFrameKind::Reply:
+      bValid = pConn->m_bClient && eState == EDdeConnState::Conversation;
+      // An answer after its time-out finds nobody waiting and is dropped.
+      if (auto it = m_mapReplies.find(frame.nId); bValid && it != m_mapReplies.end()) {
+        it->second.bDone = true;
+        it->second.frame = std::move(frame);
+      }
+      break;
+  }
+  if (!bValid) {
+    pConn->m_strError = "frame out of place in this conversation";
+    CloseConnection(pConn, true);
+  }
+}
+
+void CDdeInstance::ServeConnect(const CConnPtr& pConn, const CDdeFrame& frame) {
+  pConn->m_bIsSelf = pConn->m_nPeerPid == ::getpid() && frame.nToken == m_nToken;
+  CDdeFrame answer;
+  answer.eKind = EDdeFrameKind::ConnectAnswer;
+  answer.nToken = m_nToken;
+  // The socket names the service; the partner's spelling of the name is not trusted.
+  HSZ hszService = CreateStringHandle(pConn->m_strService);
+  HSZ hszTopic = CreateStringHandle(frame.strTopic);
+  uintptr_t nSelf = pConn->m_bIsSelf ? 1 : 0;
+  HDDEDATA hAccept = hszTopic == 0 ? 0 : CallBack(XTYP_CONNECT, 0, 0, hszTopic, hszService, 0, 0, nSelf);
+  if (hAccept == 0 || pConn->IsClosed()) {
+    FreeStringHandle(hszService);
+    FreeStringHandle(hszTopic);
+    answer.nResult = 0;
+    SendOrClose(pConn, answer);
+    CloseConnection(pConn, false);
+    return;
+  }
+  pConn->m_eState = EDdeConnState::Conversation;
+  pConn->m_hszService = hszService;
+  pConn->m_hszTopic = hszTopic;
+  answer.nResult = 1;
+  SendOrClose(pConn, answer);
+  if (!pConn->IsClosed()) {
+    CallBack(XTYP_CONNECT_CONFIRM, 0, pConn->m_hConv, hszTopic, hszService, 0, 0, nSelf);
+  }
+}
+
+void CDdeInstance::ServeWildConnect(const CConnPtr& pConn, const CDdeFrame& frame) {
+  bool bSelf = pConn->m_nPeerPid == ::getpid() && frame.nToken == m_nToken;
+  HSZ hszTopic = frame.strTopic.empty() ? 0 : CreateStringHandle(frame.strTopic);
+  HSZ hszService = frame.strService.empty() ? 0 : CreateStringHandle(frame.strService);
+  HDDEDATA hData = CallBack(XTYP_WILDCONNECT, 0, 0, hszTopic, hszService, 0, 0, bSelf ? 1 : 0);
+  CDdeFrame answer;
+  answer.eKind = EDdeFrameKind::WildAnswer;
+  if (std::optional<std::string> data = TakeData(hData)) answer.strData = std::move(*data);
+  if (hszTopic != 0) FreeStringHandle(hszTopic);
+  if (hszService != 0) FreeStringHandle(hszService);
+  SendOrClose(pConn, answer);
+  CloseConnection(pConn, false);
+}
+
+void CDdeInstance::ServeTransaction(const CConnPtr& pConn, const CDdeFrame& frame) {
+  CDdeFrame reply;
+  reply.eKind = EDdeFrameKind::Reply;
+  reply.nId = frame.nId;
+  const HCONV hConv = pConn->m_hConv;
+  const HSZ hszTopic = pConn->m_hszTopic;
+  KeepStringHandle(hszTopic);  // the callback may end the conversation, which frees its handle
+  HSZ hszItem = frame.strItem.empty() ? 0 : CreateStringHandle(frame.strItem);
+  switch (frame.nType) {
+    case XTYP_REQUEST: {
+      HDDEDATA hData = CallBack(XTYP_REQUEST, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
+      if (std::optional<std::string> data = TakeData(hData)) {
+        reply.nResult = 1;
+        reply.strData = std::move(*data);
+      }
+      break;
+    }
+    case XTYP_POKE:
+    case XTYP_EXECUTE: {
+      HDDEDATA hData = CreateDataHandle(frame.strData.data(), static_cast<uint32_t>(frame.strData.size()), 0,
+                                        hszItem, frame.nFormat, 0);
+      HDDEDATA hAnswer = CallBack(frame.nType, frame.nFormat, hConv, hszTopic,
+                                  frame.nType == XTYP_EXECUTE ? 0 : hszItem, hData, 0, 0);
+      FreeDataHandle(hData);
+      reply.nResult = (hAnswer & DDE_FACK) != 0 ? static_cast<uint32_t>(DDE_FACK) : 0;
+      break;
+    }
+    case XTYP_ADVSTART: {
+      HDDEDATA hAccept = CallBack(XTYP_ADVSTART, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
+      if (hAccept != 0 && !pConn->IsClosed()) {
+        auto& arrLinks = pConn->m_arrAdviseLinks;
+        std::pair<std::string, uint32_t> link(frame.strItem, frame.nFormat);
+        bool bKnown = false;
+        for (const auto& existing : arrLinks) bKnown |= EqualsNoCase(existing.first, link.first) && existing.second == link.second;
+        if (!bKnown) arrLinks.push_back(link);
+        reply.nResult = 1;
+      }
+      break;
+    }
+    case XTYP_ADVSTOP: {
+      auto& arrLinks = pConn->m_arrAdviseLinks;
+      for (auto it = arrLinks.begin(); it != arrLinks.end(); ++it) {
+        if (EqualsNoCase(it->first, frame.strItem) && it->second == frame.nFormat) {
+          arrLinks.erase(it);
+          reply.nResult = 1;
+          break;
+        }
+      }
+      CallBack(XTYP_ADVSTOP, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
+      break;
+    }
+    default:
+      break;  // not a client transaction: refused
+  }
+  if (hszItem != 0) FreeStringHandle(hszItem);
+  FreeStringHandle(hszTopic);
+  SendOrClose(pConn, reply);
+}
+
+void CDdeInstance::ServeAdviseData(const CConnPtr& pConn, const CDdeFrame& frame) {
+  HSZ hszItem = CreateStringHandle(frame.strItem);
+  HDDEDATA hData = CreateDataHandle(frame.strData.data(), static_cast<uint32_t>(frame.strData.size()), 0, hszItem,
+                                    frame.nFormat, 0);
+  KeepStringHandle(pConn->m_hszTopic);
+  HSZ hszTopic = pConn->m_hszTopic;
+  CallBack(XTYP_ADVDATA, frame.nFormat, pConn->m_hConv, hszTopic, hszItem, hData, 0, 0);
+  FreeStringHandle(hszTopic);
+  FreeDataHandle(hData);
+  if (hszItem != 0) FreeStringHandle(hszItem);
+}

@@ -1,0 +1,3 @@
+#include "dde/myclient.h"
+
+void CMyClient::ReportStatus(const char*, ...) {}
