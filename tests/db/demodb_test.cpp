@@ -1,7 +1,11 @@
 // tools/db/demodb.py: the demo database and its user-level data source, read back through the
-// driver manager the way the program reads them. Private ODBC files only (ODBCSYSINI/ODBCINI).
+// driver manager the way the program reads them, and by quorvel-cli's dsn and dbwells. Private
+// ODBC files only (ODBCSYSINI/ODBCINI).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <string>
@@ -14,21 +18,45 @@
 
 namespace {
 
+// Standard output of a command, and its exit code.
+std::string Capture(const std::string& strCommand, int& nExit) {
+  std::string strOutput;
+  FILE* pPipe = popen(strCommand.c_str(), "r");
+  if (pPipe == nullptr) return strOutput;
+  char szBuffer[4096];
+  size_t nRead = 0;
+  while ((nRead = fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0) strOutput.append(szBuffer, nRead);
+  int nStatus = pclose(pPipe);
+  nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+  return strOutput;
+}
+
+class DemoDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWholeFile(m_dir.File("odbcinst.ini"), "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" QUORVEL_ODBC_DRIVER_DIR
+                                               "/libsqlite3odbc.so\n");
+    WriteWholeFile(m_dir.File("odbc.ini"), "[Keep Me]\nDriver=SQLite3\nDatabase=/nowhere.db\n");
+    setenv("ODBCSYSINI", m_dir.Path().c_str(), 1);
+    setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
+  }
+  std::string Cli(const std::string& strArgs, int& nExit) {
+    return Capture("'" + std::string(QUORVEL_BIN_DIR) + "/quorvel-cli' --ini '" + m_dir.File("LITHOVAR32.INI") +
+                       "' " + strArgs + " 2>&1 </dev/null",
+                   nExit);
+  }
+  CTempDir m_dir;
+};
+
 int RunTool(const CTempDir& dir) {
   std::string strCommand = "python3 '" + std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py' --db '" +
                            dir.File("demo.db") + "' >/dev/null";
   return std::system(strCommand.c_str());
 }
 
-TEST(DemoDatabaseTest, RegistersALithovarSourceWithTheDemoWellsAndKeepsOtherSources) {
-  CTempDir dir;
-  WriteWholeFile(dir.File("odbcinst.ini"),
-                 "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" QUORVEL_ODBC_DRIVER_DIR "/libsqlite3odbc.so\n");
-  WriteWholeFile(dir.File("odbc.ini"), "[Keep Me]\nDriver=SQLite3\nDatabase=/nowhere.db\n");
-  setenv("ODBCSYSINI", dir.Path().c_str(), 1);
-  setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
-  ASSERT_EQ(RunTool(dir), 0);
-  ASSERT_EQ(RunTool(dir), 0) << "running it again must work and change nothing";
+TEST_F(DemoDatabaseTest, RegistersALithovarSourceWithTheDemoWellsAndKeepsOtherSources) {
+  ASSERT_EQ(RunTool(m_dir), 0);
+  ASSERT_EQ(RunTool(m_dir), 0) << "running it again must work and change nothing";
 
   CDataSource source;
   std::vector<std::string> arrEntries;
@@ -52,6 +80,31 @@ TEST(DemoDatabaseTest, RegistersALithovarSourceWithTheDemoWellsAndKeepsOtherSour
   EXPECT_EQ(std::vector<std::string>(arrNames.begin(), arrNames.begin() + 3),
             (std::vector<std::string>{"Alder", "Birch", "Cedar"}));
   EXPECT_EQ(arrNames.size(), 5u) << "the second run must not add wells twice";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoDatabaseTest, CliListsSourcesAndTheWellsSortedByName) {
+  ASSERT_EQ(RunTool(m_dir), 0);
+  int nExit = -1;
+  std::string strSources = Cli("dsn", nExit);
+  EXPECT_EQ(nExit, 0) << strSources;
+  EXPECT_NE(strSources.find("* Lithovar Demo (SQLite3)\n"), std::string::npos) << strSources;
+  EXPECT_NE(strSources.find("  Keep Me (SQLite3)\n"), std::string::npos) << strSources;
+
+  setenv("QUORVEL_DB_PASSWORD", "demo", 1);
+  std::string strWells = Cli("dbwells 'Lithovar Demo'", nExit);
+  EXPECT_EQ(nExit, 0) << strWells;
+  EXPECT_EQ(strWells.rfind("100/01-01-001-01W5/00\tAlder\n100/02-11-002-03W5/00\tBirch\n100/07-21-003-04W5/00\tCedar\n", 0),
+            0u)
+      << strWells;
+
+  std::string strMissing = Cli("dbwells 'Lithovar Missing'", nExit);
+  EXPECT_EQ(nExit, 1);
+  EXPECT_NE(strMissing.find("Data source name not found"), std::string::npos) << strMissing;
+  unsetenv("QUORVEL_DB_PASSWORD");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command table of quorvel-cli. A new command is one line here plus its own source file.
 #include "clicommand.h"
 
+#include "dbcommands.h"
 #include "storecommands.h"
 
 const std::vector<CCliCommand>& CliCommands() {
@@ -10,6 +11,9 @@ const std::vector<CCliCommand>& CliCommands() {
       {"wells", "", "list the store's wells as the window's well tree shows them", RunWellsCommand},
       {"set-store", "SERVER [CA-FILE]", "write the default store (and its CA bundle) to the settings file",
        RunSetStoreCommand},
+      {"dsn", "", "list the ODBC data sources, marking those the Connect Database dialog offers", RunDsnCommand},
+      {"dbwells", "DSN", "list UWI and name of the database's wells (user: --user or QUORVEL_DB_USER, "
+       "password: QUORVEL_DB_PASSWORD or a prompt)", RunDbWellsCommand},
   };
   return kCommands;
 }

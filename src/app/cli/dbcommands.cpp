@@ -1,0 +1,65 @@
+#include "dbcommands.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "clicontext.h"
+#include "db/datasource.h"
+#include "db/datasourceentry.h"
+#include "db/dynadatabase.h"
+#include "db/wellset.h"
+
+namespace {
+
+constexpr char kUserVariable[] = "QUORVEL_DB_USER";
+constexpr char kPasswordVariable[] = "QUORVEL_DB_PASSWORD";
+constexpr char kDefaultUser[] = "lithovar";  // the dialog's default user id
+constexpr int kLoginTimeout = 30;
+
+int Fail(const CStatus& status) {
+  std::fprintf(stderr, "%s\n", status.ToString().c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunDsnCommand(CCliContext&) {
+  CDataSource source;
+  std::string strEntry;
+  CResult<bool> more = source.GetFirstDataSource(strEntry);
+  for (; more.IsOk() && more.Value(); more = source.GetNextDataSource(strEntry))
+    std::printf("%s %s\n", CDataSourceEntry::IsOffered(strEntry) ? "*" : " ", strEntry.c_str());
+  if (!more.IsOk()) return Fail(more.Status());
+  std::printf("(* offered by the Connect Database dialog)\n");
+  return 0;
+}
+
+int RunDbWellsCommand(CCliContext& context) {
+  if (context.m_arrArgs.size() != 1) {
+    std::fprintf(stderr, "dbwells takes one data source name\n");
+    return 2;
+  }
+  std::string strUser = context.m_strUser;
+  if (strUser.empty() && std::getenv(kUserVariable) != nullptr) strUser = std::getenv(kUserVariable);
+  if (strUser.empty()) strUser = kDefaultUser;
+  std::string strPassword = CCliContext::ReadSecret(kPasswordVariable, "Database password for " + strUser + ": ");
+  std::string strConnect = CDynaDatabase::BuildConnectString(strUser, strPassword);
+  CDynaDatabase::ClearSecret(strPassword);
+
+  CDynaDatabase database;
+  database.SetLoginTimeout(kLoginTimeout);
+  CResult<bool> open = database.Open(context.m_arrArgs[0], false, true, strConnect, false);
+  CDynaDatabase::ClearSecret(strConnect);
+  if (!open.IsOk()) return Fail(open.Status());
+  if (!open.Value()) return Fail(CStatus::Error(context.m_arrArgs[0], "the driver refused the connection"));
+
+  CWellSet wells;
+  wells.m_pDatabase = &database;
+  wells.m_strSort = "WELL_NAME";
+  CStatus status = wells.Open();
+  while (status.IsOk() && !wells.IsEOF()) {
+    std::printf("%s\t%s\n", wells.m_strUWI.c_str(), wells.m_strWellName.c_str());
+    status = wells.MoveNext();
+  }
+  return status.IsOk() ? 0 : Fail(status);
+}
