@@ -2,6 +2,7 @@
 #include "clicommand.h"
 
 #include "dbcommands.h"
+#include "ddecommands.h"
 #include "storecommands.h"
 
 const std::vector<CCliCommand>& CliCommands() {
@@ -14,6 +15,7 @@ const std::vector<CCliCommand>& CliCommands() {
       {"dsn", "", "list the ODBC data sources, marking those the Connect Database dialog offers", RunDsnCommand},
       {"dbwells", "DSN", "list UWI and name of the database's wells (user: --user or QUORVEL_DB_USER, "
        "password: QUORVEL_DB_PASSWORD or a prompt)", RunDbWellsCommand},
+      {"notify", "UWI", "send one refresh notice for the well to the companion application", RunNotifyCommand},
   };
   return kCommands;
 }

@@ -1,0 +1,32 @@
+#include "ddecommands.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "clicontext.h"
+#include "dde/companionlink.h"
+
+int RunNotifyCommand(CCliContext& context) {
+  if (context.m_arrArgs.size() != 1) {
+    std::cerr << "usage: quorvel-cli notify UWI\n";
+    return 2;
+  }
+  const std::string& strUWI = context.m_arrArgs[0];
+  // The window program may be running and holds "QUORVEL"; this check runs beside it under a
+  // name of its own.
+  CCompanionLink link("QUORVEL-CLI-" + std::to_string(::getpid()));
+  if (!link.InitDdeClient(context.m_messages)) {
+    if (CDdeInstance* pInstance = link.Client().Instance()) std::cerr << pInstance->LastErrorText() << "\n";
+    return 1;
+  }
+  if (!link.NotifyCompanion(strUWI)) {
+    std::cerr << "No notice sent: " << CCompanionLink::kCompanionService << "|" << CCompanionLink::kRefreshTopic
+              << " did not take the conversation (" << link.Client().Instance()->LastErrorText() << ")\n";
+    return 1;
+  }
+  std::cout << "Notice sent to " << CCompanionLink::kCompanionService << "|" << CCompanionLink::kRefreshTopic
+            << ": UWI " << strUWI << "\n";
+  return 0;
+}

@@ -1,0 +1,46 @@
+// quorvel-cli notify: the operator's check of the refresh link, run as its own process against
+// the companion stand-in.
+#include <string>
+#include <vector>
+
+#include "ddetestsupport.h"
+
+namespace {
+
+class CliNotifyTest : public CDdeProcessTest {
+ protected:
+  int RunCli(const std::vector<std::string>& arrArgs, std::string& strOutput) {
+    std::vector<std::string> arrAll = {BinPath("quorvel-cli"), "--ini", m_tempDir.File("LITHOVAR32.INI")};
+    arrAll.insert(arrAll.end(), arrArgs.begin(), arrArgs.end());
+    CChildProcess cli;
+    if (!cli.Start(arrAll)) return -1;
+    std::string strLine;
+    while (cli.ReadLine(strLine)) strOutput += strLine + "\n";
+    return cli.Wait();
+  }
+};
+
+TEST_F(CliNotifyTest, NoticeReachesCompanion) {
+  CChildProcess companion;
+  ASSERT_TRUE(companion.Start({BinPath("quorvel-companion"), "--log", m_tempDir.File("companion.log")}));
+  ASSERT_TRUE(companion.WaitReady());
+  std::string strOutput;
+  EXPECT_EQ(RunCli({"notify", "4711"}, strOutput), 0);
+  EXPECT_EQ(strOutput, "Notice sent to TARMISK|REFRESHWITS: UWI 4711\n");
+  companion.Stop();  // it has served the whole conversation by the time it ends
+  EXPECT_EQ(ReadWholeFile(m_tempDir.File("companion.log")),
+            "connect REFRESHWITS\nrequest UWI 4711\nanswer Well 4711\nadvise start Well 4711\ndisconnect\n");
+}
+
+TEST_F(CliNotifyTest, AbsentCompanionFailsWithExitCode) {
+  std::string strOutput;
+  EXPECT_EQ(RunCli({"notify", "4711"}, strOutput), 1);
+  EXPECT_EQ(strOutput, "");
+}
+
+TEST_F(CliNotifyTest, MissingUwiIsAUsageError) {
+  std::string strOutput;
+  EXPECT_EQ(RunCli({"notify"}, strOutput), 2);
+}
+
+}  // namespace
