@@ -175,6 +175,9 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, {}, "", nullptr},
       {"ReplyOverTheSizeCapRefused", R"({"fault": {"kind": "huge", "megabytes": 20}, "faultCount": 1})", false, {},
        "larger than the limit of 8 MB", ""},
+      {"ForeignSoapStackWithCData",
+       R"({"fault": {"kind": "raw", "body": "<S:Envelope xmlns:S='http://schemas.xmlsoap.org/soap/envelope/'><S:Body><ns1:R xmlns:ns1='urn:x'><ns1:Result>1</ns1:Result><ns1:XMLout><![CDATA[<wells/>]]></ns1:XMLout></ns1:R></S:Body></S:Envelope>"}, "faultCount": 1})",
+       true, {}, "", "<wells/>"},
       {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, {}, "certificate", ""},
   };
   for (const CFaultCase& c : arrCases) {
