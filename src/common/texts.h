@@ -16,6 +16,13 @@ inline constexpr char kEnterInteger[] = "Enter an integer.";
 inline constexpr char kEnterNumber[] = "Enter a number.";
 inline constexpr char kEnterIntegerBetween[] = "Enter an integer between %1 and %2.";
 
+// Connect Database dialog (the driver's own text follows kDbConnectFailed).
+inline constexpr char kDbInputMissing[] = "Select a database and enter your user ID and password.";
+inline constexpr char kDbConnectRefused[] =
+    "The database did not accept the connection and gave no reason. Check the data source and try again.";
+inline constexpr char kDbConnectFailed[] = "Could not connect to the database:\n";
+inline constexpr char kDbHelpTopic[] = "::/Chapter One-File Menu.htm#a>Tarmisk Help";
+
 // Help.
 inline constexpr char kHelpMissing[] = "The help file could not be found:\n";
 inline constexpr char kHelpNotOpened[] = "No program could be started to show the help file:\n";
