@@ -30,4 +30,22 @@ inline constexpr char kHelpNotOpened[] = "No program could be started to show th
 // Companion link.
 inline constexpr char kDdeInitFailed[] = "Failed to initialize DDE client";
 
+// Start-up.
+inline constexpr char kDbConnectFailedAtStart[] = "Failed to connect to database.";
+
+// Data selection tree (the misspelt "cuve" is the system's own text).
+inline constexpr char kWellboreRequired[] = "Wellbore required";
+inline constexpr char kLogParentRequired[] = "Log parent object required for cuve data";
+inline constexpr char kWellUidNoSection[] =
+    "The settings of this well cannot be kept, because its uid cannot name a section of the settings file:\n";
+
+// Select Well dialog.
+inline constexpr char kSelectWellCaption[] = "Select Well ";
+inline constexpr char kPleaseSelectWell[] = "Please select a Well";
+inline constexpr char kOpenWellErrorCaption[] = "Open Well Error";
+inline constexpr char kUwiDoesNotExist[] = "That UWI does not exist";
+inline constexpr char kOldUwiCaption[] = "Old UWI - removed";
+inline constexpr char kDbErrorCaption[] = "DB Error";
+inline constexpr char kRecentWellsNotSaved[] = "The recent wells could not be saved in the settings file:\n";
+
 }  // namespace kText

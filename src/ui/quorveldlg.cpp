@@ -4,13 +4,22 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "common/messageservice.h"
+#include "common/profile.h"
+#include "common/texts.h"
 #include "ui/aboutdlg.h"
 #include "ui/dataexchange.h"
 #include "ui/dialogrunner.h"
 #include "ui/helplauncher.h"
+#include "ui/selectionrules.h"
 #include "ui/uiresources.h"
+#include "common/textutil.h"
+#include "witsml/datatreelister.h"
+#include "witsml/datatreenode.h"
 #include "witsml/responsedocument.h"
 #include "witsml/storesession.h"
+#include "witsml/wellobj.h"
+#include "witsml/wellsettings.h"
 
 namespace {
 
@@ -44,6 +53,9 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
   connect(m_ui.m_actionHelpTopics, &QAction::triggered, this, &CQuorvelDlg::OnHelp);
   connect(m_ui.m_actionAbout, &QAction::triggered, this, &CQuorvelDlg::OnAbout);
   connect(m_ui.m_actionViewMessages, &QAction::triggered, this, &CQuorvelDlg::OnViewMessages);
+  connect(m_ui.m_treeWells, &QTreeWidget::currentItemChanged, this, &CQuorvelDlg::OnWellSelChanged);
+  // The data tree's own notifications change nothing: expanding is always allowed and each
+  // check box keeps to its own item.
   OnInitDialog();
 }
 
@@ -148,3 +160,88 @@ void CQuorvelDlg::OnAbout() {
 void CQuorvelDlg::OnViewMessages() {
   // The store messages window is opened here once it exists; until then the item does nothing.
 }
+
+// ---- Well selection and the data tree ----
+
+void CQuorvelDlg::OnWellSelChanged() {
+  QTreeWidgetItem* pItem = m_ui.m_treeWells->currentItem();
+  if (pItem == nullptr) return;
+  std::string strText = pItem->text(0).toStdString();
+  if (strText.find("Name: ") == std::string::npos) return;
+  m_strSelectedWellItem = strText;
+
+  std::string strUid;
+  for (int i = 0; i < pItem->childCount(); ++i) {
+    std::string strChild = pItem->child(i)->text(0).toStdString();
+    if (strChild.find("UID: ") != std::string::npos) {
+      strUid = strChild.size() > 5 ? strChild.substr(5) : std::string();
+      break;
+    }
+  }
+  for (const CWellObj& well : m_arrWells) {
+    if (!EqualsNoCase(well.uid, strUid)) continue;
+    m_strWellInfo = "Name: " + well.name + "\nAPI: " + well.numAPI + "\nOperator: " + well.operator_ +
+                    "\nLocation: " + well.wellLocation + "\n";
+    m_pCurrentWell = &well;
+    ReadWellSettings(well);
+    break;
+  }
+  // A well that is not found leaves the previous one current, and the listing is for that one.
+  DoDataExchange(false);
+  ListWellData();
+}
+
+void CQuorvelDlg::ReadWellSettings(const CWellObj& well) {
+  if (m_pProfile == nullptr) return;
+  CResult<CWellSettings> settings = CWellSettings::Read(*m_pProfile, well.uid);
+  if (!settings.IsOk()) {
+    m_messages.Show(CMessage::App(kText::kWellUidNoSection + well.uid, EMessageIcon::Warning));
+    return;
+  }
+  m_dMaxLogFetched = settings.Value().m_dMaxLog;
+  m_dMaxSurveyFetched = settings.Value().m_dMaxTraj;
+  m_dDataLagDepth = settings.Value().m_dBHA;
+}
+
+void CQuorvelDlg::ListWellData() {
+  if (m_pCurrentWell == nullptr) return;
+  // The connection fields are read once for the whole listing; a field that fails is reported
+  // and does not stop it.
+  DoDataExchange(true);
+  CopyConnectionFields();
+  CDataTreeLister lister(m_session);
+  CDataTreeNode wellItem = lister.ListWellData(*m_pCurrentWell);
+  m_strResponse = m_session.Response();
+  FillDataTree(wellItem);
+}
+
+void CQuorvelDlg::FillDataTree(const CDataTreeNode& wellItem) {
+  QTreeWidget* pTree = m_ui.m_treeData;
+  pTree->clear();
+  AddDataItem(pTree->invisibleRootItem(), wellItem);
+}
+
+void CQuorvelDlg::AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& node) {
+  auto* pItem = new QTreeWidgetItem(pParent, QStringList(ToQt(node.strText)));
+  // No auto-tristate: a tick never spreads to the item's parent or children.
+  pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+  pItem->setCheckState(0, node.bTicked ? Qt::Checked : Qt::Unchecked);
+  for (const CDataTreeNode& child : node.arrChildren) AddDataItem(pItem, child);
+}
+
+CDataTreeNode CQuorvelDlg::ReadDataItem(const QTreeWidgetItem* pItem) {
+  CDataTreeNode node{pItem->text(0).toStdString(), pItem->checkState(0) != Qt::Unchecked, {}};
+  for (int i = 0; i < pItem->childCount(); ++i) node.arrChildren.push_back(ReadDataItem(pItem->child(i)));
+  return node;
+}
+
+bool CQuorvelDlg::CheckSelection() {
+  QTreeWidget* pTree = m_ui.m_treeData;
+  CDataTreeNode wellItem;
+  bool bHaveTree = pTree->topLevelItemCount() > 0;
+  if (bHaveTree) wellItem = ReadDataItem(pTree->topLevelItem(0));
+  return CSelectionRules::CheckSelection(bHaveTree ? &wellItem : nullptr, m_pCurrentWell, m_dMaxLogFetched,
+                                         m_dMaxSurveyFetched, m_update, m_messages);
+}
+
+std::string CQuorvelDlg::ExtractUid(const std::string& strItemText) { return ::ExtractUid(strItemText); }

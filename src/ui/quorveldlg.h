@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "ui/updateobject.h"
 #include "ui_quorveldlg.h"
 
 class CDialogRunner;
 class CDynaDatabase;
 class CHelpLauncher;
 class CMessageService;
+class CProfile;
 class CResponseDocument;
 class CStoreSession;
 class CWellObj;
+class QTreeWidgetItem;
+struct CDataTreeNode;
 
 class CQuorvelDlg : public QDialog {
   Q_OBJECT
@@ -44,6 +48,9 @@ class CQuorvelDlg : public QDialog {
   std::string GetSelectedUWI() const { return m_strSelectedUWI; }
   // The open database connection (not owned); set by start-up before the window runs.
   void SetDatabase(CDynaDatabase* pDatabase) { m_pDatabase = pDatabase; }
+  // The settings file service (not owned) where each store well keeps its update settings; set
+  // by start-up before the window runs. Without one, wells show the default settings.
+  void SetProfile(CProfile* pProfile) { m_pProfile = pProfile; }
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
@@ -55,6 +62,19 @@ class CQuorvelDlg : public QDialog {
   void OnHelp();
   void OnAbout();
   void OnViewMessages();
+  // Selection change in the well tree: a "Name: " item makes its well current, reads the well's
+  // update settings into the fields and lists its data; any other item does nothing. A uid that
+  // cannot name a settings section is reported and the settings stay as they were.
+  void OnWellSelChanged();
+
+  // The current well's data into the data tree (nothing without a current well): one store
+  // request for the wellbores and three per wellbore; failed requests add nothing.
+  void ListWellData();
+  // Freezes the ticks of the data tree into m_update; false when the selection may not be used
+  // (see CSelectionRules for the messages). Ticks do not propagate between items.
+  bool CheckSelection();
+  // The value after "uid:" in an item text, up to the next blank; "" without one.
+  static std::string ExtractUid(const std::string& strItemText);
 
   // Store connection, typed by the operator (never saved).
   std::string m_strServer;
@@ -77,16 +97,23 @@ class CQuorvelDlg : public QDialog {
   // The well selected in the well tree (points into m_arrWells), or none.
   const CWellObj* m_pCurrentWell = nullptr;
   CDynaDatabase* m_pDatabase = nullptr;
+  // The update selection, rebuilt by CheckSelection only.
+  CUpdateObject m_update;
 
  private:
   void OnInitDialog();
   void CopyConnectionFields();
   void FillDataObjectList();
   void FillWellTree();
+  void ReadWellSettings(const CWellObj& well);
+  void FillDataTree(const CDataTreeNode& wellItem);
+  static void AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& node);
+  static CDataTreeNode ReadDataItem(const QTreeWidgetItem* pItem);
 
   Ui::CQuorvelDlg m_ui;
   CStoreSession& m_session;
   CMessageService& m_messages;
   CDialogRunner& m_dialogs;
   CHelpLauncher& m_help;
+  CProfile* m_pProfile = nullptr;
 };

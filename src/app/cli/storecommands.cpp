@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "clicontext.h"
+#include "common/textutil.h"
+#include "witsml/datatreelister.h"
+#include "witsml/datatreenode.h"
 #include "witsml/curltransport.h"
 #include "witsml/storeendpoint.h"
 #include "witsml/storesession.h"
@@ -75,6 +78,34 @@ int RunWellsCommand(CCliContext& context) {
     for (const std::string& strChild : entry.arrChildTexts) std::printf("  %s\n", strChild.c_str());
   }
   return store.ExitCode();
+}
+
+namespace {
+
+// One item per line, each level indented by two more blanks than its parent.
+void PrintDataItem(const CDataTreeNode& node, int nDepth) {
+  std::printf("%*s%s\n", nDepth * 2, "", node.strText.c_str());
+  for (const CDataTreeNode& child : node.arrChildren) PrintDataItem(child, nDepth + 1);
+}
+
+}  // namespace
+
+int RunTreeCommand(CCliContext& context) {
+  if (context.m_arrArgs.size() != 1) {
+    std::fprintf(stderr, "tree needs the uid of one store well.\n");
+    return 2;
+  }
+  CCliStore store(context);
+  if (store.Session().Connect() != EConnectResult::WellsListed) return 1;
+  // Wells are found by uid without regard to case, as the window finds them.
+  for (const CWellObj& well : store.Session().Wells()) {
+    if (!EqualsNoCase(well.uid, context.m_arrArgs[0])) continue;
+    CDataTreeLister lister(store.Session());
+    PrintDataItem(lister.ListWellData(well), 0);
+    return store.ExitCode();
+  }
+  std::fprintf(stderr, "The store has no well with uid %s.\n", context.m_arrArgs[0].c_str());
+  return 1;
 }
 
 int RunSetStoreCommand(CCliContext& context) {

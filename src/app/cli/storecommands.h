@@ -1,5 +1,5 @@
-// The store commands of quorvel-cli: version, cap, wells (the window's Connect steps on the
-// terminal) and set-store (the store entries of the settings file). Each returns the exit code.
+// The store commands of quorvel-cli: version, cap, wells, tree (the window's Connect and well
+// selection steps on the terminal) and set-store (the store entries of the settings file). Each returns the exit code.
 #pragma once
 
 class CCliContext;
@@ -8,3 +8,5 @@ int RunVersionCommand(CCliContext& context);
 int RunCapCommand(CCliContext& context);
 int RunWellsCommand(CCliContext& context);
 int RunSetStoreCommand(CCliContext& context);
+// The data selection tree of one store well, as the window lists it.
+int RunTreeCommand(CCliContext& context);
