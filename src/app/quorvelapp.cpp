@@ -1,8 +1,12 @@
 #include "app/quorvelapp.h"
 
-#include <filesystem>
+#include <QSocketNotifier>
 
 #include "common/messageservice.h"
+#include "common/texts.h"
+#include "db/connectdbdlg.h"
+#include "db/dynadatabase.h"
+#include "dde/ddeinstance.h"
 #include "ui/dialogrunner.h"
 #include "ui/quorveldlg.h"
 #include "witsml/httptransport.h"
@@ -15,8 +19,12 @@ namespace {
 constexpr char kSettingsFileName[] = "LITHOVAR32.INI";
 constexpr char kHelpFileName[] = "Quorvel Manual.chm";
 
-std::string BesideProgram(const std::string& strProgramPath, const char* szFileName) {
-  return (std::filesystem::path(strProgramPath).parent_path() / szFileName).string();
+// The folder part of a program path, with its trailing separator. The running program's path is
+// always absolute; a bare file name stands for the current folder.
+std::string FolderWithSeparator(const std::string& strProgramPath) {
+  size_t nSeparator = strProgramPath.find_last_of('/');
+  if (nSeparator == std::string::npos) return "./";
+  return strProgramPath.substr(0, nSeparator + 1);
 }
 
 }  // namespace
@@ -33,50 +41,80 @@ CQuorvelApp::CQuorvelApp(std::string strProgramPath, CMessageService& messages,
 CQuorvelApp::~CQuorvelApp() { ExitInstance(); }
 
 std::string CQuorvelApp::SettingsPathFor(const std::string& strProgramPath) {
-  return BesideProgram(strProgramPath, kSettingsFileName);
+  // The folder keeps its separator and one more goes in front of the name, so the path carries a
+  // doubled separator; file functions accept it, and the path is left as composed.
+  return FolderWithSeparator(strProgramPath) + "/" + kSettingsFileName;
 }
 
 std::string CQuorvelApp::HelpPathFor(const std::string& strProgramPath) {
-  return BesideProgram(strProgramPath, kHelpFileName);
+  std::string strFolder = FolderWithSeparator(strProgramPath);
+  strFolder.pop_back();
+  return strFolder + "/" + kHelpFileName;
 }
 
 int CQuorvelApp::InitInstance() {
+  // Nothing else may start before the program's own service is registered: without it the
+  // program ends before it has touched the database.
   if (!InitDdeClient()) return 1;
+
   // The settings file is only named here: a missing file reads as defaults and the first write
   // creates it.
   m_profile.SetPath(SettingsPathFor(m_strProgramPath));
   m_strHelpPath = HelpPathFor(m_strProgramPath);
-  if (!ConnectDatabase()) return 1;
-  RunMainWindow();
+  CHelpLauncher help(m_strHelpPath, m_messages, m_helpOpener);
+
+  if (!ConnectDatabase(help)) return 1;
+  RunMainWindow(help);
   return 0;
 }
 
 int CQuorvelApp::ExitInstance() {
-  // The database connection is released here once the database step hands one over.
-  m_pDatabase = nullptr;
+  // Deleting the connection closes it; the pointer is null afterwards, so a second call (the
+  // destructor's) has nothing left to release.
+  m_pDatabase.reset();
   return 0;
 }
 
 bool CQuorvelApp::InitDdeClient() {
-  // The companion application's link registers the program's own service here; until it
-  // exists there is nothing that can fail.
+  if (!m_companionLink.InitDdeClient(m_messages)) return false;
+  // Other programs' transactions for "QUORVEL" arrive on the instance's descriptor; the window's
+  // event loop serves them whenever it runs.
+  CDdeInstance* pInstance = m_companionLink.Client().Instance();
+  m_pDdeNotifier = std::make_unique<QSocketNotifier>(pInstance->EventDescriptor(), QSocketNotifier::Read);
+  QObject::connect(m_pDdeNotifier.get(), &QSocketNotifier::activated,
+                   [pInstance] { pInstance->ProcessPending(); });
   return true;
 }
 
-bool CQuorvelApp::ConnectDatabase() {
-  // The Connect Database dialog runs here and hands over the open connection; until it exists
-  // the main window runs without one.
+bool CQuorvelApp::ConnectDatabase(CHelpLauncher& help) {
+  CConnectDatabaseDlg dlg(m_profile, m_messages);
+  // The compiled manual's topics cannot be addressed off its own viewer: help opens at the start.
+  dlg.SetHelpHandler([&help](const std::string&) { (void)help.ShowHelp(); });
+  if (m_dialogs.RunModal(dlg) != CConnectDatabaseDlg::kConnected) {
+    m_messages.Show(CMessage::App(kText::kDbConnectFailedAtStart, EMessageIcon::Error));
+    return false;
+  }
+  m_strDataSource = dlg.m_strDSN;
+  m_strServerType = dlg.m_strServerType;
+  m_strDbUserID = dlg.m_strUserId;
+  m_strDbPassword = dlg.m_strPassword;
+  m_pDatabase = dlg.TakeDatabase();
+  if (!m_pDatabase) {
+    // A dialog ended with the code but without a connection is a failed connection.
+    m_messages.Show(CMessage::App(kText::kDbConnectFailedAtStart, EMessageIcon::Error));
+    return false;
+  }
+  m_pDatabase->SetMessageService(&m_messages);
   return true;
 }
 
-void CQuorvelApp::RunMainWindow() {
+void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
   CStoreSettings settings = CStoreSettings::Load(m_profile);
   std::unique_ptr<CHttpTransport> pTransport = m_makeTransport(settings);
   CTransportLog transportLog(settings.strTransportLogPath);
   CStoreSession session(*pTransport, settings, m_messages, transportLog);
-  CHelpLauncher help(m_strHelpPath, m_messages, m_helpOpener);
 
   CQuorvelDlg dlg(session, m_messages, m_dialogs, help);
-  dlg.SetDatabase(m_pDatabase);
+  dlg.SetDatabase(m_pDatabase.get());
   m_dialogs.RunModal(dlg);
 }

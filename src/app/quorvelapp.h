@@ -1,8 +1,9 @@
-// CQuorvelApp: the program's start-up and shut-down. It fixes the paths of the settings file and
-// the help file beside the program, builds the store session and runs the main window modally;
-// it owns everything that must outlive the window (the settings service, the database
-// connection once there is one). It borrows the message service and the dialog runner, which
-// must outlive it. UI thread only.
+// CQuorvelApp: the program's start-up and shut-down. It registers the program's own DDE service,
+// fixes the paths of the settings file and the help file beside the program, runs the Connect
+// Database dialog and then the main window modally. It owns everything that must outlive the
+// window: the settings service, the companion link with its DDE instance and the database
+// connection taken over from the dialog. It borrows the message service and the dialog runner,
+// which must outlive it. UI thread only; needs a QApplication for the DDE event watch.
 #pragma once
 
 #include <functional>
@@ -10,12 +11,14 @@
 #include <string>
 
 #include "common/profile.h"
+#include "dde/companionlink.h"
 #include "ui/helplauncher.h"
 
 class CDialogRunner;
 class CDynaDatabase;
 class CHttpTransport;
 class CMessageService;
+class QSocketNotifier;
 struct CStoreSettings;
 
 class CQuorvelApp {
@@ -33,18 +36,27 @@ class CQuorvelApp {
   CQuorvelApp& operator=(const CQuorvelApp&) = delete;
 
   // Runs the whole start-up, including the main window, and returns once the window has
-  // closed: 0 when the window ran, non-zero when start-up was abandoned before any window.
+  // closed: 0 when the window ran, non-zero when start-up was abandoned before any window
+  // (the DDE service could not be registered, or no database connection was made; the operator
+  // has been told which).
   int InitInstance();
-  // Releases what start-up acquired; safe to call after either outcome of InitInstance.
+  // Releases the database connection; safe to call after either outcome of InitInstance and
+  // more than once (only the first call has anything to release).
   int ExitInstance();
 
-  // The folder of strProgramPath + "/LITHOVAR32.INI".
+  // The program's folder with its trailing separator, one more separator and "LITHOVAR32.INI".
   static std::string SettingsPathFor(const std::string& strProgramPath);
-  // The folder of strProgramPath + "/Quorvel Manual.chm", whether or not the file exists.
+  // strProgramPath cut before its last separator + "/Quorvel Manual.chm", whether or not the
+  // file exists.
   static std::string HelpPathFor(const std::string& strProgramPath);
 
   const CProfile& Profile() const { return m_profile; }
   const std::string& HelpPath() const { return m_strHelpPath; }
+  // The open connection while the program runs; null before the Connect Database dialog
+  // succeeded and after ExitInstance.
+  CDynaDatabase* Database() const { return m_pDatabase.get(); }
+  // The program's DDE service and the link through which the companion is told to refresh.
+  CCompanionLink& CompanionLink() { return m_companionLink; }
 
   // Database connection details handed over by the Connect Database dialog.
   std::string m_strDataSource;
@@ -54,11 +66,13 @@ class CQuorvelApp {
   std::string m_strHelpPath;
 
  private:
-  // Seams for the steps that arrive with the companion link and the database: each reports
-  // whether start-up may go on, after telling the operator why not.
+  // Registers the program's own service "QUORVEL" and has the Qt event loop serve it. False,
+  // after the link told the operator, when the service cannot be registered.
   bool InitDdeClient();
-  bool ConnectDatabase();
-  void RunMainWindow();
+  // Runs the Connect Database dialog; on success takes over the connection and its details.
+  // False, after telling the operator, when the dialog ended without a connection.
+  bool ConnectDatabase(CHelpLauncher& help);
+  void RunMainWindow(CHelpLauncher& help);
 
   std::string m_strProgramPath;
   CMessageService& m_messages;
@@ -66,5 +80,8 @@ class CQuorvelApp {
   FTransportFactory m_makeTransport;
   CHelpLauncher::FOpener m_helpOpener;
   CProfile m_profile;
-  CDynaDatabase* m_pDatabase = nullptr;  // owned; none until the database step exists
+  // Declared before the notifier, so the watch ends before the instance it watches.
+  CCompanionLink m_companionLink;
+  std::unique_ptr<QSocketNotifier> m_pDdeNotifier;
+  std::unique_ptr<CDynaDatabase> m_pDatabase;
 };
