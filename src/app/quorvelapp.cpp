@@ -116,5 +116,6 @@ void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
 
   CQuorvelDlg dlg(session, m_messages, m_dialogs, help);
   dlg.SetDatabase(m_pDatabase.get());
+  dlg.SetProfile(&m_profile);
   m_dialogs.RunModal(dlg);
 }
