@@ -1,5 +1,6 @@
 // The store commands of quorvel-cli: version, cap, wells, tree (the window's Connect and well
-// selection steps on the terminal) and set-store (the store entries of the settings file). Each returns the exit code.
+// selection steps on the terminal) and set-store (the store entries of the settings file). Each
+// returns the exit code.
 #pragma once
 
 class CCliContext;

@@ -1,0 +1,169 @@
+// The data tree against real stores on loopback: the HTTPS test store and a store built on a SOAP
+// stack nobody here wrote (spyne). Real depth logs list their curves with the tree's texts while
+// time logs and the DEPT curve stay out; quorvel-cli tree prints the same tree.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recordingmessageservice.h"
+#include "teststoreprocess.h"
+#include "witsml/curltransport.h"
+#include "witsml/datatreelister.h"
+#include "witsml/storesession.h"
+#include "witsml/storesettings.h"
+#include "witsml/transportlog.h"
+#include "witsml/wellobj.h"
+
+namespace {
+
+constexpr char kVolveF4[] = "5e023a7f-1b34-4948-81ca-286bba72793b";
+constexpr char kVolveF4Bore[] = "dbffce7a-74d8-4443-8b7e-b937e5fede95";
+constexpr char kTeapotDome[] = "490251090200";
+
+// Counts the requests that reach the network, whatever the store logs.
+class CCountingTransport : public CHttpTransport {
+ public:
+  explicit CCountingTransport(CHttpTransport& inner) : m_inner(inner) {}
+  CHttpReply Post(const CHttpRequest& request) override {
+    ++m_nRequests;
+    return m_inner.Post(request);
+  }
+  int m_nRequests = 0;
+
+ private:
+  CHttpTransport& m_inner;
+};
+
+void Flatten(const CDataTreeNode& node, int nDepth, std::vector<std::string>& arrLines) {
+  arrLines.push_back(std::string(static_cast<size_t>(nDepth) * 2, ' ') + node.strText);
+  for (const CDataTreeNode& child : node.arrChildren) Flatten(child, nDepth + 1, arrLines);
+}
+
+class DataTreeStoreTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    m_pStore = std::make_unique<CTestStoreProcess>(GetParam());
+    ASSERT_TRUE(m_pStore->IsRunning()) << m_pStore->StartError();
+    m_settings.strCaBundle = m_pStore->CaFile();
+    m_settings.nConnectTimeoutSeconds = 10;
+    m_settings.nStallTimeoutSeconds = 30;
+    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
+    m_pCounter = std::make_unique<CCountingTransport>(*m_pTransport);
+    m_pSession = std::make_unique<CStoreSession>(*m_pCounter, m_settings, m_messages, m_log);
+    m_pSession->m_strServer = m_pStore->Server();
+    m_pSession->m_strUserID = "demo";
+    m_pSession->m_strPassword = "demo";
+    ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << ReadWholeFile(m_log.Path());
+  }
+  // The tree of one well as lines; fails the test when the store has no such well.
+  std::vector<std::string> TreeOf(const std::string& strUid) {
+    std::vector<std::string> arrLines;
+    for (const CWellObj& well : m_pSession->Wells()) {
+      if (well.uid != strUid) continue;
+      CDataTreeLister lister(*m_pSession);
+      int nBefore = m_pCounter->m_nRequests;
+      CDataTreeNode root = lister.ListWellData(well);
+      m_nRequests = m_pCounter->m_nRequests - nBefore;
+      Flatten(root, 0, arrLines);
+      return arrLines;
+    }
+    ADD_FAILURE() << "no well " << strUid;
+    return arrLines;
+  }
+
+  CTempDir m_dir;
+  CStoreSettings m_settings;
+  CRecordingMessageService m_messages;
+  CTransportLog m_log{m_dir.File("witlog.txt")};
+  std::unique_ptr<CTestStoreProcess> m_pStore;
+  std::unique_ptr<CCurlTransport> m_pTransport;
+  std::unique_ptr<CCountingTransport> m_pCounter;
+  std::unique_ptr<CStoreSession> m_pSession;
+  int m_nRequests = 0;
+};
+
+TEST_P(DataTreeStoreTest, DepthLogListsItsCurvesAndTheTimeLogsStayOut) {
+  std::vector<std::string> arrLines = TreeOf(kVolveF4);
+  ASSERT_GE(arrLines.size(), 6u);
+  const std::string strIds = std::string("uidWell:") + kVolveF4 + " uidWellbore:" + kVolveF4Bore;
+  EXPECT_EQ(arrLines[0], "NO 15/9-F-4 API#: ");
+  EXPECT_EQ(arrLines[1], std::string("  wellbore--uidWell:") + kVolveF4 + " uid:" + kVolveF4Bore);
+  EXPECT_EQ(arrLines[2], "    rig--" + strIds + " uid:2TLII33");
+  EXPECT_EQ(arrLines[3], "    trajectory--" + strIds + " uid:5VIRG33");
+  EXPECT_EQ(arrLines[4], "    log--" + strIds + " uid:48VIRG33");
+  EXPECT_EQ(arrLines[5], "      FLOWOUT-- Mud Flow Out: uid:FLOWOUT");
+  // The depth log's 42 curves and nothing else: the two time logs (TripConn, GlcSettingsLog)
+  // are not depth-indexed.
+  EXPECT_EQ(arrLines.size(), 5u + 42u);
+  for (const std::string& strLine : arrLines) {
+    EXPECT_EQ(strLine.find("47VIRG33"), std::string::npos) << strLine;
+    EXPECT_EQ(strLine.find("GlcSettingsLog"), std::string::npos) << strLine;
+  }
+  EXPECT_EQ(m_nRequests, 1 + 3 * 1);
+  EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+TEST_P(DataTreeStoreTest, WirelineLogLeavesOutItsDeptCurve) {
+  std::vector<std::string> arrLines = TreeOf(kTeapotDome);
+  ASSERT_GE(arrLines.size(), 4u);
+  EXPECT_EQ(arrLines[2], "    log--uidWell:490251090200 uidWellbore:62-TpX-11 uid:490251090200_13345");
+  EXPECT_EQ(arrLines[3], "      ILM-- INDUCTION LOG MEDIUM: uid:ILM");
+  EXPECT_EQ(arrLines.size(), 3u + 16u) << "17 curves less DEPT";
+  for (const std::string& strLine : arrLines) EXPECT_EQ(strLine.find("DEPT"), std::string::npos) << strLine;
+}
+
+TEST_P(DataTreeStoreTest, EveryWellboreCostsThreeRequests) {
+  std::vector<std::string> arrLines = TreeOf("w-12");
+  EXPECT_EQ(m_nRequests, 1 + 3 * 2);
+  std::vector<std::string> arrWellbores;
+  for (const std::string& strLine : arrLines)
+    if (strLine.rfind("  wellbore--", 0) == 0) arrWellbores.push_back(strLine);
+  EXPECT_EQ(arrWellbores, (std::vector<std::string>{"  wellbore--uidWell:W-12 uid:B-01",
+                                                    "  wellbore--uidWell:W-12 uid:B-02"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DataTreeStoreTest, ::testing::Values("teststore.py", "spynestore.py"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                           return std::string(row.param).find("spyne") == 0 ? std::string("Spyne")
+                                                                             : std::string("TestStore");
+                         });
+
+// quorvel-cli tree, run as an operator would: the same lines on standard output.
+TEST(CliTreeTest, PrintsTheTreeOfTheWellAndRefusesAnUnknownUid) {
+  CTestStoreProcess store;
+  ASSERT_TRUE(store.IsRunning()) << store.StartError();
+  CTempDir dir;
+  std::string strBase = "QUORVEL_STORE_PASSWORD=demo '" + std::string(QUORVEL_BIN_DIR) + "/quorvel-cli' --ini '" +
+                        dir.File("LITHOVAR32.INI") + "' --server " + store.Server() + " --ca-bundle '" +
+                        store.CaFile() + "' --user demo tree ";
+  auto run = [&](const std::string& strUid, int& nExit) {
+    std::string strOutput;
+    FILE* pPipe = popen((strBase + strUid + " 2>&1 </dev/null").c_str(), "r");
+    if (pPipe == nullptr) return strOutput;
+    char szBuffer[4096];
+    size_t nRead = 0;
+    while ((nRead = fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0) strOutput.append(szBuffer, nRead);
+    int nStatus = pclose(pPipe);
+    nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return strOutput;
+  };
+  int nExit = -1;
+  std::string strTree = run("W-12", nExit);  // uids match without regard to case
+  EXPECT_EQ(nExit, 0) << strTree;
+  EXPECT_EQ(strTree.rfind("6507/7-A-42 API#: 123-543-987AZ\n  wellbore--uidWell:W-12 uid:B-01\n"
+                          "    rig--uidWell:W-12 uidWellbore:B-01 uid:xr31\n", 0),
+            0u)
+      << strTree;
+  EXPECT_NE(strTree.find("\n      Mdepth-- Measured depth: uid:lci-1\n"), std::string::npos) << strTree;
+
+  std::string strMissing = run("no-such-well", nExit);
+  EXPECT_EQ(nExit, 1);
+  EXPECT_NE(strMissing.find("no well with uid no-such-well"), std::string::npos) << strMissing;
+}
+
+}  // namespace
