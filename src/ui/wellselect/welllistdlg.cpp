@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "common/messageservice.h"
@@ -59,7 +60,9 @@ CWellListDlg::~CWellListDlg() = default;
 bool CWellListDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
   bool bWells = pWatched == m_ui.m_listWells->viewport();
   bool bRecent = pWatched == m_ui.m_listRecent->viewport();
-  if (bWells || bRecent) {
+  bool bLeft = (pEvent->type() == QEvent::MouseButtonRelease || pEvent->type() == QEvent::MouseButtonDblClick) &&
+               static_cast<QMouseEvent*>(pEvent)->button() == Qt::LeftButton;
+  if ((bWells || bRecent) && bLeft) {
     // The list has updated its selection on the press, so release and double click see it.
     if (pEvent->type() == QEvent::MouseButtonRelease) {
       bWells ? OnClickWellList() : OnClickRecentList();
