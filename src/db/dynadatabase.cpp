@@ -1,5 +1,6 @@
 #include "db/dynadatabase.h"
 
+#include <dlfcn.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <string.h>
@@ -21,7 +22,15 @@ void FreeHandles(void*& hDbc, void*& hEnv) {
 
 }  // namespace
 
-CDynaDatabase::CDynaDatabase() = default;
+void CDynaDatabase::PinInstallerLibrary() {
+  // Some drivers (SQLite ODBC) load the driver manager's installer library themselves and unload
+  // it with the driver, which leaves that library's settings cache allocated on every connect.
+  // Kept loaded for the life of the process, the cache is made once and stays reachable.
+  static void* s_pLibrary = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  (void)s_pLibrary;
+}
+
+CDynaDatabase::CDynaDatabase() { PinInstallerLibrary(); }
 
 CDynaDatabase::~CDynaDatabase() { Close(); }
 

@@ -69,6 +69,10 @@ class CDynaDatabase {
   void NoteStatementOpened() { ++m_nOpenStatements; }
   void NoteStatementClosed() { --m_nOpenStatements; }
 
+ protected:
+  // Keeps the driver manager's installer library loaded; harmless when it is missing.
+  static void PinInstallerLibrary();
+
  private:
   CStatus Execute(const std::string& strSQL, const std::vector<CSqlParam>& arrParams, long* pnRowCount,
                   std::string* pstrDetail);

@@ -48,7 +48,7 @@ int RunDbWellsCommand(CCliContext& context) {
 
   CDynaDatabase database;
   database.SetLoginTimeout(kLoginTimeout);
-  CResult<bool> open = database.Open(context.m_arrArgs[0], false, true, strConnect, false);
+  CResult<bool> open = database.Open(context.m_arrArgs[0], false, false, strConnect, false);
   CDynaDatabase::ClearSecret(strConnect);
   if (!open.IsOk()) return Fail(open.Status());
   if (!open.Value()) return Fail(CStatus::Error(context.m_arrArgs[0], "the driver refused the connection"));
