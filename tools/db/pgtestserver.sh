@@ -34,7 +34,9 @@ case "$ACTION" in
     [ -x "$PGBIN/initdb" ] || { echo "PostgreSQL server binaries not found (PGBIN=$PGBIN)" >&2; exit 1; }
     mkdir -p "$STATE_DIR"
     stop_server  # a server left over by an interrupted run
-    DATA_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-pg.XXXXXX")
+    # As root the folder must be reachable by the postgres user, which a private TMPDIR may not be.
+    if [ "$(id -u)" = 0 ]; then TEMP_BASE=/tmp; else TEMP_BASE=${TMPDIR:-/tmp}; fi
+    DATA_ROOT=$(mktemp -d "$TEMP_BASE/quorvel-pg.XXXXXX")
     PASSWORD="quorvel-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
     printf '%s\n' "$PASSWORD" > "$DATA_ROOT/pwfile"
     if [ "$(id -u)" = 0 ]; then chown -R postgres "$DATA_ROOT"; fi
