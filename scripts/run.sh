@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the program on its embedded default: the demo WITSML store on
-# loopback (HTTPS, private CA, user "demo", password "demo") and the window pointed at it.
+# Sets everything up and runs the program's whole start-up on its embedded default:
+#   - the demo geology database (SQLite) registered as the user-level data source "Lithovar Demo"
+#     in an ODBC file of its own under build/demo (ODBCINI points there; ~/.odbc.ini is untouched),
+#   - the demo WITSML store on loopback (HTTPS, private CA, user "demo", password "demo"),
+#   - the companion stand-in (service "TARMISK", log in build/demo/companion.log),
+#   - the program itself, opening at its Connect Database dialog with the demo source selected
+#     (user ID "lithovar" is filled in; the demo database takes any password).
+# Everything it started is stopped when the program ends or the script is interrupted.
 #   QUORVEL_STORE_PORT  port of the demo store (default 8443)
+#   QUORVEL_DDE_DIR     socket folder for the DDE services (default: a private temporary folder)
 # Without a display it starts a virtual one (Xvfb :99) so the window can still be captured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,28 +16,90 @@ scripts/setup.sh
 
 root=$PWD
 bin=$root/build/bin
-state=$root/build/demo-store
+demo=$root/build/demo
+state=$demo/store
+ini=$bin/LITHOVAR32.INI
 port=${QUORVEL_STORE_PORT:-8443}
+dsn="Lithovar Demo"
 mkdir -p "$state"
-rm -f "$state/ready.json"
+rm -f "$state/ready.json" "$demo/companion.out"
 
+pids=()
+dde_made=""
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "$dde_made" ]; then rm -rf "$dde_made"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Waits until FILE exists and holds TEXT, while process PID lives; shows LOG when it does not.
+wait_for() {  # pid file text log what
+  for _ in $(seq 1 100); do
+    [ -f "$2" ] && grep -q "$3" "$2" && return 0
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "run: $5 did not start"
+  cat "$4"
+  exit 1
+}
+
+# --- The demo database as a data source of its own ODBC file --------------------------------
+export ODBCINI=$demo/odbc.ini
+python3 tools/db/demodb.py --db "$demo/lithovar-demo.db" --dsn "$dsn"
+
+# --- The demo store ----------------------------------------------------------------------------
 python3 tools/teststore/teststore.py --data tools/teststore/data/demo --state-dir "$state" \
   --host 127.0.0.1 --port "$port" >"$state/store.log" 2>&1 &
-store_pid=$!
-pids=("$store_pid")
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
-trap cleanup EXIT
+pids+=($!)
+wait_for "$!" "$state/ready.json" . "$state/store.log" "the demo store"
 
-for _ in $(seq 1 100); do
-  [ -f "$state/ready.json" ] && break
-  kill -0 "$store_pid" 2>/dev/null || { cat "$state/store.log"; exit 1; }
-  sleep 0.1
-done
-[ -f "$state/ready.json" ] || { echo "run: the demo store did not start"; cat "$state/store.log"; exit 1; }
+# --- The settings file beside the program ------------------------------------------------------
+# The store's address and private CA, and the demo source as the last database used, so the
+# Connect Database dialog opens with it selected.
+"$bin/quorvel-cli" --ini "$ini" set-store "localhost:$port" "$state/ca.pem"
+python3 - "$ini" "$dsn" <<'EOF'
+import re, sys
+path, dsn = sys.argv[1], sys.argv[2]
+with open(path, newline="") as handle:
+    lines = handle.read().splitlines(keepends=True)
+eol = "\r\n" if any(line.endswith("\r\n") for line in lines) else "\n"
+entry = "Database Name=%s%s" % (dsn, eol)
+def section_of(line):
+    found = re.match(r"\s*\[(.*)\]\s*$", line)
+    return found.group(1).strip().lower() if found else None
+start = next((i for i, line in enumerate(lines) if section_of(line) == "general"), None)
+if start is None:
+    if lines and not lines[-1].endswith(("\n", "\r")):
+        lines[-1] += eol
+    lines += ["[General]" + eol, entry]
+else:
+    i, last = start + 1, start
+    while i < len(lines) and section_of(lines[i]) is None:
+        if "=" in lines[i] and lines[i].split("=", 1)[0].strip().lower() == "database name":
+            lines[i] = entry
+            break
+        if lines[i].strip():
+            last = i
+        i += 1
+    else:
+        lines.insert(last + 1, entry)
+with open(path, "w", newline="") as handle:
+    handle.write("".join(lines))
+EOF
 
-# The demo store's address and private CA go into the settings file beside the program.
-"$bin/quorvel-cli" --ini "$bin/LITHOVAR32.INI" set-store "localhost:$port" "$state/ca.pem"
+# --- The DDE socket folder and the companion stand-in ------------------------------------------
+if [ -z "${QUORVEL_DDE_DIR:-}" ]; then
+  dde_made=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-dde-run.XXXXXX")
+  export QUORVEL_DDE_DIR=$dde_made
+fi
+"$bin/quorvel-companion" --log "$demo/companion.log" >"$demo/companion.out" 2>&1 &
+pids+=($!)
+wait_for "$!" "$demo/companion.out" "^ready" "$demo/companion.out" "the companion stand-in"
 
+# --- A display ---------------------------------------------------------------------------------
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY=:99
   Xvfb :99 -screen 0 1280x900x24 >/dev/null 2>&1 &
@@ -40,5 +109,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "     (screenshot: xwd -root -display :99 -out /tmp/quorvel.xwd)"
 fi
 
+echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any password)"
 echo "run: demo store at localhost:$port (user demo, password demo)"
+echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.log"
+echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"
 "$bin/quorvel"
