@@ -101,7 +101,10 @@ class QuorvelAppStartTest : public ::testing::Test {
     ::setenv("QUORVEL_DDE_DIR", m_strDdeDir.c_str(), 1);
     m_pApp = std::make_unique<CQuorvelApp>(
         m_strProgram, m_messages, m_runner,
-        [](const CStoreSettings&) { return std::make_unique<CSilentTransport>(); },
+        [this](const CStoreSettings& settings) {
+          m_arrTransportSettings.push_back(settings);
+          return std::make_unique<CSilentTransport>();
+        },
         [this](const QUrl& url) {
           m_arrOpened.push_back(url.toLocalFile().toStdString());
           return true;
@@ -156,6 +159,7 @@ class QuorvelAppStartTest : public ::testing::Test {
   CRecordingMessageService m_messages;
   CScriptedDialogRunner m_runner;
   std::vector<std::string> m_arrOpened;
+  std::vector<CStoreSettings> m_arrTransportSettings;
   std::unique_ptr<QProcess> m_pPeer;
   std::unique_ptr<CQuorvelApp> m_pApp;
 };
@@ -166,6 +170,7 @@ struct CDdeFailureCase {
   const char* pszName;
   std::function<void(QuorvelAppStartTest&)> fnBreak;
 };
+void PrintTo(const CDdeFailureCase& row, std::ostream* pOut) { *pOut << row.pszName; }
 
 class QuorvelAppDdeFailureTest : public QuorvelAppStartTest,
                                  public ::testing::WithParamInterface<CDdeFailureCase> {};
@@ -264,8 +269,9 @@ TEST_F(QuorvelAppStartTest, SettingsGoToTheFileBesideTheProgram) {
   EXPECT_EQ(m_pApp->HelpPath(), BesideProgram("Quorvel Manual.chm"));
 }
 
-TEST_F(QuorvelAppStartTest, MainWindowShowsTheServerFromTheSettingsFile) {
-  WriteWholeFile(BesideProgram("LITHOVAR32.INI"), "[Store]\r\nDefault Server=store.settings.example\r\n");
+TEST_F(QuorvelAppStartTest, MainWindowAndStoreTransportUseTheSettingsFile) {
+  WriteWholeFile(BesideProgram("LITHOVAR32.INI"),
+                 "[Store]\r\nDefault Server=store.settings.example\r\nCA Bundle=/etc/ca.pem\r\n");
   QueueConnect();
   std::string strServerShown;
   QueueMainWindow([&strServerShown](CQuorvelDlg& dlg) {
@@ -274,6 +280,8 @@ TEST_F(QuorvelAppStartTest, MainWindowShowsTheServerFromTheSettingsFile) {
   });
   EXPECT_EQ(m_pApp->InitInstance(), 0);
   EXPECT_EQ(strServerShown, "store.settings.example");
+  ASSERT_EQ(m_arrTransportSettings.size(), 1u);
+  EXPECT_EQ(m_arrTransportSettings[0].strCaBundle, "/etc/ca.pem");
 }
 
 // --- Shut-down releases the connection once, however the window was closed ---
@@ -301,6 +309,7 @@ struct CCloseCase {
   const char* pszName;
   std::function<int(CQuorvelDlg&)> fnClose;
 };
+void PrintTo(const CCloseCase& row, std::ostream* pOut) { *pOut << row.pszName; }
 
 class QuorvelAppCloseTest : public QuorvelAppStartTest, public ::testing::WithParamInterface<CCloseCase> {};
 
