@@ -36,7 +36,7 @@ trap 'exit 130' INT TERM
 
 # Waits until FILE exists and holds TEXT, while process PID lives; shows LOG when it does not.
 wait_for() {  # pid file text log what
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -f "$2" ] && grep -q "$3" "$2" && return 0
     kill -0 "$1" 2>/dev/null || break
     sleep 0.1
