@@ -84,15 +84,24 @@ void BM_LogAnswerToSelectedRows(benchmark::State& state) {
   session.m_strServer = "localhost:1";
   const std::string strRequest = CSoapEnvelope::BuildGetVersion();
 
-  for (auto _ : state) {
-    state.PauseTiming();
-    transport.m_strNext = strReply;  // what the network delivered
-    state.ResumeTiming();
+  auto HandleOneAnswer = [&]() {
     if (!session.PostToStore(strRequest)) state.SkipWithError("PostToStore failed");
     CResponseDocument document = session.LoadResponseDocument();
     CResult<CNodeList> rows = document.SelectNodes("//logs/log/logData/*");
     if (!rows.IsOk() || rows.Value().size() != nRows + 2) state.SkipWithError("wrong selection");
     benchmark::DoNotOptimize(rows);
+  };
+
+  // One untimed answer first: the program handles answers all day, and the first one in a fresh
+  // process mostly pays for the operating system handing out new memory pages, not for parsing.
+  transport.m_strNext = strReply;
+  HandleOneAnswer();
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    transport.m_strNext = strReply;  // what the network delivered
+    state.ResumeTiming();
+    HandleOneAnswer();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(strReply.size()));
   state.counters["rows"] = static_cast<double>(nRows);

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 shopt -s nullglob
 for b in build/bin/bench_*; do
   echo "-- $(basename "$b")"
-  "$b" --benchmark_min_time=0.5 --benchmark_counters_tabular=true
+  "$b" --benchmark_min_time=2 --benchmark_counters_tabular=true
 done
