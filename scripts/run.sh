@@ -113,4 +113,10 @@ echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any password)"
 echo "run: demo store at localhost:$port (user demo, password demo)"
 echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.log"
 echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"
-"$bin/quorvel"
+# In the background and waited for, so that a TERM sent to this script (not only Ctrl-C to the
+# whole terminal) ends the program and everything else it started.
+"$bin/quorvel" &
+pids+=($!)
+program_status=0
+wait "$!" || program_status=$?
+exit $program_status
