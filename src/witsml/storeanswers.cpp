@@ -81,7 +81,9 @@ std::vector<CWellObj> ParseWells(const CResponseDocument& document) {
   for (pugi::xml_node top : document.Document().children()) {
     if (top.type() != pugi::node_element || !EqualsNoCase(top.name(), "wells")) continue;
     for (pugi::xml_node wellNode : top.children()) {
-      if (wellNode.type() != pugi::node_element) continue;
+      // Only well elements are wells: a documentInfo block beside them would otherwise show up
+      // as a nameless well in the tree.
+      if (wellNode.type() != pugi::node_element || !EqualsNoCase(wellNode.name(), "well")) continue;
       CWellObj well;
       for (pugi::xml_attribute attribute : wellNode.attributes())
         if (EqualsNoCase(attribute.name(), "uid")) well.uid = attribute.value();

@@ -91,11 +91,10 @@ TEST(ParseWellsTest, EveryChildOfWellsIsAWellWithItsFields) {
 TEST(ParseWellsTest, RealWellDocumentIsRead) {
   std::vector<CWellObj> arrWells = ParseWells(CResponseDocument::Load(
       ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/tests/witsml/data/energistics_well.xml")));
-  // Its documentInfo child counts as a well too, with no fields: every child of wells does.
-  ASSERT_EQ(arrWells.size(), 2u);
-  EXPECT_EQ(arrWells[0].uid, "");
-  EXPECT_EQ(arrWells[1].uid, "w-12");
-  EXPECT_EQ(arrWells[1].name, "6507/7-A-42");
+  // Its documentInfo block stands beside the well and must not become a nameless well.
+  ASSERT_EQ(arrWells.size(), 1u);
+  EXPECT_EQ(arrWells[0].uid, "w-12");
+  EXPECT_EQ(arrWells[0].name, "6507/7-A-42");
 }
 
 TEST(ParseWellsTest, NoWellsElementOrNoDocumentGivesNoWells) {
