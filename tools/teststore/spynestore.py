@@ -15,7 +15,6 @@ prefix (as xsi:type='xsd:string' without an xmlns:xsd); that check is off unless
 """
 
 import os
-import signal
 import socketserver
 import ssl
 import sys
@@ -140,19 +139,7 @@ def main(argv=None):
     server = TlsWsgiServer((args.host, args.port), context)
     authenticator = storesetup.Authenticator(args.user, args.password, args.auth)
     server.set_app(AuthMiddleware(WsgiApplication(build_application(strict)), authenticator))
-
-    def stop(signum, frame):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, stop)
-    storesetup.write_ready_file(args.state_dir, args.host, server.server_address[1])
-    try:
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
-    finally:
-        server.server_close()
-        storesetup.remove_ready_file(args.state_dir)
+    storesetup.serve_until_terminated(server, args.state_dir, args.host)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import hashlib
 import json
 import os
 import secrets
+import signal
 import subprocess
 import sys
 import tempfile
@@ -227,6 +228,23 @@ class Authenticator:
         else:
             expected = md5("%s:%s:%s" % (ha1, fields["nonce"], ha2))
         return secrets.compare_digest(expected, fields.get("response", ""))
+
+
+def serve_until_terminated(server, state_dir, host):
+    """Announces the server in the ready file, serves until SIGTERM or Ctrl-C, then closes it and
+    removes the ready file, so a client never finds the file of a store that has gone."""
+    def stop(signum, frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, stop)
+    write_ready_file(state_dir, host, server.server_address[1])
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+        remove_ready_file(state_dir)
 
 
 def parse_digest_fields(value):

@@ -25,7 +25,6 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
 
 import email.utils
 import os
-import signal
 import socket
 import socketserver
 import ssl
@@ -477,19 +476,7 @@ def main(argv=None):
     storesetup.prepare_state_dir(args.state_dir)
     store = witsmlstore.WitsmlStore(args.data, args.version_text or witsmlstore.DEFAULT_VERSIONS)
     server = StoreServer(args, store)
-
-    def stop(signum, frame):
-        raise KeyboardInterrupt
-
-    signal.signal(signal.SIGTERM, stop)
-    storesetup.write_ready_file(args.state_dir, args.host, server.server_address[1])
-    try:
-        server.serve_forever(poll_interval=0.2)
-    except KeyboardInterrupt:
-        pass
-    finally:
-        server.server_close()
-        storesetup.remove_ready_file(args.state_dir)
+    storesetup.serve_until_terminated(server, args.state_dir, args.host)
 
 
 if __name__ == "__main__":
