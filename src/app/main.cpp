@@ -7,7 +7,6 @@
 #include "ui/execdialogrunner.h"
 #include "ui/qtmessageservice.h"
 #include "ui/uiresources.h"
-#include "witsml/curltransport.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -18,7 +17,7 @@ int main(int argc, char** argv) {
   CQtMessageService messages(dialogs);
   CQuorvelApp theApp(
       QCoreApplication::applicationFilePath().toStdString(), messages, dialogs,
-      [](const CStoreSettings& settings) { return std::make_unique<CCurlTransport>(settings); });
+      CQuorvelApp::FTransportFactory{});  // libcurl
   int nResult = theApp.InitInstance();
   theApp.ExitInstance();
   return nResult;

@@ -9,10 +9,7 @@
 #include "dde/ddeinstance.h"
 #include "ui/dialogrunner.h"
 #include "ui/quorveldlg.h"
-#include "witsml/httptransport.h"
-#include "witsml/storesession.h"
-#include "witsml/storesettings.h"
-#include "witsml/transportlog.h"
+#include "witsml/storestack.h"
 
 namespace {
 
@@ -76,7 +73,12 @@ int CQuorvelApp::ExitInstance() {
 }
 
 bool CQuorvelApp::InitDdeClient() {
-  if (!m_companionLink.InitDdeClient(m_messages)) return false;
+  if (CStatus status = m_companionLink.InitDdeClient(); !status.IsOk()) {
+    std::string strText = kText::kDdeInitFailed;
+    if (!status.Message().empty()) strText += "\n" + status.Message();
+    m_messages.Show(CMessage::Plain(strText, ""));
+    return false;
+  }
   // Other programs' transactions for "QUORVEL" arrive on the instance's descriptor; the window's
   // event loop serves them whenever it runs.
   CDdeInstance* pInstance = m_companionLink.Client().Instance();
@@ -97,24 +99,19 @@ bool CQuorvelApp::ConnectDatabase(CHelpLauncher& help) {
   m_strDataSource = dlg.m_strDSN;
   m_strServerType = dlg.m_strServerType;
   m_strDbUserID = dlg.m_strUserId;
-  m_strDbPassword = dlg.m_strPassword;
+  // The connection is open; its password is not kept anywhere once the dialog is gone.
   m_pDatabase = dlg.TakeDatabase();
   if (!m_pDatabase) {
     // A dialog ended with the code but without a connection is a failed connection.
     m_messages.Show(CMessage::App(kText::kDbConnectFailedAtStart, EMessageIcon::Error));
     return false;
   }
-  m_pDatabase->SetMessageService(&m_messages);
   return true;
 }
 
 void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
-  CStoreSettings settings = CStoreSettings::Load(m_profile);
-  std::unique_ptr<CHttpTransport> pTransport = m_makeTransport(settings);
-  CTransportLog transportLog(settings.strTransportLogPath);
-  CStoreSession session(*pTransport, settings, m_messages, transportLog);
-
-  CQuorvelDlg dlg(session, m_messages, m_dialogs, help);
+  CStoreStack store(CStoreSettings::Load(m_profile), m_makeTransport);
+  CQuorvelDlg dlg(store.Session(), m_messages, m_dialogs, help);
   dlg.SetDatabase(m_pDatabase.get());
   dlg.SetProfile(&m_profile);
   m_dialogs.RunModal(dlg);

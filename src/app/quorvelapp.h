@@ -13,6 +13,7 @@
 #include "common/profile.h"
 #include "dde/companionlink.h"
 #include "ui/helplauncher.h"
+#include "witsml/storestack.h"
 
 class CDialogRunner;
 class CDynaDatabase;
@@ -23,8 +24,8 @@ struct CStoreSettings;
 
 class CQuorvelApp {
  public:
-  // Makes the store transport once the settings are known (tests hand in a fake).
-  using FTransportFactory = std::function<std::unique_ptr<CHttpTransport>(const CStoreSettings&)>;
+  // Makes the store transport once the settings are known (tests hand in a fake; empty: libcurl).
+  using FTransportFactory = CStoreStack::FTransportFactory;
 
   // strProgramPath: the full path of the running program file; the settings and help files
   // are looked for beside it. helpOpener: how help files are handed to the desktop (empty: the
@@ -62,7 +63,6 @@ class CQuorvelApp {
   std::string m_strDataSource;
   std::string m_strServerType;
   std::string m_strDbUserID;
-  std::string m_strDbPassword;
   std::string m_strHelpPath;
 
  private:

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "common/messageservice.h"
+#include "db/databaseconnector.h"
 #include "common/profile.h"
 #include "common/texts.h"
 #include "common/textutil.h"
@@ -90,29 +91,27 @@ void CConnectDatabaseDlg::OnConnect() {
   if (!strDSN) return;
   m_strDSN = *strDSN;
   m_strServerType = CDataSourceEntry::ServerType(m_strDatabase);
-  std::string strConnect = CDynaDatabase::BuildConnectString(m_strUserId, m_strPassword);
 
-  // Only the exact lower-case "y" switches an option on.
-  m_pDatabase = std::make_unique<CDynaDatabase>();
-  bool bJet = m_strServerType == CDataSourceEntry::kJet;
-  m_pDatabase->SetDynaset(m_profile.GetProfileString(kSection, "Dynaset", bJet ? "y" : "n") == "y");
-  bool bOracle = m_strServerType == CDataSourceEntry::kOracle;
-  bool bCursorLib = m_profile.GetProfileString(kSection, "CursorLib", bOracle ? "y" : "n") == "y";
-  m_pDatabase->SetLoginTimeout(kLoginTimeout);
-
-  CResult<bool> open = m_pDatabase->Open(m_strDSN, false, false, strConnect, bCursorLib);
-  CDynaDatabase::ClearSecret(strConnect);
-  if (open.IsOk() && open.Value()) {
-    (void)m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
-    (void)m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
-    done(kConnected);
-    return;
+  std::string strPassword = m_strPassword;
+  CDatabaseConnector::COpened opened =
+      CDatabaseConnector::Connect(m_profile, m_strDSN, m_strServerType, m_strUserId, strPassword);
+  switch (opened.eOutcome) {
+    case CDatabaseConnector::EOutcome::Connected:
+      m_pDatabase = std::move(opened.pDatabase);
+      // The connection is open: the typed password is not kept past this point.
+      CDynaDatabase::ClearSecret(m_strPassword);
+      m_ui.m_editPassword->clear();
+      (void)m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
+      (void)m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
+      done(kConnected);
+      return;
+    case CDatabaseConnector::EOutcome::Refused:
+      m_messages.Show(CMessage::App(kText::kDbConnectRefused));
+      return;
+    case CDatabaseConnector::EOutcome::Failed:
+      m_messages.Show(CMessage::App(kText::kDbConnectFailed + opened.status.Message()));
+      return;
   }
-  m_pDatabase.reset();
-  if (open.IsOk())
-    m_messages.Show(CMessage::App(kText::kDbConnectRefused));
-  else
-    m_messages.Show(CMessage::App(kText::kDbConnectFailed + open.Status().Message()));
 }
 
 void CConnectDatabaseDlg::keyPressEvent(QKeyEvent* pEvent) {

@@ -24,7 +24,6 @@ class CConnectDatabaseDlg : public QDialog {
 
  public:
   static constexpr int kConnected = 1000;
-  static constexpr int kLoginTimeout = 30;
   static constexpr char kSection[] = "General";
 
   // Fills the list from the driver manager and the settings (see InitDialog).

@@ -35,7 +35,7 @@ void CDirSurveyPointSet::FilterNone() {
 CStatus CDirSurveyPointSet::DeleteStationsDeeperThan(CDynaDatabase& database, const std::string& strUWI,
                                                      const std::string& strSurveyID, const std::string& strDepth) {
   return database.RunSQL("DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > ?",
-                         true, {CSqlParam::Text(strUWI), CSqlParam::Text(strSurveyID), CSqlParam::Number(strDepth)});
+                         {CSqlParam::Text(strUWI), CSqlParam::Text(strSurveyID), CSqlParam::Number(strDepth)});
 }
 
 void CDirSurveyPointSet::BuildKeyFilter() {

@@ -5,7 +5,6 @@
 #include <sqlext.h>
 #include <string.h>
 
-#include "common/messageservice.h"
 #include "db/dberror.h"
 #include "db/odbcstatement.h"
 
@@ -148,10 +147,9 @@ CStatus CDynaDatabase::ExecuteSQL(const std::string& strSQL, const std::vector<C
   return Execute(strSQL, arrParams, pnRowCount, nullptr);
 }
 
-CStatus CDynaDatabase::RunSQL(const std::string& strSQL, bool bQuiet, const std::vector<CSqlParam>& arrParams) {
+CStatus CDynaDatabase::RunSQL(const std::string& strSQL, const std::vector<CSqlParam>& arrParams) {
   std::string strDetail;
   CStatus status = Execute(strSQL, arrParams, nullptr, &strDetail);
-  if (!status.IsOk() && !bQuiet && m_pMessages != nullptr)
-    m_pMessages->Show(CMessage::Plain(status.Message() + "\n" + strDetail, ""));
-  return status;
+  if (status.IsOk() || strDetail.empty()) return status;
+  return CStatus::Error(status.Context(), status.Message() + "\n" + strDetail);
 }

@@ -12,8 +12,6 @@
 #include "common/status.h"
 #include "db/sqlparam.h"
 
-class CMessageService;
-
 class CDynaDatabase {
  public:
   CDynaDatabase();
@@ -43,10 +41,9 @@ class CDynaDatabase {
   // Disconnects; recordsets still open on the connection become unusable.
   void Close();
 
-  // Executes one statement; "?" marks take arrParams in order. On failure, unless bQuiet, shows
-  // the driver's message and its state/native/origin line in a box with an empty caption through
-  // the message service (when one is set), then returns the error.
-  virtual CStatus RunSQL(const std::string& strSQL, bool bQuiet, const std::vector<CSqlParam>& arrParams = {});
+  // Executes one statement; "?" marks take arrParams in order. An error carries the driver's
+  // message and, on a second line, its state/native/origin line, ready to show the operator.
+  virtual CStatus RunSQL(const std::string& strSQL, const std::vector<CSqlParam>& arrParams = {});
   // Executes one statement without showing anything; pnRowCount receives the rows it changed.
   CStatus ExecuteSQL(const std::string& strSQL, const std::vector<CSqlParam>& arrParams = {},
                      long* pnRowCount = nullptr);
@@ -58,10 +55,6 @@ class CDynaDatabase {
   const std::string& GetDSN() const { return m_strDSN; }
   // The server product as the driver names it ("SQLite", "PostgreSQL"); empty when closed.
   std::string GetDBMSName() const;
-
-  // Where RunSQL and CommitEdit show their errors; may be null (nothing shown).
-  void SetMessageService(CMessageService* pMessages) { m_pMessages = pMessages; }
-  CMessageService* GetMessageService() const { return m_pMessages; }
 
   // For the statement wrapper: the SQLHDBC and the count of statements open on it.
   void* GetConnectionHandle() const { return m_hDbc; }
@@ -84,5 +77,4 @@ class CDynaDatabase {
   int m_nLoginTimeout = 15;
   int m_nOpenStatements = 0;
   std::string m_strDSN;
-  CMessageService* m_pMessages = nullptr;
 };

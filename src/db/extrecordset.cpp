@@ -2,7 +2,6 @@
 
 #include <sqlext.h>
 
-#include "common/messageservice.h"
 #include "db/dynadatabase.h"
 #include "db/odbcstatement.h"
 
@@ -493,8 +492,5 @@ CStatus CExtRecordset::Delete() {
 
 CStatus CExtRecordset::CommitEdit() {
   if (m_eEditMode == EEditMode::None) return CStatus::Ok();
-  CStatus status = Update();
-  if (!status.IsOk() && m_pDatabase != nullptr && m_pDatabase->GetMessageService() != nullptr)
-    m_pDatabase->GetMessageService()->Show(CMessage::Plain(status.Message(), "", EMessageIcon::Warning));
-  return status;
+  return Update();
 }

@@ -109,8 +109,8 @@ class CExtRecordset {
   // Base: the current filter.
   virtual void BuildKeyFilter() { m_strKeyFilter = m_strFilter; }
   virtual int GetKeyColumnCount() const { return 1; }
-  // Update() when a new or changed row is pending; an error is also shown as a warning with an
-  // empty caption through the connection's message service.
+  // Update() when a new or changed row is pending; the caller reports an error (the window as a
+  // warning with an empty caption).
   virtual CStatus CommitEdit();
 
   // A text as an SQL literal: in single quotes, quotes inside doubled.

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/messageservice.h"
+#include "dde/ddeinstance.h"
 #include "common/texts.h"
 
 CCompanionLink::CCompanionLink(std::string strOwnService) : m_strOwnService(std::move(strOwnService)) {}
 
-bool CCompanionLink::InitDdeClient(CMessageService& messages) {
+CStatus CCompanionLink::InitDdeClient() {
   if (m_ddeClient.Initialize(m_strOwnService.c_str())) {
     m_strDdeService = m_strOwnService;
     m_strDdeTopic = kRefreshTopic;
-    return true;
+    return CStatus::Ok();
   }
-  messages.Show(CMessage::Plain(kText::kDdeInitFailed, ""));
-  return false;
+  CDdeInstance* pInstance = m_ddeClient.Instance();
+  return CStatus::Error(kText::kDdeInitFailed, pInstance != nullptr ? pInstance->LastErrorText() : std::string());
 }
 
 bool CCompanionLink::ConnectCompanion() {

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "common/status.h"
 #include "dde/myclient.h"
 #include "dde/myconv.h"
 
-class CMessageService;
 
 class CCompanionLink {
  public:
@@ -24,9 +24,9 @@ class CCompanionLink {
   CCompanionLink(const CCompanionLink&) = delete;
   CCompanionLink& operator=(const CCompanionLink&) = delete;
 
-  // Starts the DDE instance under the own service name. On failure shows "Failed to initialize
-  // DDE client" (empty caption, OK) through messages and returns false; start-up then ends.
-  bool InitDdeClient(CMessageService& messages);
+  // Starts the DDE instance under the own service name. Fails with the context "Failed to
+  // initialize DDE client" and the transport's reason; start-up then tells the operator and ends.
+  CStatus InitDdeClient();
   // Opens the conversation with the companion; false when it is not running or refuses the topic.
   bool ConnectCompanion();
   // Tells the companion that the well has new data: request "UWI " + UWI, an advise start on the

@@ -11,12 +11,13 @@
 #include "ui/dataexchange.h"
 #include "ui/dialogrunner.h"
 #include "ui/helplauncher.h"
-#include "ui/selectionrules.h"
+#include "ui/cycle/selectionrules.h"
 #include "ui/uiresources.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
 #include "witsml/datatreenode.h"
 #include "witsml/responsedocument.h"
+#include "witsml/storeclient.h"
 #include "witsml/storesession.h"
 #include "witsml/wellobj.h"
 #include "witsml/wellsettings.h"
@@ -35,7 +36,6 @@ QString ToQt(const std::string& strText) { return QString::fromStdString(strText
 CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
                          CDialogRunner& dialogs, CHelpLauncher& help, QWidget* pParent)
     : QDialog(pParent),
-      m_strServer(session.m_strServer),
       m_arrWells(session.Wells()),
       m_session(session),
       m_messages(messages),
@@ -71,9 +71,16 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
   CDataExchange dx(bSaveAndValidate, m_messages);
   // The two trees and the data object list are exchanged as controls, which in this window
   // means they are reached through m_ui; the values follow in the window's order.
-  dx.Text(m_ui.m_editServer, m_strServer);
-  dx.Text(m_ui.m_editUserID, m_strUserID);
-  dx.Text(m_ui.m_editPassword, m_strPassword);
+  // The connection fields belong to the session: saving hands them over (the server is read as
+  // an address there, once), loading shows what it holds. The password is never shown back.
+  std::string strServer = m_session.Server();
+  std::string strUserID = m_session.UserID();
+  dx.Text(m_ui.m_editServer, strServer);
+  dx.Text(m_ui.m_editUserID, strUserID);
+  if (bSaveAndValidate) {
+    m_serverField = m_session.SetServer(strServer);
+    m_session.SetCredentials(strUserID, m_ui.m_editPassword->text().toStdString());
+  }
   dx.Text(m_ui.m_staticWellInfo, m_strWellInfo);
   dx.Number(m_ui.m_editMaxSurveyFetched, m_dMaxSurveyFetched);
   dx.Number(m_ui.m_editMaxLogFetched, m_dMaxLogFetched);
@@ -86,18 +93,17 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
   return !dx.Failed();
 }
 
-void CQuorvelDlg::CopyConnectionFields() {
-  m_session.m_strServer = m_strServer;
-  m_session.m_strUserID = m_strUserID;
-  m_session.m_strPassword = m_strPassword;
+void CQuorvelDlg::ReportHttpFailure(const CStoreAnswer& answer) {
+  if (answer.Failure() == CStoreAnswer::EFailure::HttpStatus)
+    m_messages.Show(CMessage::Plain(HttpStatusText(answer.HttpStatus()), kText::kHttpErrorCaption));
 }
 
-void CQuorvelDlg::PostToStore() {
+CStoreAnswer CQuorvelDlg::PostToStore() {
   DoDataExchange(true);  // a field that fails is reported and does not stop the request
-  CopyConnectionFields();
-  bool bAnswered = m_session.PostToStore(m_strRequest);
-  m_strResponse = m_session.Response();
-  if (bAnswered) DoDataExchange(false);
+  CStoreAnswer answer = m_session.PostToStore(m_strRequest);
+  ReportHttpFailure(answer);
+  if (answer.IsOk()) DoDataExchange(false);
+  return answer;
 }
 
 CResponseDocument CQuorvelDlg::LoadResponseDocument() const {
@@ -106,21 +112,40 @@ CResponseDocument CQuorvelDlg::LoadResponseDocument() const {
 
 void CQuorvelDlg::OnConnect() {
   DoDataExchange(true);  // as for every request: a failing field does not stop Connect
-  CopyConnectionFields();
   m_ui.m_listDataObjects->clear();
   m_strVersion.clear();
 
-  EConnectResult eResult = m_session.Connect();
+  CConnectOutcome outcome = m_session.Connect();
   m_strVersion = m_session.Version();
-  m_strResponse = m_session.Response();
-  if (eResult == EConnectResult::WellsListed) {
+  ShowConnectOutcome(outcome);
+  if (outcome.eResult == EConnectResult::WellsListed) {
     FillDataObjectList();
     m_pCurrentWell = nullptr;  // the wells it pointed into were replaced
     FillWellTree();
   }
   // The store answered at least once, so the controls are refreshed from the members as after
   // any answered request; a session that never got an answer leaves the fields as typed.
-  if (eResult != EConnectResult::VersionMissing || !m_strResponse.empty()) DoDataExchange(false);
+  if (outcome.eResult != EConnectResult::VersionMissing || outcome.versionAnswer.IsOk()) DoDataExchange(false);
+}
+
+void CQuorvelDlg::ShowConnectOutcome(const CConnectOutcome& outcome) {
+  switch (outcome.eResult) {
+    case EConnectResult::VersionMissing: {
+      ReportHttpFailure(outcome.versionAnswer);
+      // The fixed text first; the reason, when there is one, on the line below it.
+      std::string strText = kText::kCannotFindVersion;
+      std::string strReason = outcome.versionAnswer.Explain();
+      if (!strReason.empty()) strText += "\n" + strReason;
+      m_messages.Show(CMessage::App(strText, EMessageIcon::Warning));
+      break;
+    }
+    case EConnectResult::VersionUnsupported:
+      m_messages.Show(CMessage::App(kText::kUnsupportedVersion + m_strVersion, EMessageIcon::Warning));
+      break;
+    case EConnectResult::WellsListed:
+      for (const CStoreAnswer& answer : outcome.arrFailedAnswers) ReportHttpFailure(answer);
+      break;
+  }
 }
 
 void CQuorvelDlg::FillDataObjectList() {
@@ -138,6 +163,7 @@ void CQuorvelDlg::FillWellTree() {
   // The session hands the entries over in the tree's sorted order.
   for (const CWellTreeEntry& entry : m_session.WellTree()) {
     auto* pItem = new QTreeWidgetItem(pTree, QStringList(ToQt(entry.strText)));
+    pItem->setData(0, kRoleWellIndex, QVariant::fromValue<qulonglong>(entry.nWellIndex));
     for (const std::string& strChild : entry.arrChildTexts)
       new QTreeWidgetItem(pItem, QStringList(ToQt(strChild)));
   }
@@ -166,27 +192,19 @@ void CQuorvelDlg::OnViewMessages() {
 void CQuorvelDlg::OnWellSelChanged() {
   QTreeWidgetItem* pItem = m_ui.m_treeWells->currentItem();
   if (pItem == nullptr) return;
-  std::string strText = pItem->text(0).toStdString();
-  if (strText.find("Name: ") == std::string::npos) return;
-  m_strSelectedWellItem = strText;
+  // Only a well's own item names a well; its detail lines ("UID: " …) do nothing.
+  QVariant index = pItem->data(0, kRoleWellIndex);
+  if (!index.isValid()) return;
+  m_strSelectedWellItem = pItem->text(0).toStdString();
 
-  std::string strUid;
-  for (int i = 0; i < pItem->childCount(); ++i) {
-    std::string strChild = pItem->child(i)->text(0).toStdString();
-    if (strChild.find("UID: ") != std::string::npos) {
-      strUid = strChild.size() > 5 ? strChild.substr(5) : std::string();
-      break;
-    }
-  }
-  for (const CWellObj& well : m_arrWells) {
-    if (!EqualsNoCase(well.uid, strUid)) continue;
+  size_t nIndex = static_cast<size_t>(index.toULongLong());
+  if (nIndex < m_arrWells.size()) {
+    const CWellObj& well = m_arrWells[nIndex];
     m_strWellInfo = "Name: " + well.name + "\nAPI: " + well.numAPI + "\nOperator: " + well.operator_ +
                     "\nLocation: " + well.wellLocation + "\n";
     m_pCurrentWell = &well;
     ReadWellSettings(well);
-    break;
   }
-  // A well that is not found leaves the previous one current, and the listing is for that one.
   DoDataExchange(false);
   ListWellData();
 }
@@ -195,6 +213,12 @@ void CQuorvelDlg::ReadWellSettings(const CWellObj& well) {
   if (m_pProfile == nullptr) return;
   CResult<CWellSettings> settings = CWellSettings::Read(*m_pProfile, well.uid);
   if (!settings.IsOk()) {
+    // The previous well's marks must never stand for this one: start would freeze them and
+    // its imports would begin at the other well's depth.
+    CWellSettings defaults;
+    m_dMaxLogFetched = defaults.m_dMaxLog;
+    m_dMaxSurveyFetched = defaults.m_dMaxTraj;
+    m_dDataLagDepth = defaults.m_dBHA;
     m_messages.Show(CMessage::App(kText::kWellUidNoSection + well.uid, EMessageIcon::Warning));
     return;
   }
@@ -208,10 +232,13 @@ void CQuorvelDlg::ListWellData() {
   // The connection fields are read once for the whole listing; a field that fails is reported
   // and does not stop it.
   DoDataExchange(true);
-  CopyConnectionFields();
+  if (!m_serverField.IsOk()) {
+    m_messages.Show(CMessage::App(m_serverField.Message(), EMessageIcon::Warning));
+    return;
+  }
   CDataTreeLister lister(m_session);
   CDataTreeNode wellItem = lister.ListWellData(*m_pCurrentWell);
-  m_strResponse = m_session.Response();
+  for (const CStoreAnswer& failure : lister.Failures()) ReportHttpFailure(failure);
   FillDataTree(wellItem);
 }
 
@@ -223,6 +250,10 @@ void CQuorvelDlg::FillDataTree(const CDataTreeNode& wellItem) {
 
 void CQuorvelDlg::AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& node) {
   auto* pItem = new QTreeWidgetItem(pParent, QStringList(ToQt(node.strText)));
+  pItem->setData(0, kRoleKind, static_cast<int>(node.eKind));
+  pItem->setData(0, kRoleUid, ToQt(node.strUid));
+  pItem->setData(0, kRoleMnemonic, ToQt(node.strMnemonic));
+  pItem->setData(0, kRoleName, ToQt(node.strName));
   // No auto-tristate: a tick never spreads to the item's parent or children.
   pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   pItem->setCheckState(0, node.bTicked ? Qt::Checked : Qt::Unchecked);
@@ -230,18 +261,29 @@ void CQuorvelDlg::AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& nod
 }
 
 CDataTreeNode CQuorvelDlg::ReadDataItem(const QTreeWidgetItem* pItem) {
-  CDataTreeNode node{pItem->text(0).toStdString(), pItem->checkState(0) != Qt::Unchecked, {}};
+  CDataTreeNode node;
+  node.eKind = static_cast<EDataKind>(pItem->data(0, kRoleKind).toInt());
+  node.strText = pItem->text(0).toStdString();
+  node.strUid = pItem->data(0, kRoleUid).toString().toStdString();
+  node.strMnemonic = pItem->data(0, kRoleMnemonic).toString().toStdString();
+  node.strName = pItem->data(0, kRoleName).toString().toStdString();
+  node.bTicked = pItem->checkState(0) != Qt::Unchecked;
   for (int i = 0; i < pItem->childCount(); ++i) node.arrChildren.push_back(ReadDataItem(pItem->child(i)));
   return node;
 }
 
-bool CQuorvelDlg::CheckSelection() {
+CDataTreeNode CQuorvelDlg::ReadDataTree() const {
   QTreeWidget* pTree = m_ui.m_treeData;
-  CDataTreeNode wellItem;
-  bool bHaveTree = pTree->topLevelItemCount() > 0;
-  if (bHaveTree) wellItem = ReadDataItem(pTree->topLevelItem(0));
-  return CSelectionRules::CheckSelection(bHaveTree ? &wellItem : nullptr, m_pCurrentWell, m_dMaxLogFetched,
-                                         m_dMaxSurveyFetched, m_update, m_messages);
+  if (pTree->topLevelItemCount() == 0) return CDataTreeNode{};
+  return ReadDataItem(pTree->topLevelItem(0));
 }
 
-std::string CQuorvelDlg::ExtractUid(const std::string& strItemText) { return ::ExtractUid(strItemText); }
+bool CQuorvelDlg::CheckSelection() {
+  bool bHaveTree = m_ui.m_treeData->topLevelItemCount() > 0;
+  CDataTreeNode wellItem = ReadDataTree();
+  CSelectionCheck check = CSelectionRules::CheckSelection(bHaveTree ? &wellItem : nullptr, m_pCurrentWell,
+                                                         m_dMaxLogFetched, m_dMaxSurveyFetched, m_update);
+  for (const std::string& strMessage : check.arrMessages)
+    m_messages.Show(CMessage::App(strMessage, EMessageIcon::Warning));
+  return check.bUsable;
+}

@@ -1,7 +1,9 @@
-// CQuorvelDlg: the program's main window. It holds what the operator types (store connection,
-// update settings), shows the store's wells and the data to follow, and runs Connect. Store
-// requests go to the CStoreSession it borrows; messages, modal windows and help go through the
-// services it borrows; all of them, and the database connection, must outlive it. Its form is
+// CQuorvelDlg: the program's main window. It shows what the operator types (store connection,
+// update settings), the store's wells and the data to follow, and runs Connect. The store
+// connection fields live in the CStoreSession it borrows (the window hands them over whenever it
+// reads its controls); the work itself is done by plain classes, and the window turns their
+// results into the message boxes the operator sees. Messages, modal windows and help go through
+// the services it borrows; all of them, and the database connection, must outlive it. Its form is
 // res/quorveldlg.ui. UI thread only; every store request blocks the window while it runs.
 #pragma once
 
@@ -9,8 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/updateobject.h"
+#include "common/status.h"
+#include "ui/cycle/updateobject.h"
+#include "witsml/storeanswer.h"
 #include "ui_quorveldlg.h"
+#include "witsml/datatreenode.h"
 
 class CDialogRunner;
 class CDynaDatabase;
@@ -22,6 +27,7 @@ class CStoreSession;
 class CWellObj;
 class QTreeWidgetItem;
 struct CDataTreeNode;
+struct CConnectOutcome;
 
 class CQuorvelDlg : public QDialog {
   Q_OBJECT
@@ -38,10 +44,11 @@ class CQuorvelDlg : public QDialog {
   bool DoDataExchange(bool bSaveAndValidate);
 
   // Sends m_strRequest to the store with the server, user id and password typed in the window
-  // and leaves the result text in m_strResponse (empty after any failure, which the session has
-  // already reported). A field that does not validate is reported and does not stop the request.
-  void PostToStore();
-  // m_strResponse as a document (an empty one when it is not XML).
+  // and leaves the result text in the session (empty after any failure). An HTTP failure is
+  // shown as "HTTP file error" with its status text; failures below HTTP go to the transport log.
+  // A field that does not validate is reported and does not stop the request.
+  CStoreAnswer PostToStore();
+  // The last answer as a document (an empty one when it is not XML).
   CResponseDocument LoadResponseDocument() const;
 
   // The UWI of the database well chosen at the last Start.
@@ -62,9 +69,9 @@ class CQuorvelDlg : public QDialog {
   void OnHelp();
   void OnAbout();
   void OnViewMessages();
-  // Selection change in the well tree: a "Name: " item makes its well current, reads the well's
-  // update settings into the fields and lists its data; any other item does nothing. A uid that
-  // cannot name a settings section is reported and the settings stay as they were.
+  // Selection change in the well tree: a well's top-level item makes that well current, reads
+  // its update settings into the fields and lists its data; any other item does nothing. A uid
+  // that cannot name a settings section is reported and the fields show the defaults.
   void OnWellSelChanged();
 
   // The current well's data into the data tree (nothing without a current well): one store
@@ -73,13 +80,16 @@ class CQuorvelDlg : public QDialog {
   // Freezes the ticks of the data tree into m_update; false when the selection may not be used
   // (see CSelectionRules for the messages). Ticks do not propagate between items.
   bool CheckSelection();
-  // The value after "uid:" in an item text, up to the next blank; "" without one.
-  static std::string ExtractUid(const std::string& strItemText);
+  // The data tree as plain data (identity from each item's data roles); an empty well node when
+  // the tree is empty.
+  CDataTreeNode ReadDataTree() const;
 
-  // Store connection, typed by the operator (never saved).
-  std::string m_strServer;
-  std::string m_strUserID;
-  std::string m_strPassword;
+  // Item data roles of the trees: what each item is, never read back from its text.
+  static constexpr int kRoleKind = Qt::UserRole;
+  static constexpr int kRoleUid = Qt::UserRole + 1;
+  static constexpr int kRoleMnemonic = Qt::UserRole + 2;
+  static constexpr int kRoleName = Qt::UserRole + 3;
+  static constexpr int kRoleWellIndex = Qt::UserRole + 4;  // well tree: index into the store's wells
   // Update settings and marks.
   int m_nUpdateInterval = 5;  // minutes between passes, 1 to 1000
   double m_dMaxLogFetched = -1.0;
@@ -89,7 +99,6 @@ class CQuorvelDlg : public QDialog {
   std::string m_strWellInfo;
   std::string m_strVersion;   // the store's version list from the last Connect
   std::string m_strRequest;   // operation element of the next store request
-  std::string m_strResponse;  // result text of the last store request
   std::string m_strSelectedWellItem;
   std::string m_strSelectedUWI;
   // The store's wells in answer order; owned by the session, replaced by Connect.
@@ -102,13 +111,15 @@ class CQuorvelDlg : public QDialog {
 
  private:
   void OnInitDialog();
-  void CopyConnectionFields();
+  // Shows the HTTP failure of an answer the way every store request reports it.
+  void ReportHttpFailure(const CStoreAnswer& answer);
   void FillDataObjectList();
   void FillWellTree();
   void ReadWellSettings(const CWellObj& well);
   void FillDataTree(const CDataTreeNode& wellItem);
   static void AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& node);
   static CDataTreeNode ReadDataItem(const QTreeWidgetItem* pItem);
+  void ShowConnectOutcome(const CConnectOutcome& outcome);
 
   Ui::CQuorvelDlg m_ui;
   CStoreSession& m_session;
@@ -116,4 +127,6 @@ class CQuorvelDlg : public QDialog {
   CDialogRunner& m_dialogs;
   CHelpLauncher& m_help;
   CProfile* m_pProfile = nullptr;
+  // Whether the Server field read last is a store address, and if not why.
+  CStatus m_serverField;
 };

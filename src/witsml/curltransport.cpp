@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr char kUserAgent[] = "QUORSYNC/2016.0.1.2";
+// The version is written once, in the project definition.
+constexpr char kUserAgent[] = "QUORSYNC/" QUORVEL_VERSION;
 
 void InitCurlOnce() {
   static std::once_flag once;

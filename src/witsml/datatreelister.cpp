@@ -50,7 +50,19 @@ std::string CDataTreeLister::ItemText(pugi::xml_node element, std::string* pUid)
   return std::string(element.name()) + "--" + GetAttributeText(element, pUid);
 }
 
-std::string CDataTreeLister::CurveText(pugi::xml_node curveInfo) {
+CDataTreeNode CDataTreeLister::ObjectItem(EDataKind eKind, pugi::xml_node element) {
+  CDataTreeNode node;
+  node.eKind = eKind;
+  node.strText = ItemText(element, &node.strUid);
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+    if (IsElement(child) && EqualsNoCase(LocalName(child.name()), "name")) {
+      node.strName = GetNodeText(child);
+      break;
+    }
+  return node;
+}
+
+std::string CDataTreeLister::CurveText(pugi::xml_node curveInfo, std::string* pUid) {
   std::string strText;
   for (pugi::xml_node child = curveInfo.first_child(); child; child = child.next_sibling()) {
     if (!IsElement(child)) continue;
@@ -59,22 +71,35 @@ std::string CDataTreeLister::CurveText(pugi::xml_node curveInfo) {
     strText += ' ';
     strText += GetAttributeText(child);
   }
-  return strText + GetAttributeText(curveInfo);
+  return strText + GetAttributeText(curveInfo, pUid);
 }
 
 std::vector<pugi::xml_node> CDataTreeLister::Query(const char* pszType, std::string strQuery,
                                                    const char* pszPath, CResponseDocument& document) {
   EscapeQuery(strQuery);
-  // A request that fails leaves an empty answer, which selects nothing.
-  (void)m_session.PostToStore(CSoapEnvelope::BuildGetFromStore(pszType, strQuery, EReturnElements::Requested));
+  CStoreAnswer answer =
+      m_session.PostToStore(CSoapEnvelope::BuildGetFromStore(pszType, strQuery, EReturnElements::Requested));
+  // A failed request adds nothing at its step; the listing goes on and says so at the end.
+  if (!answer.IsUsable()) {
+    m_arrProblems.push_back(CStatus::Error(std::string("GetFromStore ") + pszType, answer.Explain()));
+    if (!answer.IsOk()) m_arrFailures.push_back(std::move(answer));
+    return {};
+  }
+  // A store that found nothing may leave XMLout empty beside its Result.
+  if (m_session.Response().empty() && answer.ResultCode()) return {};
   document = m_session.LoadResponseDocument();
+  if (!document.IsLoaded()) {
+    m_arrProblems.push_back(CStatus::Error(std::string("GetFromStore ") + pszType,
+                                           "The store's answer is not a result document: " + document.ParseError()));
+    return {};
+  }
   CResult<CNodeList> nodes = document.SelectNodes(pszPath);
   if (!nodes.IsOk()) return {};
   return std::move(nodes).Value();
 }
 
 void CDataTreeLister::AddLog(pugi::xml_node log, CDataTreeNode& wellbore) {
-  CDataTreeNode item{ItemText(log), false, {}};
+  CDataTreeNode item = ObjectItem(EDataKind::Log, log);
   for (pugi::xml_node child = log.first_child(); child; child = child.next_sibling()) {
     if (!IsElement(child)) continue;
     if (EqualsNoCase(child.name(), "indexType")) {
@@ -82,45 +107,46 @@ void CDataTreeLister::AddLog(pugi::xml_node log, CDataTreeNode& wellbore) {
       continue;
     }
     // Whatever else the log holds is read as a curve.
+    CDataTreeNode curve;
+    curve.eKind = EDataKind::Curve;
+    curve.strText = CurveText(child, &curve.strUid);
     bool bDepthCurve = false;
-    for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling())
-      if (IsElement(field) && EqualsNoCase(field.name(), "mnemonic") &&
-          EqualsNoCase(GetNodeText(field), kDepthCurveMnemonic))
-        bDepthCurve = true;
-    if (!bDepthCurve) item.AddChild(CurveText(child));
+    for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
+      if (!IsElement(field) || !EqualsNoCase(field.name(), "mnemonic")) continue;
+      if (curve.strMnemonic.empty()) curve.strMnemonic = GetNodeText(field);
+      if (EqualsNoCase(GetNodeText(field), kDepthCurveMnemonic)) bDepthCurve = true;
+    }
+    if (!bDepthCurve) item.AddChild(std::move(curve));
   }
   wellbore.arrChildren.push_back(std::move(item));
 }
 
 CDataTreeNode CDataTreeLister::ListWellData(const CWellObj& well) {
-  CDataTreeNode root{WellItemText(well), false, {}};
+  m_arrFailures.clear();
+  m_arrProblems.clear();
+  CDataTreeNode root;
+  root.eKind = EDataKind::Well;
+  root.strText = WellItemText(well);
+  root.strUid = well.uid;
+  root.strName = well.name;
   CResponseDocument document;
 
   // Wellbores, remembered with their uids for the three requests each.
   std::vector<std::string> arrWellboreUids;
   for (pugi::xml_node wellbore : Query("wellbore", BuildWellboreQuery(well.uid), "//wellbores/wellbore", document)) {
-    std::string strUid;
-    root.AddChild(ItemText(wellbore, &strUid));
-    arrWellboreUids.push_back(std::move(strUid));
+    arrWellboreUids.push_back(root.AddChild(ObjectItem(EDataKind::Wellbore, wellbore)).strUid);
   }
 
   // Under each wellbore its rigs first, then its trajectories, then its logs.
   for (size_t i = 0; i < arrWellboreUids.size(); ++i)
     for (pugi::xml_node rig : Query("rig", BuildRigQuery(well.uid, arrWellboreUids[i]), "rigs/rig", document))
-      root.arrChildren[i].AddChild(ItemText(rig));
+      root.arrChildren[i].AddChild(ObjectItem(EDataKind::Rig, rig));
   for (size_t i = 0; i < arrWellboreUids.size(); ++i)
     for (pugi::xml_node trajectory : Query("trajectory", BuildTrajectoryQuery(well.uid, arrWellboreUids[i]),
                                            "trajectorys/trajectory", document))
-      root.arrChildren[i].AddChild(ItemText(trajectory));
+      root.arrChildren[i].AddChild(ObjectItem(EDataKind::Trajectory, trajectory));
   for (size_t i = 0; i < arrWellboreUids.size(); ++i)
     for (pugi::xml_node log : Query("log", BuildLogQuery(well.uid, arrWellboreUids[i]), "logs/log", document))
       AddLog(log, root.arrChildren[i]);
   return root;
-}
-
-std::string ExtractUid(std::string_view strText) {
-  size_t nAt = strText.find("uid:");
-  if (nAt == std::string_view::npos) return {};
-  std::string_view strRest = strText.substr(nAt + 4);
-  return std::string(strRest.substr(0, strRest.find(' ')));
 }

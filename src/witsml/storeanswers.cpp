@@ -76,6 +76,12 @@ void ReadCapabilities(const CResponseDocument& document, CCapServerObj& capabili
   if (document.IsLoaded()) WalkCapabilities(document.Document(), capabilities);
 }
 
+bool HasWellsElement(const CResponseDocument& document) {
+  for (pugi::xml_node top : document.Document().children())
+    if (top.type() == pugi::node_element && EqualsNoCase(LocalName(top.name()), "wells")) return true;
+  return false;
+}
+
 std::vector<CWellObj> ParseWells(const CResponseDocument& document) {
   std::vector<CWellObj> arrWells;
   for (pugi::xml_node top : document.Document().children()) {

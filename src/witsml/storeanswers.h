@@ -26,3 +26,6 @@ void ReadCapabilities(const CResponseDocument& document, CCapServerObj& capabili
 // field was found; each field is the complete text of the child element of that name (any
 // case). Other children are skipped. Empty when the document has no "wells" element.
 std::vector<CWellObj> ParseWells(const CResponseDocument& document);
+// Whether the document's top level holds a "wells" element (any case, any prefix): a well-list
+// answer that lacks one is no result document.
+bool HasWellsElement(const CResponseDocument& document);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/messageservice.h"
-#include "common/texts.h"
 #include "witsml/httptransport.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/soapreply.h"
@@ -32,12 +30,12 @@ void RemoveLineBreaks(std::string& strText) {
 }
 
 CStoreClient::CStoreClient(CHttpTransport& transport, const CStoreSettings& settings,
-                           CMessageService& messages, CTransportLog& transportLog)
-    : m_transport(transport), m_settings(settings), m_messages(messages),
-      m_transportLog(transportLog) {}
+                           CTransportLog& transportLog)
+    : m_transport(transport), m_settings(settings), m_transportLog(transportLog) {}
 
-CStatus CStoreClient::PostToStore(const std::string& strServer, const std::string& strUserID,
-                                  const std::string& strPassword, const std::string& strRequest) {
+CStoreAnswer CStoreClient::PostToStore(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
+                                       const std::string& strUserID, const std::string& strPassword,
+                                       const std::string& strRequest) {
   m_strResponse.clear();
 
   // Provider hosts serve at a fixed path; once used it stays for the rest of the run.
@@ -45,10 +43,9 @@ CStatus CStoreClient::PostToStore(const std::string& strServer, const std::strin
       strServer.find(m_settings.strProviderDomain) != std::string::npos)
     m_strObjectPath = kProviderStorePath;
 
-  CResult<CStoreEndpoint> endpoint = CStoreEndpoint::Parse(strServer);
   if (!endpoint.IsOk()) {
     m_transportLog.WriteTransportError(endpoint.Status().ToString());
-    return endpoint.Status();
+    return CStoreAnswer::Failed(CStoreAnswer::EFailure::BadAddress, endpoint.Status());
   }
 
   CHttpRequest request;
@@ -64,12 +61,13 @@ CStatus CStoreClient::PostToStore(const std::string& strServer, const std::strin
   CHttpReply reply = m_transport.Post(request);
   if (!reply.status.IsOk()) {
     m_transportLog.WriteTransportError(reply.status.Message());
-    return reply.status;
+    return CStoreAnswer::Failed(CStoreAnswer::EFailure::Transport, reply.status);
   }
   if (reply.nHttpStatus != 200) {
-    m_messages.Show(CMessage::Plain(HttpStatusText(reply.nHttpStatus), kText::kHttpErrorCaption));
-    return CStatus::Error("HTTP status " + std::to_string(reply.nHttpStatus),
-                          HttpStatusText(reply.nHttpStatus));
+    // The window shows these itself ("HTTP file error"); the log keeps transport trouble only.
+    CStatus reason = CStatus::Error("HTTP status " + std::to_string(reply.nHttpStatus),
+                                    HttpStatusText(reply.nHttpStatus));
+    return CStoreAnswer::Failed(CStoreAnswer::EFailure::HttpStatus, std::move(reason), reply.nHttpStatus);
   }
 
   // The reply as read stays intact in case it holds no result document.
@@ -83,10 +81,11 @@ CStatus CStoreClient::PostToStore(const std::string& strServer, const std::strin
     m_strResponse = std::move(reply.strBody);
 
   // The store's own complaint is kept where transport trouble is looked for.
-  if (std::optional<long> nResult = soap.ResultCode(); nResult && *nResult < 0)
+  std::optional<long> nResult = soap.ResultCode();
+  if (nResult && *nResult < 0)
     m_transportLog.WriteTransportError("Store result " + std::to_string(*nResult) + ": " +
                                        soap.SuppMsgOut());
   else if (soap.IsFault())
     m_transportLog.WriteTransportError("SOAP fault: " + soap.FaultText());
-  return CStatus::Ok();
+  return CStoreAnswer::Answered(nResult, soap.SuppMsgOut());
 }

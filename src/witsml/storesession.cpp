@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/messageservice.h"
-#include "common/texts.h"
 #include "witsml/queryescape.h"
 #include "witsml/responsedocument.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/storeanswers.h"
 #include "witsml/storeclient.h"
+#include "witsml/storeendpoint.h"
 #include "witsml/storesettings.h"
 
 namespace {
@@ -28,27 +27,50 @@ bool TreeTextLess(const std::string& a, const std::string& b) {
 }  // namespace
 
 struct CStoreSession::CImpl {
-  CImpl(CHttpTransport& transport, const CStoreSettings& settings, CMessageService& messageService,
-        CTransportLog& transportLog)
-      : client(transport, settings, messageService, transportLog), messages(messageService) {}
+  CImpl(CHttpTransport& transport, const CStoreSettings& settings, CTransportLog& transportLog)
+      : client(transport, settings, transportLog) {}
 
   CStoreClient client;
-  CMessageService& messages;
+  std::string strServer;
+  CResult<CStoreEndpoint> endpoint = CStatus::Error("Server", "No store address has been given.");
+  std::string strUserID;
+  std::string strPassword;
   std::string strVersion;
+  CStoreAnswer lastAnswer;
   CCapServerObj capabilities;
   std::vector<CWellObj> arrWells;
 };
 
 CStoreSession::CStoreSession(CHttpTransport& transport, const CStoreSettings& settings,
-                             CMessageService& messages, CTransportLog& transportLog)
-    : m_strServer(settings.strDefaultServer),
-      m_pImpl(std::make_unique<CImpl>(transport, settings, messages, transportLog)) {}
+                             CTransportLog& transportLog)
+    : m_pImpl(std::make_unique<CImpl>(transport, settings, transportLog)) {
+  (void)SetServer(settings.strDefaultServer);  // an unusable default fails each request with its reason
+}
 
 CStoreSession::~CStoreSession() = default;
 
-bool CStoreSession::PostToStore(const std::string& strRequest) {
-  return m_pImpl->client.PostToStore(m_strServer, m_strUserID, m_strPassword, strRequest).IsOk();
+CStatus CStoreSession::SetServer(const std::string& strServer) {
+  if (strServer == m_pImpl->strServer && m_pImpl->endpoint.IsOk()) return CStatus::Ok();
+  m_pImpl->strServer = strServer;
+  m_pImpl->endpoint = CStoreEndpoint::Parse(strServer);
+  return m_pImpl->endpoint.Status();
 }
+
+void CStoreSession::SetCredentials(const std::string& strUserID, const std::string& strPassword) {
+  m_pImpl->strUserID = strUserID;
+  m_pImpl->strPassword = strPassword;
+}
+
+const std::string& CStoreSession::Server() const { return m_pImpl->strServer; }
+const std::string& CStoreSession::UserID() const { return m_pImpl->strUserID; }
+
+CStoreAnswer CStoreSession::PostToStore(const std::string& strRequest) {
+  m_pImpl->lastAnswer = m_pImpl->client.PostToStore(m_pImpl->endpoint, m_pImpl->strServer, m_pImpl->strUserID,
+                                                    m_pImpl->strPassword, strRequest);
+  return m_pImpl->lastAnswer;
+}
+
+const CStoreAnswer& CStoreSession::LastAnswer() const { return m_pImpl->lastAnswer; }
 
 const std::string& CStoreSession::Response() const { return m_pImpl->client.Response(); }
 const std::string& CStoreSession::ObjectPath() const { return m_pImpl->client.ObjectPath(); }
@@ -57,46 +79,63 @@ CResponseDocument CStoreSession::LoadResponseDocument() const {
   return CResponseDocument::Load(Response());
 }
 
-EVersionCheck CStoreSession::CheckVersion() {
+bool CStoreSession::IsSupportedVersion(const std::string& strVersion) {
+  return strVersion.find("1.3.1.1") != std::string::npos || strVersion.find("1.4.1.1") != std::string::npos;
+}
+
+EVersionCheck CStoreSession::CheckVersion(CStoreAnswer* pAnswer) {
   m_pImpl->strVersion.clear();
-  (void)PostToStore(CSoapEnvelope::BuildGetVersion());  // a failure leaves no Result to find
+  CStoreAnswer answer = PostToStore(CSoapEnvelope::BuildGetVersion());  // a failure leaves no Result to find
+  if (pAnswer != nullptr) *pAnswer = answer;
   std::optional<std::string> strVersion = FindVersionText(Response());
-  if (!strVersion) {
-    m_pImpl->messages.Show(CMessage::App(kText::kCannotFindVersion, EMessageIcon::Warning));
-    return EVersionCheck::Missing;
-  }
+  if (!strVersion) return EVersionCheck::Missing;
   m_pImpl->strVersion = *strVersion;
-  if (strVersion->find("1.3.1.1") == std::string::npos &&
-      strVersion->find("1.4.1.1") == std::string::npos) {
-    m_pImpl->messages.Show(
-        CMessage::App(kText::kUnsupportedVersion + *strVersion, EMessageIcon::Warning));
-    return EVersionCheck::Unsupported;
-  }
-  return EVersionCheck::Accepted;
+  return IsSupportedVersion(*strVersion) ? EVersionCheck::Accepted : EVersionCheck::Unsupported;
 }
 
-void CStoreSession::ReadStoreCapabilities() {
-  (void)PostToStore(CSoapEnvelope::BuildGetCap());  // failure: an empty answer, no capabilities
+CStatus CStoreSession::ReadStoreCapabilities() {
+  CStoreAnswer answer = PostToStore(CSoapEnvelope::BuildGetCap());
   m_pImpl->capabilities.Clear();
-  ReadCapabilities(LoadResponseDocument(), m_pImpl->capabilities);
+  if (!answer.IsUsable()) return answer.ToStatus();
+  CResponseDocument document = LoadResponseDocument();
+  if (!document.IsLoaded())
+    return CStatus::Error("GetCap", "The store's answer is not a capabilities document: " + document.ParseError());
+  ReadCapabilities(document, m_pImpl->capabilities);
+  return CStatus::Ok();
 }
 
-void CStoreSession::ListWells() {
+CStatus CStoreSession::ListWells() {
   std::string strQuery = kWellListQuery;
   EscapeQuery(strQuery);
-  (void)PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All));
-  m_pImpl->arrWells = ParseWells(LoadResponseDocument());
+  CStoreAnswer answer = PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All));
+  m_pImpl->arrWells.clear();
+  if (!answer.IsUsable()) return answer.ToStatus();
+  // A store that found nothing may leave XMLout empty beside a positive Result.
+  if (Response().empty() && answer.ResultCode()) return CStatus::Ok();
+  CResponseDocument document = LoadResponseDocument();
+  if (!document.IsLoaded())
+    return CStatus::Error("GetFromStore well", "The store's answer is not a result document: " + document.ParseError());
+  if (!HasWellsElement(document))
+    return CStatus::Error("GetFromStore well", "The store's answer holds no \"wells\" document.");
+  m_pImpl->arrWells = ParseWells(document);
+  return CStatus::Ok();
 }
 
-EConnectResult CStoreSession::Connect() {
-  switch (CheckVersion()) {
-    case EVersionCheck::Missing: return EConnectResult::VersionMissing;
-    case EVersionCheck::Unsupported: return EConnectResult::VersionUnsupported;
+CConnectOutcome CStoreSession::Connect() {
+  CConnectOutcome outcome;
+  switch (CheckVersion(&outcome.versionAnswer)) {
+    case EVersionCheck::Missing: outcome.eResult = EConnectResult::VersionMissing; return outcome;
+    case EVersionCheck::Unsupported: outcome.eResult = EConnectResult::VersionUnsupported; return outcome;
     case EVersionCheck::Accepted: break;
   }
-  ReadStoreCapabilities();
-  ListWells();
-  return EConnectResult::WellsListed;
+  for (auto step : {&CStoreSession::ReadStoreCapabilities, &CStoreSession::ListWells}) {
+    CStatus status = (this->*step)();
+    if (status.IsOk()) continue;
+    outcome.arrStepFailures.push_back(std::move(status));
+    if (!LastAnswer().IsUsable()) outcome.arrFailedAnswers.push_back(LastAnswer());
+  }
+  outcome.eResult = EConnectResult::WellsListed;
+  return outcome;
 }
 
 const std::string& CStoreSession::Version() const { return m_pImpl->strVersion; }

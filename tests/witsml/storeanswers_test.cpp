@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "soapreplies.h"
+#include "storereplies.h"
 #include "tempdir.h"
 
 namespace {
@@ -17,15 +17,15 @@ struct CVersionCase {
 
 TEST(FindVersionTextTest, ResultElementByExactLocalName) {
   const CVersionCase arrCases[] = {
-      {"PlainResult", soapreplies::GetVersion("1.3.1.1,1.4.1.1"), "1.3.1.1,1.4.1.1"},
+      {"PlainResult", storereplies::GetVersion("1.3.1.1,1.4.1.1"), "1.3.1.1,1.4.1.1"},
       {"PrefixedResultOfAnotherSoapStack",
        "<SOAP-ENV:Envelope xmlns:SOAP-ENV='http://schemas.xmlsoap.org/soap/envelope/' "
        "xmlns:ns1='http://www.witsml.org/message/120'><SOAP-ENV:Body><ns1:WMLS_GetVersionResponse>"
        "<ns1:Result>1.4.1.1</ns1:Result></ns1:WMLS_GetVersionResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>",
        "1.4.1.1"},
-      {"LowerCaseResultIsMissing", soapreplies::GetVersion("1.4.1.1", "result"), std::nullopt},
-      {"ResultPrefixOfLongerNameIsMissing", soapreplies::GetVersion("1.4.1.1", "ResultCode"), std::nullopt},
-      {"EmptyResult", soapreplies::GetVersion(""), ""},
+      {"LowerCaseResultIsMissing", storereplies::GetVersion("1.4.1.1", "result"), std::nullopt},
+      {"ResultPrefixOfLongerNameIsMissing", storereplies::GetVersion("1.4.1.1", "ResultCode"), std::nullopt},
+      {"EmptyResult", storereplies::GetVersion(""), ""},
       {"NotXmlUsesTextRule", "garbage <Result xsi:type='x'>1.3.1.1</Result> <unclosed", "1.3.1.1"},
       {"NotXmlWithoutEndTag", "<Result>1.4.1.1", "1.4.1.1"},
       {"NotXmlWithoutResult", "<html><body>Bad gateway", std::nullopt},

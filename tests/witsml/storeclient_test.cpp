@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakehttptransport.h"
-#include "recordingmessageservice.h"
-#include "soapreplies.h"
+#include "storereplies.h"
 #include "tempdir.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/storesettings.h"
@@ -19,22 +18,24 @@ constexpr char kWells[] = "<wells xmlns=\"http://www.witsml.org/schemas/1series\
 class StoreClientTest : public ::testing::Test {
  protected:
   std::string Log() const { return ReadWholeFile(m_log.Path()); }
-  CStatus Post(const std::string& strServer = "localhost:8443") {
-    return m_client.PostToStore(strServer, "demo", "pw", CSoapEnvelope::BuildGetVersion());
+  CStoreAnswer Post(const std::string& strServer = "localhost:8443") {
+    return m_client.PostToStore(CStoreEndpoint::Parse(strServer), strServer, "demo", "pw",
+                                CSoapEnvelope::BuildGetVersion());
   }
 
   CTempDir m_dir;
   CStoreSettings m_settings;
   CFakeHttpTransport m_transport;
-  CRecordingMessageService m_messages;
   CTransportLog m_log{m_dir.File("witlog.txt")};
-  CStoreClient m_client{m_transport, m_settings, m_messages, m_log};
+  CStoreClient m_client{m_transport, m_settings, m_log};
 };
 
 TEST_F(StoreClientTest, RequestCarriesBodyHeadersAndCredentials) {
   std::string strRequest = CSoapEnvelope::BuildGetFromStore("well", "&lt;name&gt;Snøhvit&lt;/name&gt;",
                                                             EReturnElements::All);
-  ASSERT_TRUE(m_client.PostToStore("https://h.example:9443/witsml/store", "demo", "pw", strRequest).IsOk());
+  const char szServer[] = "https://h.example:9443/witsml/store";
+  m_transport.QueueReply("");
+  ASSERT_TRUE(m_client.PostToStore(CStoreEndpoint::Parse(szServer), szServer, "demo", "pw", strRequest).IsOk());
   ASSERT_EQ(m_transport.Requests().size(), 1u);
   const CHttpRequest& request = m_transport.Requests()[0];
   std::string strBody = CSoapEnvelope::BuildBody(strRequest);
@@ -68,9 +69,11 @@ TEST_F(StoreClientTest, ProviderPathIsStickyAndOwnPathsWin) {
   };
   for (const CPathCase& c : arrCases) {
     CFakeHttpTransport transport;
-    CStoreClient client(transport, m_settings, m_messages, m_log);
-    for (const char* szServer : c.arrServers)
-      ASSERT_TRUE(client.PostToStore(szServer, "", "", "<x/>").IsOk()) << c.szName;
+    CStoreClient client(transport, m_settings, m_log);
+    for (const char* szServer : c.arrServers) {
+      transport.QueueReply("");
+      ASSERT_TRUE(client.PostToStore(CStoreEndpoint::Parse(szServer), szServer, "", "", "<x/>").IsOk()) << c.szName;
+    }
     ASSERT_EQ(transport.Requests().size(), c.arrPaths.size()) << c.szName;
     for (size_t i = 0; i < c.arrPaths.size(); ++i)
       EXPECT_EQ(transport.Requests()[i].strPath, c.arrPaths[i]) << c.szName << " request " << i;
@@ -89,17 +92,17 @@ TEST_F(StoreClientTest, ResultIsTheTextOfXmlOutOrCapabilitiesOut) {
       "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>Bad &amp; wrong</faultstring>"
       "</soap:Fault></soap:Body></soap:Envelope>";
   const CExtractCase arrCases[] = {
-      {"EscapedXmlOut", soapreplies::GetFromStore(kWells), kWells},
-      {"CapabilitiesOut", soapreplies::GetCap("<capServers/>"), "<capServers/>"},
+      {"EscapedXmlOut", storereplies::GetFromStore(kWells), kWells},
+      {"CapabilitiesOut", storereplies::GetCap("<capServers/>"), "<capServers/>"},
       {"CData",
-       soapreplies::Envelope(std::string("<r><XMLout><![CDATA[") + kWells + "]]></XMLout></r>"), kWells},
-      {"TextAndCDataPieces", soapreplies::Envelope("<r><XMLout>&lt;a&gt;<![CDATA[x<y]]>&lt;/a&gt;</XMLout></r>"),
+       storereplies::Envelope(std::string("<r><XMLout><![CDATA[") + kWells + "]]></XMLout></r>"), kWells},
+      {"TextAndCDataPieces", storereplies::Envelope("<r><XMLout>&lt;a&gt;<![CDATA[x<y]]>&lt;/a&gt;</XMLout></r>"),
        "<a>x<y</a>"},
-      {"EmptyXmlOut", soapreplies::Envelope("<r><XMLout/></r>"), ""},
-      {"NumericReferences", soapreplies::Envelope("<r><XMLout>&#60;wells&#x3E;&#60;/wells&#62;</XMLout></r>"),
+      {"EmptyXmlOut", storereplies::Envelope("<r><XMLout/></r>"), ""},
+      {"NumericReferences", storereplies::Envelope("<r><XMLout>&#60;wells&#x3E;&#60;/wells&#62;</XMLout></r>"),
        "<wells></wells>"},
       {"PrefixedXmlOut",
-       soapreplies::Envelope("<ns1:R xmlns:ns1='urn:x'><ns1:XMLout>&lt;wells/&gt;</ns1:XMLout></ns1:R>"),
+       storereplies::Envelope("<ns1:R xmlns:ns1='urn:x'><ns1:XMLout>&lt;wells/&gt;</ns1:XMLout></ns1:R>"),
        "<wells/>"},
       {"AmpersandInSoapHeaderBeforeResult",
        "<soap:Envelope xmlns:soap='http://schemas.xmlsoap.org/soap/envelope/'><soap:Header>"
@@ -107,20 +110,20 @@ TEST_F(StoreClientTest, ResultIsTheTextOfXmlOutOrCapabilitiesOut) {
        "</soap:Envelope>",
        "<wells/>"},
       {"EscapedAmpersandInValueStaysOneLevelEscaped",
-       soapreplies::GetFromStore("<wells><well><name>A&amp;B</name></well></wells>"),
+       storereplies::GetFromStore("<wells><well><name>A&amp;B</name></well></wells>"),
        "<wells><well><name>A&amp;B</name></well></wells>"},
       {"XmlOutBeforeCapabilitiesOut",
-       soapreplies::Envelope("<r><CapabilitiesOut>&lt;c/&gt;</CapabilitiesOut><XMLout>&lt;x/&gt;</XMLout></r>"),
+       storereplies::Envelope("<r><CapabilitiesOut>&lt;c/&gt;</CapabilitiesOut><XMLout>&lt;x/&gt;</XMLout></r>"),
        "<x/>"},
-      {"Utf8PassesThrough", soapreplies::GetFromStore("<wells><well><name>Snøhvit Ærø-1</name></well></wells>"),
+      {"Utf8PassesThrough", storereplies::GetFromStore("<wells><well><name>Snøhvit Ærø-1</name></well></wells>"),
        "<wells><well><name>Snøhvit Ærø-1</name></well></wells>"},
       {"Latin1EnvelopeBecomesUtf8",
        "<?xml version='1.0' encoding='ISO-8859-1'?><r><XMLout>&lt;n&gt;Sn\xF8hvit&lt;/n&gt;</XMLout></r>",
        "<n>Snøhvit</n>"},
-      {"LineBreaksOfTheReplyRemoved", soapreplies::GetFromStore("<wells>\r\n<well/>\n</wells>"),
+      {"LineBreaksOfTheReplyRemoved", storereplies::GetFromStore("<wells>\r\n<well/>\n</wells>"),
        "<wells><well/></wells>"},
       {"FaultHandedOverWhole", strFault, strFault},
-      {"VersionReplyHandedOverWhole", soapreplies::GetVersion("1.4.1.1"),
+      {"VersionReplyHandedOverWhole", storereplies::GetVersion("1.4.1.1"),
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body><ns:WMLS_GetVersionResponse "
        "xmlns:ns=\"http://www.witsml.org/message/120\"><Result>1.4.1.1</Result></ns:WMLS_GetVersionResponse>"
@@ -129,11 +132,10 @@ TEST_F(StoreClientTest, ResultIsTheTextOfXmlOutOrCapabilitiesOut) {
       {"TruncatedHandedOverAsRead", "<r><XMLout>&lt;wells&gt;&lt;we", "<r><XMLout>&lt;wells&gt;&lt;we"},
   };
   for (const CExtractCase& c : arrCases) {
-    m_transport.QueueAnswer(200, c.strReply);
+    m_transport.QueueReply(c.strReply, 200);
     ASSERT_TRUE(Post().IsOk()) << c.szName;
     EXPECT_EQ(m_client.Response(), c.strResponse) << c.szName;
   }
-  EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 // Each failure empties the result text, so a caller that does not check cannot mistake the
@@ -141,37 +143,39 @@ TEST_F(StoreClientTest, ResultIsTheTextOfXmlOutOrCapabilitiesOut) {
 struct CFailureCase {
   const char* szName;
   CHttpReply reply;
-  std::vector<std::string> arrShown;  // texts shown
-  const char* szLog;                  // part of witlog.txt, "" when it must not be written
+  CStoreAnswer::EFailure eFailure;
+  long nHttpStatus;
+  const char* szExplained;  // part of what the operator is told
+  const char* szLog;        // part of witlog.txt, "" when it must not be written
 };
 
 TEST_F(StoreClientTest, FailureNeverLeavesTheEarlierAnswer) {
   CHttpReply drop;
   drop.status = CStatus::Error("HTTPS POST", "Recv failure: Connection reset by peer");
   const CFailureCase arrCases[] = {
-      {"Denied", CFakeHttpTransport::Answer(401, "<html>no</html>"), {"Denied\n"}, ""},
-      {"ServerError", CFakeHttpTransport::Answer(500, soapreplies::GetFromStore(kWells)),
-       {"Internal Server Error.\n"}, ""},
-      {"Redirect", CFakeHttpTransport::Answer(302, ""), {""}, ""},
-      {"Unavailable", CFakeHttpTransport::Answer(503, "busy"), {""}, ""},
-      {"DroppedConnection", drop, {}, "Connection reset by peer"},
+      {"Denied", CFakeHttpTransport::Answer(401, "<html>no</html>"), CStoreAnswer::EFailure::HttpStatus, 401,
+       "refused the user ID or password", ""},
+      {"ServerError", CFakeHttpTransport::Answer(500, storereplies::GetFromStore(kWells)),
+       CStoreAnswer::EFailure::HttpStatus, 500, "HTTP status 500", ""},
+      {"Redirect", CFakeHttpTransport::Answer(302, ""), CStoreAnswer::EFailure::HttpStatus, 302, "HTTP status 302", ""},
+      {"Unavailable", CFakeHttpTransport::Answer(503, "busy"), CStoreAnswer::EFailure::HttpStatus, 503,
+       "HTTP status 503", ""},
+      {"DroppedConnection", drop, CStoreAnswer::EFailure::Transport, 0, "Connection reset by peer",
+       "Connection reset by peer"},
   };
   for (const CFailureCase& c : arrCases) {
     std::remove(m_log.Path().c_str());
-    m_messages.Clear();
-    m_transport.QueueAnswer(200, soapreplies::GetFromStore(kWells));
+    m_transport.QueueReply(storereplies::GetFromStore(kWells), 200);
     ASSERT_TRUE(Post().IsOk());
     ASSERT_EQ(m_client.Response(), kWells);
 
     m_transport.Queue(c.reply);
-    CStatus status = Post();
-    EXPECT_FALSE(status.IsOk()) << c.szName;
+    CStoreAnswer answer = Post();
+    EXPECT_FALSE(answer.IsOk()) << c.szName;
+    EXPECT_EQ(answer.Failure(), c.eFailure) << c.szName;
+    EXPECT_EQ(answer.HttpStatus(), c.nHttpStatus) << c.szName;
+    EXPECT_NE(answer.Explain().find(c.szExplained), std::string::npos) << c.szName << ": " << answer.Explain();
     EXPECT_EQ(m_client.Response(), "") << c.szName;
-    EXPECT_EQ(m_messages.Texts(), c.arrShown) << c.szName;
-    for (const CMessage& message : m_messages.Shown()) {
-      EXPECT_EQ(message.strCaption, "HTTP file error") << c.szName;
-      EXPECT_EQ(message.eButtons, EMessageButtons::Ok) << c.szName;
-    }
     if (*c.szLog == '\0')
       EXPECT_FALSE(std::filesystem::exists(m_log.Path())) << c.szName;
     else
@@ -193,37 +197,38 @@ TEST_F(StoreClientTest, TransportLogHoldsOnlyTheLastFailure) {
   (void)Post();
   (void)Post();
   EXPECT_EQ(Log(), "Failed to connect to second.example port 443\n");
-  EXPECT_TRUE(m_messages.Shown().empty());  // failures below HTTP are never shown
 }
 
 TEST_F(StoreClientTest, UnusableServerFieldIsLoggedAndNothingIsSent) {
-  CStatus status = Post("http://plain.example/");
-  EXPECT_FALSE(status.IsOk());
+  CStoreAnswer answer = Post("http://plain.example/");
+  EXPECT_EQ(answer.Failure(), CStoreAnswer::EFailure::BadAddress);
+  EXPECT_NE(answer.Explain().find("only https://"), std::string::npos) << answer.Explain();
   EXPECT_TRUE(m_transport.Requests().empty());
   EXPECT_NE(Log().find("only https://"), std::string::npos) << Log();
-  EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 TEST_F(StoreClientTest, NegativeResultGoesToTheTransportLogWithSuppMsgOut) {
-  m_transport.QueueAnswer(200, soapreplies::GetFromStore("", -465, "Query <wells> is not valid"));
-  ASSERT_TRUE(Post().IsOk());
+  m_transport.QueueReply(storereplies::GetFromStore("", -465, "Query <wells> is not valid"), 200);
+  CStoreAnswer answer = Post();
+  ASSERT_TRUE(answer.IsOk());
+  EXPECT_TRUE(answer.StoreRefused());
+  EXPECT_EQ(answer.Explain(), "The store answered -465: Query <wells> is not valid");
   EXPECT_EQ(Log(), "Store result -465: Query <wells> is not valid\n");
   EXPECT_EQ(m_client.Response(), "");
 }
 
 TEST_F(StoreClientTest, PositiveResultAndVersionListAreNotLogged) {
-  m_transport.QueueAnswer(200, soapreplies::GetFromStore(kWells, 2, "capped"));
-  m_transport.QueueAnswer(200, soapreplies::GetVersion("1.3.1.1,1.4.1.1"));
+  m_transport.QueueReply(storereplies::GetFromStore(kWells, 2, "capped"), 200);
+  m_transport.QueueReply(storereplies::GetVersion("1.3.1.1,1.4.1.1"), 200);
   ASSERT_TRUE(Post().IsOk());
   ASSERT_TRUE(Post().IsOk());
   EXPECT_FALSE(std::filesystem::exists(m_log.Path()));
 }
 
 TEST_F(StoreClientTest, FaultAtStatus200IsLogged) {
-  m_transport.QueueAnswer(200,
-                          "<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><s:Fault>"
+  m_transport.QueueReply("<s:Envelope xmlns:s='http://schemas.xmlsoap.org/soap/envelope/'><s:Body><s:Fault>"
                           "<faultcode>s:Server</faultcode><faultstring>store is down</faultstring></s:Fault>"
-                          "</s:Body></s:Envelope>");
+                          "</s:Body></s:Envelope>", 200);
   ASSERT_TRUE(Post().IsOk());
   EXPECT_EQ(Log(), "SOAP fault: store is down\n");
 }

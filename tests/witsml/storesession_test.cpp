@@ -1,15 +1,13 @@
-// Connect over a scripted network: the version check and its two messages, what survives a
-// refused store, the well query as sent, and the well tree as the window shows it.
+// Connect over a scripted network: the version check and why it fails, what survives a refused
+// store, the well query as sent, the well tree as the window shows it, and the reasons each step
+// gives when the store does not answer usefully.
 #include "witsml/storesession.h"
 
 #include <gtest/gtest.h>
 
-#include "fakehttptransport.h"
-#include "recordingmessageservice.h"
-#include "soapreplies.h"
+#include "fakestore.h"
+#include "storereplies.h"
 #include "tempdir.h"
-#include "witsml/storesettings.h"
-#include "witsml/transportlog.h"
 
 namespace {
 
@@ -28,62 +26,107 @@ std::string WellsDocument(const std::vector<std::pair<std::string, std::string>>
 class StoreSessionTest : public ::testing::Test {
  protected:
   void QueueConnect(const std::string& strVersion, const std::string& strWells) {
-    m_transport.QueueAnswer(200, soapreplies::GetVersion(strVersion));
-    m_transport.QueueAnswer(200, soapreplies::GetCap(kCaps));
-    m_transport.QueueAnswer(200, soapreplies::GetFromStore(strWells));
+    m_transport.QueueReply(storereplies::GetVersion(strVersion), 200);
+    m_transport.QueueReply(storereplies::GetCap(kCaps), 200);
+    m_transport.QueueReply(storereplies::GetFromStore(strWells), 200);
   }
 
   CTempDir m_dir;
-  CStoreSettings m_settings;
-  CFakeHttpTransport m_transport;
-  CRecordingMessageService m_messages;
-  CTransportLog m_log{m_dir.File("witlog.txt")};
-  CStoreSession m_session{m_transport, m_settings, m_messages, m_log};
+  CFakeStore m_store{"store.test.example", m_dir.File("witlog.txt")};
+  CFakeHttpTransport& m_transport = m_store.Transport();
+  CStoreSession& m_session = m_store.Session();
 };
 
 struct CVersionCase {
   const char* szName;
   std::string strReply;
   EConnectResult eResult;
-  std::vector<std::string> arrShown;
   size_t nRequests;
 };
 
 TEST_F(StoreSessionTest, VersionCheckAcceptsOrRefusesWithTheRightMessage) {
   const CVersionCase arrCases[] = {
-      {"BothVersionsAccepted", soapreplies::GetVersion("1.3.1.1,1.4.1.1"), EConnectResult::WellsListed, {}, 3},
-      {"OnlyOlderVersionRefused", soapreplies::GetVersion("1.3.1.0"), EConnectResult::VersionUnsupported,
-       {"Unsupported WITSML version: 1.3.1.0"}, 1},
-      {"LowerCaseResultIsMissing", soapreplies::GetVersion("1.4.1.1", "result"),
-       EConnectResult::VersionMissing, {"Cannot find WITSML Version"}, 1},
-      {"NonXmlReplyWithResultTextAccepted", "<Result>1.4.1.1</Result><broken", EConnectResult::WellsListed, {}, 3},
-      {"EmptyReplyIsMissing", "", EConnectResult::VersionMissing, {"Cannot find WITSML Version"}, 1},
+      {"BothVersionsAccepted", storereplies::GetVersion("1.3.1.1,1.4.1.1"), EConnectResult::WellsListed, 3},
+      {"OnlyOlderVersionRefused", storereplies::GetVersion("1.3.1.0"), EConnectResult::VersionUnsupported, 1},
+      {"LowerCaseResultIsMissing", storereplies::GetVersion("1.4.1.1", "result"),
+       EConnectResult::VersionMissing, 1},
+      {"NonXmlReplyWithResultTextAccepted", "<Result>1.4.1.1</Result><broken", EConnectResult::WellsListed, 3},
+      {"EmptyReplyIsMissing", "", EConnectResult::VersionMissing, 1},
   };
   for (const CVersionCase& c : arrCases) {
-    CFakeHttpTransport transport;
-    CRecordingMessageService messages;
-    CStoreSession session(transport, m_settings, messages, m_log);
-    transport.QueueAnswer(200, c.strReply);
-    EXPECT_EQ(session.Connect(), c.eResult) << c.szName;
-    EXPECT_EQ(messages.Texts(), c.arrShown) << c.szName;
-    for (const CMessage& message : messages.Shown()) {
-      EXPECT_EQ(message.strCaption, "Quorvel") << c.szName;
-      EXPECT_EQ(message.eButtons, EMessageButtons::Ok) << c.szName;
-    }
-    EXPECT_EQ(transport.Requests().size(), c.nRequests) << c.szName;
+    CFakeStore store;
+    store.Transport().QueueReply(c.strReply, 200);
+    store.Transport().QueueReply(storereplies::GetCap(kCaps), 200);
+    store.Transport().QueueReply(storereplies::GetFromStore(WellsDocument({})), 200);
+    EXPECT_EQ(store.Session().Connect().eResult, c.eResult) << c.szName;
+    EXPECT_EQ(store.Transport().Requests().size(), c.nRequests) << c.szName;
   }
 }
 
-TEST_F(StoreSessionTest, FailedVersionRequestShowsItsErrorThenVersionMissing) {
-  m_transport.QueueAnswer(401, "");
-  EXPECT_EQ(m_session.Connect(), EConnectResult::VersionMissing);
-  EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version"}));
+struct CReasonCase {
+  const char* szName;
+  CHttpReply reply;
+  const char* szReason;  // part of the reason the operator reads under "Cannot find WITSML Version"
+};
+
+TEST_F(StoreSessionTest, FailedVersionRequestSaysWhy) {
+  CHttpReply refused;
+  refused.status = CStatus::Error("HTTPS POST", "Failed to connect to localhost port 1: Connection refused");
+  CHttpReply untrusted;
+  untrusted.status = CStatus::Error("HTTPS POST", "SSL certificate problem: self-signed certificate");
+  const CReasonCase arrCases[] = {
+      {"WrongPassword", CFakeHttpTransport::Answer(401, ""), "refused the user ID or password"},
+      {"NothingListening", refused, "Connection refused"},
+      {"UntrustedCertificate", untrusted, "SSL certificate problem"},
+  };
+  for (const CReasonCase& c : arrCases) {
+    CFakeStore store;
+    store.Transport().Queue(c.reply);
+    CConnectOutcome outcome = store.Session().Connect();
+    EXPECT_EQ(outcome.eResult, EConnectResult::VersionMissing) << c.szName;
+    EXPECT_NE(outcome.versionAnswer.Explain().find(c.szReason), std::string::npos)
+        << c.szName << ": " << outcome.versionAnswer.Explain();
+  }
+}
+
+TEST_F(StoreSessionTest, RefusedOrUnreadableStepsFailWithTheirReason) {
+  m_transport.QueueReply(storereplies::GetFromStore("", -423, "Capabilities are not available"), 200);
+  CStatus cap = m_session.ReadStoreCapabilities();
+  EXPECT_FALSE(cap.IsOk());
+  EXPECT_EQ(cap.Message(), "The store answered -423: Capabilities are not available");
+
+  const std::pair<const char*, std::string> arrWellAnswers[] = {
+      {"TruncatedXml", storereplies::GetFromStore("<wells><well uid='a'><name>x")},
+      {"HtmlPage", "<html><body>Maintenance</body></html>"},
+      {"EmptyOk", ""},
+  };
+  for (const auto& [szName, strReply] : arrWellAnswers) {
+    m_transport.QueueReply(strReply, 200);
+    EXPECT_FALSE(m_session.ListWells().IsOk()) << szName;
+  }
+  // A store without wells is no failure.
+  m_transport.QueueReply(storereplies::GetFromStore(WellsDocument({})), 200);
+  EXPECT_TRUE(m_session.ListWells().IsOk());
+  m_transport.QueueReply(storereplies::GetFromStore(""), 200);
+  EXPECT_TRUE(m_session.ListWells().IsOk());
+  EXPECT_TRUE(m_session.Wells().empty());
+}
+
+TEST_F(StoreSessionTest, ServerFieldIsReadOnceAndABadOneFailsEveryRequestWithItsReason) {
+  CStatus status = m_session.SetServer("http://plain.example/");
+  EXPECT_FALSE(status.IsOk());
+  EXPECT_EQ(m_session.Server(), "http://plain.example/");
+  CStoreAnswer answer = m_session.PostToStore("<x/>");
+  EXPECT_EQ(answer.Failure(), CStoreAnswer::EFailure::BadAddress);
+  EXPECT_EQ(answer.Explain(), status.Message());
+  EXPECT_TRUE(m_transport.Requests().empty());
+  EXPECT_TRUE(m_session.SetServer("localhost:8443").IsOk());
 }
 
 TEST_F(StoreSessionTest, ConnectSendsTheThreeRequestsWithTheWellQueryEscaped) {
   QueueConnect("1.4.1.1", WellsDocument({{"W-1", "A"}}));
-  m_session.m_strServer = "localhost:1";
-  ASSERT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  ASSERT_TRUE(m_session.SetServer("localhost:1").IsOk());
+  ASSERT_EQ(m_session.Connect().eResult, EConnectResult::WellsListed);
   ASSERT_EQ(m_transport.Requests().size(), 3u);
   EXPECT_NE(m_transport.Requests()[0].strBody.find("<q1:WMLS_GetVersion "), std::string::npos);
   EXPECT_NE(m_transport.Requests()[1].strBody.find("<OptionsIn>1.3.1.1</OptionsIn>"), std::string::npos);
@@ -105,7 +148,7 @@ TEST_F(StoreSessionTest, WellTreeIsSortedWithoutCaseAndHasFiveChildrenEach) {
                "<well uid='w1'><name>Birch</name></well>"
                "<well uid='w2'><name>alder</name></well>"
                "<well uid='w4'><name>Birch</name></well></wells>");
-  ASSERT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  ASSERT_EQ(m_session.Connect().eResult, EConnectResult::WellsListed);
   std::vector<CWellTreeEntry> arrTree = m_session.WellTree();
   ASSERT_EQ(arrTree.size(), 4u);
   std::vector<std::string> arrTexts;
@@ -122,42 +165,44 @@ TEST_F(StoreSessionTest, WellTreeIsSortedWithoutCaseAndHasFiveChildrenEach) {
 
 TEST_F(StoreSessionTest, SecondConnectReplacesWellsButARefusedOneKeepsThem) {
   QueueConnect("1.4.1.1", WellsDocument({{"W-1", "A"}, {"W-2", "B"}}));
-  ASSERT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  ASSERT_EQ(m_session.Connect().eResult, EConnectResult::WellsListed);
   ASSERT_EQ(m_session.Wells().size(), 2u);
 
-  m_transport.QueueAnswer(200, soapreplies::GetVersion("1.2.0.0"));
-  EXPECT_EQ(m_session.Connect(), EConnectResult::VersionUnsupported);
+  m_transport.QueueReply(storereplies::GetVersion("1.2.0.0"), 200);
+  EXPECT_EQ(m_session.Connect().eResult, EConnectResult::VersionUnsupported);
   EXPECT_EQ(m_session.Wells().size(), 2u);
   EXPECT_EQ(m_session.Capabilities().dataObjects.size(), 2u);
   EXPECT_EQ(m_session.Version(), "1.2.0.0");
 
   QueueConnect("1.3.1.1", WellsDocument({{"W-9", "Z"}}));
-  ASSERT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  ASSERT_EQ(m_session.Connect().eResult, EConnectResult::WellsListed);
   ASSERT_EQ(m_session.Wells().size(), 1u);
   EXPECT_EQ(m_session.Wells()[0].uid, "W-9");
 }
 
 TEST_F(StoreSessionTest, BrokenCapabilitiesAndWellsAnswersLeaveThemEmpty) {
   QueueConnect("1.4.1.1", WellsDocument({{"W-1", "A"}}));
-  ASSERT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  ASSERT_EQ(m_session.Connect().eResult, EConnectResult::WellsListed);
 
-  m_transport.QueueAnswer(200, soapreplies::GetVersion("1.4.1.1"));
-  m_transport.QueueAnswer(200, "not xml");
+  m_transport.QueueReply(storereplies::GetVersion("1.4.1.1"), 200);
+  m_transport.QueueReply("not xml", 200);
   m_transport.QueueFailure("Operation timed out after 120000 milliseconds");
-  EXPECT_EQ(m_session.Connect(), EConnectResult::WellsListed);
+  CConnectOutcome outcome = m_session.Connect();
+  EXPECT_EQ(outcome.eResult, EConnectResult::WellsListed);
+  EXPECT_EQ(outcome.arrStepFailures.size(), 2u);
   EXPECT_TRUE(m_session.Capabilities().dataObjects.empty());
   EXPECT_TRUE(m_session.Wells().empty());
   EXPECT_TRUE(m_session.WellTree().empty());
 }
 
 TEST_F(StoreSessionTest, LoadResponseDocumentParsesTheLastResult) {
-  m_transport.QueueAnswer(200, soapreplies::GetFromStore(WellsDocument({{"W-1", "A"}})));
-  ASSERT_TRUE(m_session.PostToStore("<x/>"));
+  m_transport.QueueReply(storereplies::GetFromStore(WellsDocument({{"W-1", "A"}})), 200);
+  ASSERT_TRUE(m_session.PostToStore("<x/>").IsOk());
   CResponseDocument document = m_session.LoadResponseDocument();
   ASSERT_TRUE(document.IsLoaded());
   EXPECT_EQ(document.SelectNodes("//wells/well").Value().size(), 1u);
-  m_transport.QueueAnswer(404, "");
-  EXPECT_FALSE(m_session.PostToStore("<x/>"));
+  m_transport.QueueReply("", 404);
+  EXPECT_FALSE(m_session.PostToStore("<x/>").IsOk());
   EXPECT_FALSE(m_session.LoadResponseDocument().IsLoaded());
 }
 

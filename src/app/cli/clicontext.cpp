@@ -8,17 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-EMessageAnswer CCliMessageService::Show(const CMessage& message) {
-  ++m_nShown;
-  return CConsoleMessageService::Show(message);
-}
-
-void CCliTransportLog::WriteTransportError(const std::string& strText) {
-  ++m_nWritten;
-  CTransportLog::WriteTransportError(strText);
-  std::fprintf(stderr, "Transport error: %s\n", strText.c_str());
-}
-
 CStoreSettings CCliContext::StoreSettings() const {
   CStoreSettings settings = CStoreSettings::Load(m_profile);
   if (!m_strCaBundle.empty()) settings.strCaBundle = m_strCaBundle;

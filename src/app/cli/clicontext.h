@@ -1,37 +1,13 @@
-// CCliContext: what a quorvel-cli command runs with: the global options, its own arguments, the
-// settings file, and terminal-backed message service and transport log that also count
-// failures, so a command can turn them into its exit code. Owned by main(); the program's one
-// thread.
+// CCliContext: what a quorvel-cli command runs with: the global options, its own arguments and
+// the settings file. Commands get their outcomes as values from the core and turn them into
+// standard-error lines and their exit code. Owned by main(); the program's one thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "common/messageservice.h"
 #include "common/profile.h"
 #include "witsml/storesettings.h"
-#include "witsml/transportlog.h"
-
-// Operator messages go to standard error as usual; each one shown counts as a failure.
-class CCliMessageService : public CConsoleMessageService {
- public:
-  EMessageAnswer Show(const CMessage& message) override;
-  int Count() const { return m_nShown; }
-
- private:
-  int m_nShown = 0;
-};
-
-// Transport failures go to the error file as in the window, and to standard error.
-class CCliTransportLog : public CTransportLog {
- public:
-  using CTransportLog::CTransportLog;
-  void WriteTransportError(const std::string& strText) override;
-  int Count() const { return m_nWritten; }
-
- private:
-  int m_nWritten = 0;
-};
 
 class CCliContext {
  public:
@@ -44,7 +20,6 @@ class CCliContext {
   std::vector<std::string> m_arrArgs;
 
   CProfile m_profile;
-  CCliMessageService m_messages;
 
   // The store settings of the settings file, with --ca-bundle applied.
   CStoreSettings StoreSettings() const;

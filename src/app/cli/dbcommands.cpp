@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "clicontext.h"
+#include "db/databaseconnector.h"
 #include "db/datasource.h"
 #include "db/datasourceentry.h"
 #include "db/dynadatabase.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr char kUserVariable[] = "QUORVEL_DB_USER";
 constexpr char kPasswordVariable[] = "QUORVEL_DB_PASSWORD";
 constexpr char kDefaultUser[] = "lithovar";  // the dialog's default user id
-constexpr int kLoginTimeout = 30;
 
 int Fail(const CStatus& status) {
   std::fprintf(stderr, "%s\n", status.ToString().c_str());
@@ -43,18 +43,15 @@ int RunDbWellsCommand(CCliContext& context) {
   if (strUser.empty() && std::getenv(kUserVariable) != nullptr) strUser = std::getenv(kUserVariable);
   if (strUser.empty()) strUser = kDefaultUser;
   std::string strPassword = CCliContext::ReadSecret(kPasswordVariable, "Database password for " + strUser + ": ");
-  std::string strConnect = CDynaDatabase::BuildConnectString(strUser, strPassword);
-  CDynaDatabase::ClearSecret(strPassword);
-
-  CDynaDatabase database;
-  database.SetLoginTimeout(kLoginTimeout);
-  CResult<bool> open = database.Open(context.m_arrArgs[0], false, false, strConnect, false);
-  CDynaDatabase::ClearSecret(strConnect);
-  if (!open.IsOk()) return Fail(open.Status());
-  if (!open.Value()) return Fail(CStatus::Error(context.m_arrArgs[0], "the driver refused the connection"));
+  const std::string& strDSN = context.m_arrArgs[0];
+  CDatabaseConnector::COpened opened = CDatabaseConnector::Connect(
+      context.m_profile, strDSN, CDatabaseConnector::ServerTypeOf(strDSN), strUser, strPassword);
+  if (opened.eOutcome == CDatabaseConnector::EOutcome::Failed) return Fail(opened.status);
+  if (opened.eOutcome == CDatabaseConnector::EOutcome::Refused)
+    return Fail(CStatus::Error(strDSN, "the driver refused the connection"));
 
   CWellSet wells;
-  wells.m_pDatabase = &database;
+  wells.m_pDatabase = opened.pDatabase.get();
   wells.m_strSort = "WELL_NAME";
   CStatus status = wells.Open();
   while (status.IsOk() && !wells.IsEOF()) {

@@ -17,8 +17,8 @@ int RunNotifyCommand(CCliContext& context) {
   // The window program may be running and holds "QUORVEL"; this check runs beside it under a
   // name of its own.
   CCompanionLink link("QUORVEL-CLI-" + std::to_string(::getpid()));
-  if (!link.InitDdeClient(context.m_messages)) {
-    if (CDdeInstance* pInstance = link.Client().Instance()) std::cerr << pInstance->LastErrorText() << "\n";
+  if (CStatus status = link.InitDdeClient(); !status.IsOk()) {
+    std::cerr << status.ToString() << "\n";
     return 1;
   }
   if (!link.NotifyCompanion(strUWI)) {

@@ -7,9 +7,9 @@
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
 #include "witsml/datatreenode.h"
-#include "witsml/curltransport.h"
+#include "common/texts.h"
 #include "witsml/storeendpoint.h"
-#include "witsml/storesession.h"
+#include "witsml/storestack.h"
 
 namespace {
 
@@ -18,66 +18,86 @@ constexpr char kPasswordVariable[] = "QUORVEL_STORE_PASSWORD";
 // A store session as the window would have it after the operator typed the fields.
 class CCliStore {
  public:
-  explicit CCliStore(CCliContext& context)
-      : m_settings(context.StoreSettings()),
-        m_log(m_settings.strTransportLogPath),
-        m_transport(m_settings),
-        m_session(m_transport, m_settings, context.m_messages, m_log),
-        m_context(context) {
-    if (!context.m_strServer.empty()) m_session.m_strServer = context.m_strServer;
-    m_session.m_strUserID = context.m_strUser;
+  explicit CCliStore(CCliContext& context) : m_stack(context.StoreSettings()) {
+    if (!context.m_strServer.empty()) m_serverField = Session().SetServer(context.m_strServer);
+    std::string strPassword;
     if (!context.m_strUser.empty())
-      m_session.m_strPassword = CCliContext::ReadSecret(
-          kPasswordVariable, "Store password for " + context.m_strUser + ": ");
+      strPassword = CCliContext::ReadSecret(kPasswordVariable, "Store password for " + context.m_strUser + ": ");
+    Session().SetCredentials(context.m_strUser, strPassword);
   }
 
-  CStoreSession& Session() { return m_session; }
-  // Whatever went wrong was already said on standard error; this makes it the exit code.
-  int ExitCode() const { return (m_context.m_messages.Count() > 0 || m_log.Count() > 0) ? 1 : 0; }
+  CStoreSession& Session() { return m_stack.Session(); }
+  // The --server option as an address; a command says why it is not one before sending anything.
+  const CStatus& ServerField() const { return m_serverField; }
 
  private:
-  CStoreSettings m_settings;
-  CCliTransportLog m_log;
-  CCurlTransport m_transport;
-  CStoreSession m_session;
-  CCliContext& m_context;
+  CStoreStack m_stack;
+  CStatus m_serverField;
 };
+
+int Fail(const std::string& strText) {
+  std::fprintf(stderr, "%s\n", strText.c_str());
+  return 1;
+}
+
+// Connect as the window runs it; its failures on standard error, 0 when the wells were listed.
+int ConnectOrSay(CCliStore& store) {
+  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
+  CConnectOutcome outcome = store.Session().Connect();
+  switch (outcome.eResult) {
+    case EConnectResult::VersionMissing: {
+      std::string strReason = outcome.versionAnswer.Explain();
+      return Fail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
+    }
+    case EConnectResult::VersionUnsupported:
+      return Fail(kText::kUnsupportedVersion + store.Session().Version());
+    case EConnectResult::WellsListed: break;
+  }
+  int nResult = 0;
+  for (const CStatus& status : outcome.arrStepFailures) nResult = Fail(status.ToString());
+  return nResult;
+}
 
 }  // namespace
 
 int RunVersionCommand(CCliContext& context) {
   CCliStore store(context);
-  EVersionCheck eCheck = store.Session().CheckVersion();
-  if (eCheck == EVersionCheck::Missing) return 1;
+  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
+  CStoreAnswer answer;
+  EVersionCheck eCheck = store.Session().CheckVersion(&answer);
+  if (eCheck == EVersionCheck::Missing) {
+    std::string strReason = answer.Explain();
+    return Fail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
+  }
   std::printf("%s\n", store.Session().Version().c_str());
-  return eCheck == EVersionCheck::Accepted ? store.ExitCode() : 1;
+  if (eCheck == EVersionCheck::Unsupported) return Fail(kText::kUnsupportedVersion + store.Session().Version());
+  return 0;
 }
 
 int RunCapCommand(CCliContext& context) {
   CCliStore store(context);
-  store.Session().ReadStoreCapabilities();
+  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
+  if (CStatus status = store.Session().ReadStoreCapabilities(); !status.IsOk()) return Fail(status.Message());
   const CCapServerObj& capabilities = store.Session().Capabilities();
+  if (capabilities.dataObjects.empty() && capabilities.name.empty())
+    return Fail("The store's answer held no capabilities.");
   std::printf("name: %s\nemail: %s\nphone: %s\ndescription: %s\nvendor: %s\nversion: %s\n"
               "schemaVersion: %s\n",
               capabilities.name.c_str(), capabilities.email.c_str(), capabilities.phone.c_str(),
               capabilities.description.c_str(), capabilities.vendor.c_str(),
               capabilities.version.c_str(), capabilities.schemaVersion.c_str());
   for (const std::string& strObject : capabilities.dataObjects) std::printf("dataObject: %s\n", strObject.c_str());
-  if (capabilities.dataObjects.empty() && capabilities.name.empty()) {
-    std::fprintf(stderr, "The store's answer held no capabilities.\n");
-    return 1;
-  }
-  return store.ExitCode();
+  return 0;
 }
 
 int RunWellsCommand(CCliContext& context) {
   CCliStore store(context);
-  if (store.Session().Connect() != EConnectResult::WellsListed) return 1;
+  if (int nResult = ConnectOrSay(store); nResult != 0) return nResult;
   for (const CWellTreeEntry& entry : store.Session().WellTree()) {
     std::printf("%s\n", entry.strText.c_str());
     for (const std::string& strChild : entry.arrChildTexts) std::printf("  %s\n", strChild.c_str());
   }
-  return store.ExitCode();
+  return 0;
 }
 
 namespace {
@@ -96,13 +116,16 @@ int RunTreeCommand(CCliContext& context) {
     return 2;
   }
   CCliStore store(context);
-  if (store.Session().Connect() != EConnectResult::WellsListed) return 1;
+  if (int nResult = ConnectOrSay(store); nResult != 0) return nResult;
   // Wells are found by uid without regard to case, as the window finds them.
   for (const CWellObj& well : store.Session().Wells()) {
     if (!EqualsNoCase(well.uid, context.m_arrArgs[0])) continue;
     CDataTreeLister lister(store.Session());
-    PrintDataItem(lister.ListWellData(well), 0);
-    return store.ExitCode();
+    CDataTreeNode tree = lister.ListWellData(well);
+    PrintDataItem(tree, 0);
+    int nResult = 0;
+    for (const CStatus& problem : lister.Problems()) nResult = Fail("Listing incomplete: " + problem.ToString());
+    return nResult;
   }
   std::fprintf(stderr, "The store has no well with uid %s.\n", context.m_arrArgs[0].c_str());
   return 1;

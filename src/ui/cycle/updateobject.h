@@ -11,6 +11,13 @@
 
 class CWellObj;
 
+// One ticked curve, by identity: its mnemonic and the uid of its logCurveInfo.
+struct CCurveSelection {
+  std::string strMnemonic;
+  std::string strUid;
+  bool operator==(const CCurveSelection&) const = default;
+};
+
 class CUpdateObject {
  public:
   CUpdateObject() { Clear(); }
@@ -22,7 +29,7 @@ class CUpdateObject {
   std::string m_strWellboreUid;
   std::string m_strRigUid;                     // the last ticked rig
   std::vector<std::string> m_arrTrajectoryUids;  // every ticked trajectory, in tree order
-  std::vector<std::string> m_arrCurves;          // per ticked curve: mnemonic, a blank, uid
+  std::vector<CCurveSelection> m_arrCurves;    // every ticked curve of a log of the first wellbore
   std::string m_strLogUid;                     // the last ticked log
   CNumberText m_maxLog;   // log index high-water mark
   CNumberText m_maxTraj;  // trajectory depth high-water mark

@@ -1,4 +1,4 @@
-#include "ui/updateobject.h"
+#include "ui/cycle/updateobject.h"
 
 void CUpdateObject::Clear() {
   m_pWell = nullptr;

@@ -1,5 +1,6 @@
-// Canned store answers for the window tests: SOAP replies shaped as a store sends them, with the
-// result documents escaped inside CapabilitiesOut / XMLout.
+// Canned store answers for every test that feeds a fake transport: SOAP replies shaped as stores
+// send them, with the result documents escaped inside CapabilitiesOut / XMLout the way the test
+// store and common SOAP stacks do.
 #pragma once
 
 #include <string>
@@ -15,6 +16,17 @@ struct CWellFields {
   std::string strStatusWell;
   std::string strOperator;
 };
+
+// Text escaped as element content (&, <, >, ").
+std::string Escape(const std::string& strText);
+// The SOAP envelope around a body's content.
+std::string Envelope(const std::string& strBodyContent);
+// A GetFromStore answer carrying strDocument (escaped) in XMLout.
+std::string GetFromStore(const std::string& strDocument, int nResult = 1, const std::string& strSuppMsg = "");
+// A GetCap answer carrying strDocument (escaped) in CapabilitiesOut.
+std::string GetCap(const std::string& strDocument);
+// A GetVersion answer whose version list stands in an element named strResultTag.
+std::string GetVersion(const std::string& strVersion, const std::string& strResultTag = "Result");
 
 // A GetVersion reply whose body holds strResultElement as given ("<Result>1.4.1.1</Result>").
 std::string VersionReply(const std::string& strResultElement);

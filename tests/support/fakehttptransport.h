@@ -1,6 +1,7 @@
-// CFakeHttpTransport: an HTTPS transport for tests that answers from a script of canned replies
-// and records every request, so a window's store conversation runs without a network. A
-// request beyond the script fails as a dropped connection would. UI thread only.
+// CFakeHttpTransport: the HTTPS transport of every test that scripts the network: it answers from
+// a script of canned replies (first queued first) and records every request, so a store
+// conversation runs without a network and can fail in any way a test likes. A request beyond the
+// script fails as a dropped connection would. One thread.
 #pragma once
 
 #include <deque>
@@ -11,12 +12,14 @@
 
 class CFakeHttpTransport : public CHttpTransport {
  public:
-  void QueueReply(std::string strBody, long nHttpStatus = 200) {
+  static CHttpReply Answer(long nHttpStatus, std::string strBody) {
     CHttpReply reply;
     reply.nHttpStatus = nHttpStatus;
     reply.strBody = std::move(strBody);
-    m_queReplies.push_back(std::move(reply));
+    return reply;
   }
+  void QueueReply(std::string strBody, long nHttpStatus = 200) { Queue(Answer(nHttpStatus, std::move(strBody))); }
+  void Queue(CHttpReply reply) { m_queReplies.push_back(std::move(reply)); }
   void QueueFailure(std::string strMessage) {
     CHttpReply reply;
     reply.status = CStatus::Error("fake transport", strMessage);

@@ -1,7 +1,6 @@
 #include "storereplies.h"
 
 namespace storereplies {
-namespace {
 
 std::string Escape(const std::string& strText) {
   std::string strOut;
@@ -18,10 +17,34 @@ std::string Escape(const std::string& strText) {
 }
 
 std::string Envelope(const std::string& strBody) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\r\n"
          "<soap:Body>" + strBody + "</soap:Body></soap:Envelope>\r\n";
 }
+
+std::string GetFromStore(const std::string& strDocument, int nResult, const std::string& strSuppMsg) {
+  return Envelope(
+      "<ns:WMLS_GetFromStoreResponse xmlns:ns=\"http://www.witsml.org/message/120\">"
+      "<Result>" + std::to_string(nResult) + "</Result><XMLout xsi:type=\"xsd:string\">" +
+      Escape(strDocument) + "</XMLout><SuppMsgOut>" + Escape(strSuppMsg) +
+      "</SuppMsgOut></ns:WMLS_GetFromStoreResponse>");
+}
+
+std::string GetCap(const std::string& strDocument) {
+  return Envelope(
+      "<ns:WMLS_GetCapResponse xmlns:ns=\"http://www.witsml.org/message/120\"><Result>1</Result>"
+      "<CapabilitiesOut>" + Escape(strDocument) + "</CapabilitiesOut><SuppMsgOut/>"
+      "</ns:WMLS_GetCapResponse>");
+}
+
+std::string GetVersion(const std::string& strVersion, const std::string& strResultTag) {
+  return Envelope(
+      "<ns:WMLS_GetVersionResponse xmlns:ns=\"http://www.witsml.org/message/120\"><" + strResultTag +
+      ">" + strVersion + "</" + strResultTag + "></ns:WMLS_GetVersionResponse>");
+}
+
+namespace {
 
 std::string Element(const std::string& strName, const std::string& strText) {
   return "<" + strName + ">" + strText + "</" + strName + ">";
