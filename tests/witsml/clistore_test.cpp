@@ -99,12 +99,12 @@ TEST_F(CliStoreTest, FailuresGiveNonZeroExitAndSayWhy) {
   std::string strCa = m_pStore->CaFile();
   const CFailureCase arrCases[] = {
       {"WrongPassword", {"--server", strServer, "--ca-bundle", strCa, "--user", "demo", "version"}, "nope", 1,
-       "HTTP file error: Denied"},
+       "Cannot find WITSML Version: The store refused the user ID or password (HTTP 401)."},
       // No password in the environment and no terminal to ask on: an empty one, no waiting.
       {"NoPasswordNoTerminal", {"--server", strServer, "--ca-bundle", strCa, "--user", "demo", "wells"}, nullptr, 1,
-       "Denied"},
+       "refused the user ID or password"},
       {"UntrustedWithoutCaBundle", {"--server", strServer, "--user", "demo", "version"}, "demo", 1,
-       "Transport error: "},
+       "The store could not be reached: SSL certificate problem"},
       {"PasswordOptionRefused", {"--password", "demo", "version"}, nullptr, 2, "unknown option --password"},
       {"UnknownCommand", {"frobnicate"}, nullptr, 2, "unknown command frobnicate"},
       {"UnusableServerNotWritten", {"set-store", "http://plain.example/"}, nullptr, 2, "only https://"},
@@ -116,6 +116,18 @@ TEST_F(CliStoreTest, FailuresGiveNonZeroExitAndSayWhy) {
   }
   // The transport failure also went to the error file in the current folder.
   EXPECT_NE(ReadWholeFile(m_dir.File("witlog.txt")).find("certificate"), std::string::npos);
+}
+
+TEST_F(CliStoreTest, AStoreThatRefusesSaysSoAndPrintsNoEmptyCapabilities) {
+  m_pStore->SetControl(
+      R"({"fault": {"kind": "raw", "body": "<S:Envelope xmlns:S='http://schemas.xmlsoap.org/soap/envelope/'><S:Body>)"
+      R"(<ns1:WMLS_GetCapResponse xmlns:ns1='http://www.witsml.org/message/120'><Result>-423</Result>)"
+      R"(<CapabilitiesOut></CapabilitiesOut><SuppMsgOut>OptionsIn dataVersion not supported</SuppMsgOut>)"
+      R"(</ns1:WMLS_GetCapResponse></S:Body></S:Envelope>"}, "faultCount": 1})");
+  CRun run = Run({"--server", m_pStore->Server(), "--ca-bundle", m_pStore->CaFile(), "--user", "demo", "cap"}, "demo");
+  EXPECT_EQ(run.nExitCode, 1);
+  EXPECT_EQ(run.strErr, "The store answered -423: OptionsIn dataVersion not supported\n");
+  EXPECT_EQ(run.strOut, "");
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "recordingmessageservice.h"
 #include "teststoreprocess.h"
 #include "witsml/curltransport.h"
 #include "witsml/datatreelister.h"
 #include "witsml/storesession.h"
+#include "witsml/storestack.h"
 #include "witsml/storesettings.h"
 #include "witsml/transportlog.h"
 #include "witsml/wellobj.h"
@@ -28,15 +28,15 @@ constexpr char kTeapotDome[] = "490251090200";
 // Counts the requests that reach the network, whatever the store logs.
 class CCountingTransport : public CHttpTransport {
  public:
-  explicit CCountingTransport(CHttpTransport& inner) : m_inner(inner) {}
+  explicit CCountingTransport(std::unique_ptr<CHttpTransport> pInner) : m_pInner(std::move(pInner)) {}
   CHttpReply Post(const CHttpRequest& request) override {
     ++m_nRequests;
-    return m_inner.Post(request);
+    return m_pInner->Post(request);
   }
   int m_nRequests = 0;
 
  private:
-  CHttpTransport& m_inner;
+  std::unique_ptr<CHttpTransport> m_pInner;
 };
 
 void Flatten(const CDataTreeNode& node, int nDepth, std::vector<std::string>& arrLines) {
@@ -52,13 +52,16 @@ class DataTreeStoreTest : public ::testing::TestWithParam<const char*> {
     m_settings.strCaBundle = m_pStore->CaFile();
     m_settings.nConnectTimeoutSeconds = 10;
     m_settings.nStallTimeoutSeconds = 30;
-    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
-    m_pCounter = std::make_unique<CCountingTransport>(*m_pTransport);
-    m_pSession = std::make_unique<CStoreSession>(*m_pCounter, m_settings, m_messages, m_log);
-    m_pSession->m_strServer = m_pStore->Server();
-    m_pSession->m_strUserID = "demo";
-    m_pSession->m_strPassword = "demo";
-    ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << ReadWholeFile(m_log.Path());
+    m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+    m_pStack = std::make_unique<CStoreStack>(m_settings, [this](const CStoreSettings& settings) {
+      auto pCounter = std::make_unique<CCountingTransport>(std::make_unique<CCurlTransport>(settings));
+      m_pCounter = pCounter.get();
+      return pCounter;
+    });
+    m_pSession = &m_pStack->Session();
+    ASSERT_TRUE(m_pSession->SetServer(m_pStore->Server()).IsOk());
+    m_pSession->SetCredentials("demo", "demo");
+    ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << ReadWholeFile(m_settings.strTransportLogPath);
   }
   // The tree of one well as lines; fails the test when the store has no such well.
   std::vector<std::string> TreeOf(const std::string& strUid) {
@@ -68,6 +71,7 @@ class DataTreeStoreTest : public ::testing::TestWithParam<const char*> {
       CDataTreeLister lister(*m_pSession);
       int nBefore = m_pCounter->m_nRequests;
       CDataTreeNode root = lister.ListWellData(well);
+      EXPECT_TRUE(lister.Problems().empty()) << lister.Problems().front().ToString();
       m_nRequests = m_pCounter->m_nRequests - nBefore;
       Flatten(root, 0, arrLines);
       return arrLines;
@@ -78,12 +82,10 @@ class DataTreeStoreTest : public ::testing::TestWithParam<const char*> {
 
   CTempDir m_dir;
   CStoreSettings m_settings;
-  CRecordingMessageService m_messages;
-  CTransportLog m_log{m_dir.File("witlog.txt")};
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CCurlTransport> m_pTransport;
-  std::unique_ptr<CCountingTransport> m_pCounter;
-  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CStoreStack> m_pStack;
+  CCountingTransport* m_pCounter = nullptr;  // the stack's transport
+  CStoreSession* m_pSession = nullptr;       // the stack's
   int m_nRequests = 0;
 };
 
@@ -105,7 +107,6 @@ TEST_P(DataTreeStoreTest, DepthLogListsItsCurvesAndTheTimeLogsStayOut) {
     EXPECT_EQ(strLine.find("GlcSettingsLog"), std::string::npos) << strLine;
   }
   EXPECT_EQ(m_nRequests, 1 + 3 * 1);
-  EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 TEST_P(DataTreeStoreTest, WirelineLogLeavesOutItsDeptCurve) {

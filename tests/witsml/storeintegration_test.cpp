@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "recordingmessageservice.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "witsml/curltransport.h"
+#include "witsml/storestack.h"
 #include "witsml/queryescape.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/storesession.h"
@@ -30,24 +30,22 @@ class StoreIntegrationTest : public ::testing::Test {
     MakeSession();
   }
   void MakeSession() {
-    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
-    m_pSession = std::make_unique<CStoreSession>(*m_pTransport, m_settings, m_messages, m_log);
-    m_pSession->m_strServer = m_pStore->Server();
-    m_pSession->m_strUserID = "demo";
-    m_pSession->m_strPassword = "demo";
+    m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+    m_pStack = std::make_unique<CStoreStack>(m_settings);
+    m_pSession = &m_pStack->Session();
+    ASSERT_TRUE(m_pSession->SetServer(m_pStore->Server()).IsOk());
+    m_pSession->SetCredentials("demo", "demo");
   }
-  bool PostVersion() { return m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion()); }
-  std::string Log() const { return ReadWholeFile(m_log.Path()); }
+  bool PostVersion() { return m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion()).IsOk(); }
+  std::string Log() const { return ReadWholeFile(m_dir.File("witlog.txt")); }
 
   void SetUp() override { StartStore(); }
 
   CTempDir m_dir;
   CStoreSettings m_settings;
-  CRecordingMessageService m_messages;
-  CTransportLog m_log{m_dir.File("witlog.txt")};
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CCurlTransport> m_pTransport;
-  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CStoreStack> m_pStack;
+  CStoreSession* m_pSession = nullptr;  // the stack's
 };
 
 TEST_F(StoreIntegrationTest, BodyAndHeadersReachTheStoreByteForByte) {
@@ -61,21 +59,20 @@ TEST_F(StoreIntegrationTest, BodyAndHeadersReachTheStoreByteForByte) {
             "POST / HTTP/1.1\r\n"
             "Host: localhost:" + std::to_string(m_pStore->Port()) + "\r\n"
             "Authorization: Basic ZGVtbzpkZW1v\r\n"
-            "User-Agent: QUORSYNC/2016.0.1.2\r\n"
+            "User-Agent: QUORSYNC/" QUORVEL_VERSION "\r\n"
             "Content-Type: text/xml; charset=utf-8\r\n"
             "Content-Length:" + std::to_string(strBody.size()) + "\r\n"
             "\r\n");
 }
 
 TEST_F(StoreIntegrationTest, UrlPathReachesTheStore) {
-  m_pSession->m_strServer = "https://localhost:" + std::to_string(m_pStore->Port()) + "/witsml/store";
+  (void)m_pSession->SetServer("https://localhost:" + std::to_string(m_pStore->Port()) + "/witsml/store");
   ASSERT_TRUE(PostVersion()) << Log();
   EXPECT_EQ(m_pStore->RequestHead(m_pStore->RequestCount()).rfind("POST /witsml/store HTTP/1.1\r\n", 0), 0u);
 }
 
 TEST_F(StoreIntegrationTest, ConnectListsTheDemoWellsSortedWithUtf8Intact) {
-  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log();
-  EXPECT_TRUE(m_messages.Shown().empty());
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
   EXPECT_NE(m_pSession->Version().find("1.4.1.1"), std::string::npos);
   EXPECT_FALSE(m_pSession->Capabilities().dataObjects.empty());
   std::vector<CWellTreeEntry> arrTree = m_pSession->WellTree();
@@ -101,7 +98,7 @@ TEST_F(StoreIntegrationTest, ValueWithMarkupCharactersReachesTheStoreIntact) {
   for (const char* szName : {"Snøhvit Ærø-1", "A&B <C> 'D' \"E\""}) {
     std::string strQuery = "<wells><well><name>" + XmlEscapeValue(szName) + "</name></well></wells>";
     EscapeQuery(strQuery);
-    ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All)))
+    ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All)).IsOk())
         << szName << ": " << Log();
     CResult<CNodeList> names = m_pSession->LoadResponseDocument().SelectNodes("//wells/well/name");
     ASSERT_TRUE(names.IsOk());
@@ -112,7 +109,6 @@ TEST_F(StoreIntegrationTest, ValueWithMarkupCharactersReachesTheStoreIntact) {
       EXPECT_TRUE(names.Value().empty()) << m_pSession->Response();
     }
   }
-  EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 struct CCredentialCase {
@@ -124,34 +120,32 @@ struct CCredentialCase {
 TEST_F(StoreIntegrationTest, MissingOrWrongCredentialsShowDenied) {
   const CCredentialCase arrCases[] = {{"NoCredentials", "", ""}, {"WrongPassword", "demo", "nope"}};
   for (const CCredentialCase& c : arrCases) {
-    m_messages.Clear();
     ASSERT_TRUE(PostVersion());
-    m_pSession->m_strUserID = c.szUser;
-    m_pSession->m_strPassword = c.szPassword;
-    EXPECT_EQ(m_pSession->Connect(), EConnectResult::VersionMissing) << c.szName;
-    EXPECT_EQ(m_messages.Texts(), (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version"})) << c.szName;
-    EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error") << c.szName;
+    m_pSession->SetCredentials(c.szUser, c.szPassword);
+    CConnectOutcome outcome = m_pSession->Connect();
+    EXPECT_EQ(outcome.eResult, EConnectResult::VersionMissing) << c.szName;
+    EXPECT_EQ(outcome.versionAnswer.HttpStatus(), 401) << c.szName;
+    EXPECT_EQ(outcome.versionAnswer.Explain(), "The store refused the user ID or password (HTTP 401).") << c.szName;
     EXPECT_EQ(m_pSession->Response(), "") << c.szName;
-    m_pSession->m_strUserID = "demo";
-    m_pSession->m_strPassword = "demo";
+    m_pSession->SetCredentials("demo", "demo");
   }
 }
 
 TEST_F(StoreIntegrationTest, StoreAnswersNegativeResultAndSuppMsgOutIsLogged) {
   std::string strQuery = "<nonsense/>";
   EscapeQuery(strQuery);
-  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("nonsense", strQuery, EReturnElements::All)));
+  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("nonsense", strQuery, EReturnElements::All)).IsOk());
   EXPECT_EQ(Log().rfind("Store result -", 0), 0u) << Log();
   EXPECT_GT(Log().size(), std::string("Store result -401: \n").size()) << Log();
 }
 
-// Each staged fault: what the operator sees, what the log holds, and that the result text is
-// empty or what the store sent, never the previous answer.
+// Each staged fault: the HTTP status the operator is shown, what the log holds, and that the
+// result text is empty or what the store sent, never the previous answer.
 struct CFaultCase {
   const char* szName;
   std::string strControl;
   bool bOk;
-  std::vector<std::string> arrShown;
+  long nHttpStatus;        // the status the answer reports, 0 when none
   const char* szLog;       // part of witlog.txt; "" when it must not exist
   const char* szResponse;  // nullptr: not checked
 };
@@ -161,37 +155,36 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
   m_settings.nMaxReplyBytes = 8LL * 1024 * 1024;
   MakeSession();
   const CFaultCase arrCases[] = {
-      {"Status503", R"({"fault": {"kind": "status", "status": 503}, "faultCount": 1})", false, {""}, "", ""},
-      {"Status500", R"({"fault": {"kind": "status", "status": 500}, "faultCount": 1})", false,
-       {"Internal Server Error.\n"}, "", ""},
-      {"Status404", R"({"fault": {"kind": "status", "status": 404}, "faultCount": 1})", false, {"Not Found\n"}, "", ""},
-      {"RedirectNotFollowed", R"({"fault": {"kind": "redirect", "status": 302}, "faultCount": 1})", false, {""}, "", ""},
-      {"MalformedHandedOver", R"({"fault": {"kind": "malformed"}, "faultCount": 1})", true, {}, "",
+      {"Status503", R"({"fault": {"kind": "status", "status": 503}, "faultCount": 1})", false, 503, "", ""},
+      {"Status500", R"({"fault": {"kind": "status", "status": 500}, "faultCount": 1})", false, 500, "", ""},
+      {"Status404", R"({"fault": {"kind": "status", "status": 404}, "faultCount": 1})", false, 404, "", ""},
+      {"RedirectNotFollowed", R"({"fault": {"kind": "redirect", "status": 302}, "faultCount": 1})", false, 302, "", ""},
+      {"MalformedHandedOver", R"({"fault": {"kind": "malformed"}, "faultCount": 1})", true, 0, "",
        "Store maintenance in progress <<< not XML >>>"},
-      {"TruncatedHandedOver", R"({"fault": {"kind": "truncated"}, "faultCount": 1})", true, {}, "", nullptr},
-      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 1})", false, {}, "Empty reply from server", ""},
+      {"TruncatedHandedOver", R"({"fault": {"kind": "truncated"}, "faultCount": 1})", true, 0, "", nullptr},
+      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 1})", false, 0, "Empty reply from server", ""},
       {"StalledAnswerAbandoned", R"({"fault": {"kind": "stall", "seconds": 20}, "faultCount": 1})", false, {},
        "Operation too slow", ""},
-      {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, {}, "", nullptr},
+      {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, 0, "", nullptr},
       {"ReplyOverTheSizeCapRefused", R"({"fault": {"kind": "huge", "megabytes": 20}, "faultCount": 1})", false, {},
        "larger than the limit of 8 MB", ""},
       {"ForeignSoapStackWithCData",
        R"({"fault": {"kind": "raw", "body": "<S:Envelope xmlns:S='http://schemas.xmlsoap.org/soap/envelope/'><S:Body><ns1:R xmlns:ns1='urn:x'><ns1:Result>1</ns1:Result><ns1:XMLout><![CDATA[<wells/>]]></ns1:XMLout></ns1:R></S:Body></S:Envelope>"}, "faultCount": 1})",
-       true, {}, "", "<wells/>"},
-      {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, {}, "certificate", ""},
+       true, 0, "", "<wells/>"},
+      {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, 0, "certificate", ""},
   };
   for (const CFaultCase& c : arrCases) {
     m_pStore->SetControl("{}");
     ASSERT_TRUE(PostVersion()) << c.szName << ": " << Log();
     ASSERT_NE(m_pSession->Response().find("<Result"), std::string::npos);
-    std::filesystem::remove(m_log.Path());
-    m_messages.Clear();
+    std::filesystem::remove(m_dir.File("witlog.txt"));
 
     m_pStore->SetControl(c.strControl);
-    EXPECT_EQ(PostVersion(), c.bOk) << c.szName;
-    EXPECT_EQ(m_messages.Texts(), c.arrShown) << c.szName;
+    CStoreAnswer answer = m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion());
+    EXPECT_EQ(answer.IsOk(), c.bOk) << c.szName;
+    EXPECT_EQ(answer.HttpStatus(), c.nHttpStatus) << c.szName;
     if (*c.szLog == '\0')
-      EXPECT_FALSE(std::filesystem::exists(m_log.Path())) << c.szName << ": " << Log();
+      EXPECT_FALSE(std::filesystem::exists(m_dir.File("witlog.txt"))) << c.szName << ": " << Log();
     else
       EXPECT_NE(Log().find(c.szLog), std::string::npos) << c.szName << ": " << Log();
     EXPECT_LE(Log().size(), CCurlTransport::kMaxErrorText + 1) << c.szName;
@@ -205,7 +198,7 @@ TEST_F(StoreIntegrationTest, HundredMegabyteAnswerIsReadAndSelected) {
   m_pStore->SetControl(R"({"fault": {"kind": "huge", "megabytes": 100}, "faultCount": 1})");
   std::string strQuery = "<logs><log uidWell='w-12' uidWellbore='B-01' uid='f34a'><logData/></log></logs>";
   EscapeQuery(strQuery);
-  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("log", strQuery, EReturnElements::Requested)))
+  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("log", strQuery, EReturnElements::Requested)).IsOk())
       << Log();
   EXPECT_GT(m_pSession->Response().size(), 70u * 1000 * 1000);  // unescaped, so smaller than the reply
   CResult<CNodeList> rows = m_pSession->LoadResponseDocument().SelectNodes("//logs/log/logData/*");
@@ -217,15 +210,13 @@ TEST_F(StoreIntegrationTest, CertificateOfAPrivateCaIsRefusedWithoutItsBundle) {
   m_settings.strCaBundle.clear();
   MakeSession();
   EXPECT_FALSE(PostVersion());
-  EXPECT_TRUE(m_messages.Shown().empty());
   EXPECT_NE(Log().find("certificate"), std::string::npos) << Log();
   EXPECT_EQ(m_pSession->Response(), "");
 }
 
 TEST_F(StoreIntegrationTest, NoStoreListeningIsLoggedNotShown) {
-  m_pSession->m_strServer = "127.0.0.1:1";
+  (void)m_pSession->SetServer("127.0.0.1:1");
   EXPECT_FALSE(PostVersion());
-  EXPECT_TRUE(m_messages.Shown().empty());
   EXPECT_NE(Log().find("127.0.0.1"), std::string::npos) << Log();
 }
 
@@ -235,7 +226,7 @@ class DigestStoreTest : public StoreIntegrationTest {
 };
 
 TEST_F(DigestStoreTest, DigestChallengeIsAnsweredAndTheBodyArrivesWhole) {
-  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log();
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
   EXPECT_FALSE(m_pSession->Wells().empty());
   std::string strHead = m_pStore->RequestHead(m_pStore->RequestCount());
   EXPECT_NE(strHead.find("Authorization: Digest "), std::string::npos) << strHead;
@@ -249,8 +240,7 @@ class SpyneStoreTest : public StoreIntegrationTest {
 };
 
 TEST_F(SpyneStoreTest, ConnectWorksThroughAnotherSoapStack) {
-  ASSERT_EQ(m_pSession->Connect(), EConnectResult::WellsListed) << Log() << "\n" << m_pSession->Response();
-  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().at(0);
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log() << "\n" << m_pSession->Response();
   EXPECT_NE(m_pSession->Version().find("1.4.1.1"), std::string::npos) << m_pSession->Version();
   EXPECT_FALSE(m_pSession->Capabilities().dataObjects.empty());
   EXPECT_GE(m_pSession->Wells().size(), 4u);
