@@ -8,30 +8,42 @@
 #include <vector>
 
 #include "common/texts.h"
-#include "recordingmessageservice.h"
-#include "ui/selectionrules.h"
-#include "ui/updateobject.h"
+#include "ui/cycle/selectionrules.h"
+#include "ui/cycle/updateobject.h"
 #include "witsml/datatreenode.h"
 #include "witsml/wellobj.h"
 
 namespace {
 
-// A well with two wellbores; item texts are unique, so a case names its ticks by text.
+CDataTreeNode Item(EDataKind eKind, std::string strText, std::string strUid, std::string strMnemonic = "") {
+  CDataTreeNode node;
+  node.eKind = eKind;
+  node.strText = std::move(strText);
+  node.strUid = std::move(strUid);
+  node.strMnemonic = std::move(strMnemonic);
+  return node;
+}
+
+// A well with two wellbores; item texts are unique, so a case names its ticks by text. The rules
+// go by each item's kind and uid: the odd rig's text reads like a log with another uid.
 CDataTreeNode MakeTree(const std::set<std::string>& setTicked) {
-  CDataTreeNode well{"Alpha API#: 42", false, {}};
-  CDataTreeNode& bore1 = well.AddChild("wellbore--uid:b1 uidWell:w");
-  bore1.AddChild("rig--uidWell:w uidWellbore:b1 uid:r1");
-  bore1.AddChild("rig--uidWell:w uidWellbore:b1 uid:r2");
-  bore1.AddChild("trajectory--uid:t1");
-  bore1.AddChild("trajectory--uid:t2");
-  CDataTreeNode& log1 = bore1.AddChild("log--uid:L1");
-  log1.AddChild("GR-- Gamma Ray: uid:GR");
-  log1.AddChild("ROP-- : uid:ROP");
-  CDataTreeNode& log2 = bore1.AddChild("log--uid:L2");
-  log2.AddChild("NODASHES uid:ND");
-  CDataTreeNode& bore2 = well.AddChild("wellbore--uid:b2 uidWell:w");
-  bore2.AddChild("rig--uid:r9");
-  bore2.AddChild("log--uid:L9").AddChild("CAL-- Caliper: uid:CAL");
+  CDataTreeNode well = Item(EDataKind::Well, "Alpha API#: 42", "w");
+  CDataTreeNode& bore1 = well.AddChild(Item(EDataKind::Wellbore, "wellbore--uid:b1 uidWell:w", "b1"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uidWell:w uidWellbore:b1 uid:r1", "r1"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uidWell:w uidWellbore:b1 uid:r2", "r2"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uid:r 3 name:log--uid:FAKE", "r 3"));
+  bore1.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t1", "t1"));
+  bore1.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t2", "t2"));
+  CDataTreeNode& log1 = bore1.AddChild(Item(EDataKind::Log, "log--uid:L1", "L1"));
+  log1.AddChild(Item(EDataKind::Curve, "GR-- Gamma Ray: uid:GR", "GR", "GR"));
+  log1.AddChild(Item(EDataKind::Curve, "ROP-- : uid:ROP", "ROP", "ROP"));
+  CDataTreeNode& log2 = bore1.AddChild(Item(EDataKind::Log, "log--uid:L2", "L2"));
+  log2.AddChild(Item(EDataKind::Curve, "NODASHES uid:ND", "ND"));
+  log2.AddChild(Item(EDataKind::Curve, "GR-- gamma, see uid:OLD: uid:GR2", "GR2", "GR"));
+  CDataTreeNode& bore2 = well.AddChild(Item(EDataKind::Wellbore, "wellbore--uid:b2 uidWell:w", "b2"));
+  bore2.AddChild(Item(EDataKind::Rig, "rig--uid:r9", "r9"));
+  bore2.AddChild(Item(EDataKind::Log, "log--uid:L9", "L9"))
+      .AddChild(Item(EDataKind::Curve, "CAL-- Caliper: uid:CAL", "CAL", "CAL"));
 
   auto tick = [&](auto& self, CDataTreeNode& node) -> void {
     node.bTicked = setTicked.count(node.strText) > 0;
@@ -49,7 +61,7 @@ struct CRuleCase {
   std::string strRig;
   std::vector<std::string> arrTrajectories;
   std::string strLog;
-  std::vector<std::string> arrCurves;
+  std::vector<CCurveSelection> arrCurves;
   std::vector<std::string> arrMessages;
 };
 
@@ -66,16 +78,15 @@ TEST_P(SelectionRulesTest, FreezesTheTicksByTheRules) {
   CDataTreeNode tree = MakeTree(c.setTicked);
   CUpdateObject update;
   update.m_strRigUid = "stale";
-  CRecordingMessageService messages;
-
-  EXPECT_EQ(CSelectionRules::CheckSelection(&tree, &well, 1234.567, -1.0, update, messages), c.bResult);
+  CSelectionCheck check = CSelectionRules::CheckSelection(&tree, &well, 1234.567, -1.0, update);
+  EXPECT_EQ(check.bUsable, c.bResult);
   EXPECT_EQ(update.m_pWell, &well);
   EXPECT_EQ(update.m_strWellboreUid, c.strWellbore);
   EXPECT_EQ(update.m_strRigUid, c.strRig);
   EXPECT_EQ(update.m_arrTrajectoryUids, c.arrTrajectories);
   EXPECT_EQ(update.m_strLogUid, c.strLog);
   EXPECT_EQ(update.m_arrCurves, c.arrCurves);
-  EXPECT_EQ(messages.Texts(), c.arrMessages);
+  EXPECT_EQ(check.arrMessages, c.arrMessages);
   EXPECT_EQ(update.m_maxLog.GetText(), "1234.57");
   EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
 }
@@ -91,18 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {kBore1, "trajectory--uid:t2", "trajectory--uid:t1"}, true, "b1", "", {"t1", "t2"}, "", {}, {}},
         CRuleCase{"TwoLogsKeepTheLowerLogAndCollectTheCurvesOfBoth",
                   {kBore1, "log--uid:L1", "log--uid:L2", "GR-- Gamma Ray: uid:GR", "NODASHES uid:ND"},
-                  true, "b1", "", {}, "L2", {"GR GR", " ND"}, {}},
+                  true, "b1", "", {}, "L2", {{"GR", "GR"}, {"", "ND"}}, {}},
         CRuleCase{"CurveWithoutItsLogNeedsTheLogParent",
-                  {kBore1, "ROP-- : uid:ROP"}, false, "b1", "", {}, "", {"ROP ROP"},
+                  {kBore1, "ROP-- : uid:ROP"}, false, "b1", "", {}, "", {{"ROP", "ROP"}},
                   {kText::kLogParentRequired}},
         CRuleCase{"ACurveOfAnUntickedLogCountsWhenAnotherLogIsTicked",
-                  {kBore1, "log--uid:L2", "GR-- Gamma Ray: uid:GR"}, true, "b1", "", {}, "L2", {"GR GR"}, {}},
+                  {kBore1, "log--uid:L2", "GR-- Gamma Ray: uid:GR"}, true, "b1", "", {}, "L2", {{"GR", "GR"}}, {}},
+        CRuleCase{"KindAndUidComeFromTheItemNotItsText",
+                  {kBore1, "rig--uid:r 3 name:log--uid:FAKE", "log--uid:L2", "GR-- gamma, see uid:OLD: uid:GR2"},
+                  true, "b1", "r 3", {}, "L2", {{"GR", "GR2"}}, {}},
         CRuleCase{"OnlyTheSecondWellboreTickedIsNoWellbore",
                   {kBore2, "rig--uid:r9", "log--uid:L9", "CAL-- Caliper: uid:CAL"}, false, "", "", {}, "", {},
                   {kText::kWellboreRequired}},
         CRuleCase{"ItemsOfTheFirstWellboreCountEvenWhenItIsNotTicked",
                   {"rig--uidWell:w uidWellbore:b1 uid:r1", "GR-- Gamma Ray: uid:GR"}, false, "", "r1", {}, "",
-                  {"GR GR"}, {kText::kWellboreRequired, kText::kLogParentRequired}},
+                  {{"GR", "GR"}}, {kText::kWellboreRequired, kText::kLogParentRequired}},
         CRuleCase{"NothingTicked", {}, false, "", "", {}, "", {}, {kText::kWellboreRequired}}),
     [](const ::testing::TestParamInfo<CRuleCase>& row) { return std::string(row.param.pszName); });
 
@@ -115,10 +129,10 @@ TEST(SelectionRulesSilentTest, AWellWithoutNameOrApiOrNoWellFailsWithoutAMessage
     well.numAPI = std::string(pszMissing) == "numAPI" ? "" : "42";
     CUpdateObject update;
     update.m_strWellboreUid = "kept";
-    CRecordingMessageService messages;
     const CWellObj* pWell = std::string(pszMissing) == "well" ? nullptr : &well;
-    EXPECT_FALSE(CSelectionRules::CheckSelection(&tree, pWell, 0, 0, update, messages));
-    EXPECT_TRUE(messages.Shown().empty());
+    CSelectionCheck check = CSelectionRules::CheckSelection(&tree, pWell, 0, 0, update);
+    EXPECT_FALSE(check.bUsable);
+    EXPECT_TRUE(check.arrMessages.empty());
     EXPECT_EQ(update.m_strWellboreUid, "kept");
   }
 }
@@ -128,9 +142,9 @@ TEST(SelectionRulesSilentTest, AnEmptyTreeAsksForAWellbore) {
   well.name = "Alpha";
   well.numAPI = "42";
   CUpdateObject update;
-  CRecordingMessageService messages;
-  EXPECT_FALSE(CSelectionRules::CheckSelection(nullptr, &well, 0, 0, update, messages));
-  EXPECT_EQ(messages.Texts(), std::vector<std::string>{kText::kWellboreRequired});
+  CSelectionCheck check = CSelectionRules::CheckSelection(nullptr, &well, 0, 0, update);
+  EXPECT_FALSE(check.bUsable);
+  EXPECT_EQ(check.arrMessages, std::vector<std::string>{kText::kWellboreRequired});
 }
 
 TEST(UpdateObjectTest, ClearEmptiesEverythingAndSetsTheMarksToTwoDecimals) {
@@ -139,7 +153,7 @@ TEST(UpdateObjectTest, ClearEmptiesEverythingAndSetsTheMarksToTwoDecimals) {
   update.m_pWell = &well;
   update.m_strWellboreUid = update.m_strRigUid = update.m_strLogUid = "x";
   update.m_arrTrajectoryUids = {"t"};
-  update.m_arrCurves = {"GR GR"};
+  update.m_arrCurves = {{"GR", "GR"}};
   (void)update.m_maxLog.Init(99.5, 0);
   (void)update.m_maxTraj.Init(12.0, 0);
   update.Clear();
