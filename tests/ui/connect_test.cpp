@@ -108,10 +108,10 @@ TEST_F(ConnectTest, VersionGate) {
   };
   for (const CVersionCase& row : arrCases) {
     SCOPED_TRACE(row.szName);
-    CFakeHttpTransport transport;
+    CFakeStore store(kTestServer, m_dir.File("witlog.txt"));
+    CFakeHttpTransport& transport = store.Transport();
     CRecordingMessageService messages;
-    CStoreSession session(transport, m_settings, messages, m_transportLog);
-    CQuorvelDlg dlg(session, messages, m_runner, m_help);
+    CQuorvelDlg dlg(store.Session(), messages, m_runner, m_help);
     transport.QueueReply(row.strReply);
     transport.QueueReply(storereplies::CapabilitiesReply({"well"}));
     transport.QueueReply(storereplies::WellsReply(kThreeWells));
@@ -145,8 +145,28 @@ TEST_F(ConnectTest, FailedVersionRequestKeepsPreviousWells) {
   ConnectToThreeWells();
   m_transport.QueueFailure("Connection refused");
   Dlg().OnConnect();
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Cannot find WITSML Version"});
+  // The fixed text, and the reason on the line below it.
+  EXPECT_EQ(m_messages.Texts(),
+            std::vector<std::string>{"Cannot find WITSML Version\nThe store could not be reached: Connection refused"});
   EXPECT_EQ(WellTreeLines(), kThreeWellTree);
+}
+
+TEST_F(ConnectTest, WrongPasswordShowsDeniedThenWhyNoVersion) {
+  m_transport.QueueReply("<html>no</html>", 401);
+  Dlg().OnConnect();
+  EXPECT_EQ(m_messages.Texts(),
+            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version\nThe store refused the user ID or password (HTTP 401)."}));
+  EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error");
+  EXPECT_EQ(m_messages.Shown().at(1).strCaption, "Quorvel");
+}
+
+TEST_F(ConnectTest, ServerFieldThatIsNoAddressSaysWhyAndSendsNothing) {
+  Type("m_editServer", "http://plain.example/");
+  Dlg().OnConnect();
+  ASSERT_EQ(m_messages.Texts().size(), 1u);
+  EXPECT_EQ(m_messages.Texts()[0].rfind("Cannot find WITSML Version\n", 0), 0u);
+  EXPECT_NE(m_messages.Texts()[0].find("https://"), std::string::npos) << m_messages.Texts()[0];
+  EXPECT_TRUE(m_transport.Requests().empty());
 }
 
 TEST_F(ConnectTest, SecondConnectReplacesTreeAndForgetsSelectedWell) {

@@ -7,7 +7,7 @@
 
 #include "quorveldlgfixture.h"
 #include "teststoreprocess.h"
-#include "witsml/curltransport.h"
+#include "witsml/storestack.h"
 
 namespace {
 
@@ -19,25 +19,23 @@ class ConnectStoreTest : public ::testing::Test {
     m_settings.strCaBundle = m_pStore->CaFile();
     m_settings.nConnectTimeoutSeconds = 10;
     m_settings.nStallTimeoutSeconds = 10;
-    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
-    m_pSession = std::make_unique<CStoreSession>(*m_pTransport, m_settings, m_messages, m_log);
-    m_pDlg = std::make_unique<CQuorvelDlg>(*m_pSession, m_messages, m_runner, m_help);
+    m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+    m_pStack = std::make_unique<CStoreStack>(m_settings);
+    m_pDlg = std::make_unique<CQuorvelDlg>(m_pStack->Session(), m_messages, m_runner, m_help);
   }
   void Type(const char* szName, const std::string& strText) {
     m_pDlg->findChild<QLineEdit*>(szName)->setText(QString::fromStdString(strText));
   }
   QTreeWidget* WellTree() { return m_pDlg->findChild<QTreeWidget*>("m_treeWells"); }
-  std::string Log() const { return ReadWholeFile(m_log.Path()); }
+  std::string Log() const { return ReadWholeFile(m_settings.strTransportLogPath); }
 
   CTempDir m_dir;
   CStoreSettings m_settings;
   CRecordingMessageService m_messages;
-  CTransportLog m_log{m_dir.File("witlog.txt")};
   CScriptedDialogRunner m_runner;
   CHelpLauncher m_help{m_dir.File("Quorvel Manual.chm"), m_messages, [](const QUrl&) { return true; }};
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CCurlTransport> m_pTransport;
-  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CQuorvelDlg> m_pDlg;
 };
 
@@ -82,7 +80,8 @@ TEST_F(ConnectStoreTest, WrongPasswordIsDeniedAndListsNothing) {
   Type("m_editPassword", "not-the-password");
   m_pDlg->OnConnect();
   EXPECT_EQ(m_messages.Texts(),
-            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version"}));
+            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version\nThe store refused the user ID or "
+                                                  "password (HTTP 401)."}));
   EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error");
   EXPECT_EQ(WellTree()->topLevelItemCount(), 0);
   // Nothing after the refused version request (HTTP authentication may have asked twice).

@@ -1,7 +1,8 @@
 // The main window's data tree, headless: selecting a well of the real HTTPS test store lists its
 // data as check-box items, a well without settings shows -1, -1 and 20, ticks stay on their own
 // item and go through CheckSelection into m_update. Over scripted answers: a uid the settings
-// file cannot take as a section name is reported and the file is left alone.
+// file cannot take as a section name is reported, the fields show the defaults instead of the
+// previous well's marks, and the file is left alone.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -11,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../quorveldlgfixture.h"
-#include "../storereplies.h"
+#include "quorveldlgfixture.h"
+#include "storereplies.h"
 #include "common/profile.h"
 #include "common/texts.h"
 #include "teststoreprocess.h"
-#include "witsml/curltransport.h"
+#include "witsml/storestack.h"
 #include "witsml/wellobj.h"
 
 namespace {
@@ -44,9 +45,9 @@ class DataTreeWindowTest : public ::testing::Test {
     m_settings.strCaBundle = m_pStore->CaFile();
     m_settings.nConnectTimeoutSeconds = 10;
     m_settings.nStallTimeoutSeconds = 30;
-    m_pTransport = std::make_unique<CCurlTransport>(m_settings);
-    m_pSession = std::make_unique<CStoreSession>(*m_pTransport, m_settings, m_messages, m_log);
-    m_pDlg = std::make_unique<CQuorvelDlg>(*m_pSession, m_messages, m_runner, m_help);
+    m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+    m_pStack = std::make_unique<CStoreStack>(m_settings);
+    m_pDlg = std::make_unique<CQuorvelDlg>(m_pStack->Session(), m_messages, m_runner, m_help);
     m_pDlg->SetProfile(&m_profile);
     Type("m_editServer", m_pStore->Server());
     Type("m_editUserID", "demo");
@@ -75,12 +76,10 @@ class DataTreeWindowTest : public ::testing::Test {
   CProfile m_profile{m_dir.File("LITHOVAR32.INI")};
   CStoreSettings m_settings;
   CRecordingMessageService m_messages;
-  CTransportLog m_log{m_dir.File("witlog.txt")};
   CScriptedDialogRunner m_runner;
   CHelpLauncher m_help{m_dir.File("Quorvel Manual.chm"), m_messages, [](const QUrl&) { return true; }};
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CCurlTransport> m_pTransport;
-  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CQuorvelDlg> m_pDlg;
 };
 
@@ -152,7 +151,7 @@ TEST_F(DataTreeWindowTest, TicksStayOnTheirItemAndCheckSelectionFreezesThem) {
   EXPECT_EQ(update.m_strRigUid, "xr31");
   EXPECT_EQ(update.m_arrTrajectoryUids, std::vector<std::string>{"pe84e"});
   EXPECT_EQ(update.m_strLogUid, "f34a");
-  EXPECT_EQ(update.m_arrCurves, (std::vector<std::string>{"Mdepth lci-1", "Vdepth lci-2"}));
+  EXPECT_EQ(update.m_arrCurves, (std::vector<CCurveSelection>{{"Mdepth", "lci-1"}, {"Vdepth", "lci-2"}}));
   EXPECT_EQ(update.m_maxLog.GetText(), "-1.00");
   EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
 }
@@ -174,7 +173,10 @@ TEST_F(DataTreeUidTest, AUidThatCannotNameASectionIsReportedAndTheSettingsFileIs
   m_transport.QueueReply(storereplies::CapabilitiesReply({"well"}));
   m_transport.QueueReply(storereplies::WellsReply({{"w]1", "Odd", "42", "", "", ""}}));
   Dlg().OnConnect();
+  // The fields hold another well's marks when the odd well is selected.
   Dlg().m_dMaxLogFetched = 7;
+  Dlg().m_dMaxSurveyFetched = 8;
+  Dlg().m_dDataLagDepth = 9;
   m_messages.Clear();
 
   WellTree()->setCurrentItem(WellTree()->topLevelItem(0));
@@ -182,7 +184,10 @@ TEST_F(DataTreeUidTest, AUidThatCannotNameASectionIsReportedAndTheSettingsFileIs
   EXPECT_EQ(Dlg().m_pCurrentWell->uid, "w]1");
   ASSERT_FALSE(m_messages.Shown().empty());
   EXPECT_EQ(m_messages.Shown()[0].strText, std::string(kText::kWellUidNoSection) + "w]1");
-  EXPECT_EQ(Dlg().m_dMaxLogFetched, 7) << "the settings stay as they were";
+  // Start would freeze whatever the fields hold for this well, so they show the defaults.
+  EXPECT_EQ(Dlg().m_dMaxLogFetched, -1);
+  EXPECT_EQ(Dlg().m_dMaxSurveyFetched, -1);
+  EXPECT_EQ(Dlg().m_dDataLagDepth, 20);
   EXPECT_FALSE(std::filesystem::exists(profile.Path()));
 }
 

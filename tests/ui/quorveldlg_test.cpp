@@ -161,7 +161,7 @@ TEST_F(QuorvelDlgTest, FailingFieldStopsExchangeAndKeepsEarlierMembers) {
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(m_messages.Shown()[0].strText, row.szMessage);
     EXPECT_EQ(m_messages.Shown()[0].strCaption, kText::kAppTitle);
-    EXPECT_EQ(dlg.m_strServer, "typed.example");
+    EXPECT_EQ(m_session.Server(), "typed.example");
     EXPECT_EQ(dlg.m_dMaxSurveyFetched, row.dMaxSurvey);
     EXPECT_EQ(dlg.m_dMaxLogFetched, row.dMaxLog);
     EXPECT_EQ(dlg.m_nUpdateInterval, row.nInterval);
@@ -211,8 +211,7 @@ TEST_F(QuorvelDlgTest, ExitWithValidFieldsClosesAndKeepsThem) {
   Button("m_btnExit")->click();
   EXPECT_FALSE(Dlg().isVisible());
   EXPECT_EQ(Dlg().result(), QDialog::Accepted);
-  EXPECT_EQ(Dlg().m_strUserID, "typed-user");
-  EXPECT_EQ(Dlg().m_strPassword, "typed-pw");
+  EXPECT_EQ(m_session.UserID(), "typed-user");
   EXPECT_EQ(Dlg().m_nUpdateInterval, 7);
   EXPECT_EQ(Dlg().m_dDataLagDepth, 4.5);
 }

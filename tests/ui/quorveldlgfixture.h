@@ -13,28 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "fakehttptransport.h"
+#include "fakestore.h"
 #include "recordingmessageservice.h"
 #include "scripteddialogrunner.h"
 #include "tempdir.h"
 #include "ui/helplauncher.h"
 #include "ui/quorveldlg.h"
-#include "witsml/storesession.h"
-#include "witsml/storesettings.h"
-#include "witsml/transportlog.h"
 
 inline constexpr char kTestServer[] = "store.test.example";
 
 class CQuorvelDlgFixture : public ::testing::Test {
  protected:
   CQuorvelDlgFixture()
-      : m_transportLog(m_dir.File("witlog.txt")),
-        m_session(m_transport, m_settings, m_messages, m_transportLog),
+      : m_store(kTestServer, m_dir.File("witlog.txt")),
+        m_transport(m_store.Transport()),
+        m_session(m_store.Session()),
         m_help(m_dir.File("Quorvel Manual.chm"), m_messages, [this](const QUrl& url) {
           m_arrOpenedUrls.push_back(url);
           return true;
         }) {
-    m_session.m_strServer = kTestServer;
     m_pDlg = std::make_unique<CQuorvelDlg>(m_session, m_messages, m_runner, m_help);
   }
 
@@ -72,11 +69,10 @@ class CQuorvelDlgFixture : public ::testing::Test {
   }
 
   CTempDir m_dir;
-  CFakeHttpTransport m_transport;
-  CStoreSettings m_settings;
   CRecordingMessageService m_messages;
-  CTransportLog m_transportLog;
-  CStoreSession m_session;
+  CFakeStore m_store;
+  CFakeHttpTransport& m_transport;
+  CStoreSession& m_session;
   CScriptedDialogRunner m_runner;
   std::vector<QUrl> m_arrOpenedUrls;
   CHelpLauncher m_help;
