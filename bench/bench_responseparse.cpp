@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/messageservice.h"
 #include "witsml/httptransport.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/storeclient.h"
 #include "witsml/storesession.h"
+#include "witsml/storestack.h"
 #include "witsml/storesettings.h"
 #include "witsml/transportlog.h"
 
@@ -77,15 +77,20 @@ void BM_LogAnswerToSelectedRows(benchmark::State& state) {
   size_t nRows = 0;
   const std::string strReply = MakeLogReply(kReplyBytes, &nRows);
   CStoreSettings settings;
-  CPreparedTransport transport;
-  CConsoleMessageService messages;
-  CTransportLog log("/dev/null");
-  CStoreSession session(transport, settings, messages, log);
-  session.m_strServer = "localhost:1";
+  settings.strTransportLogPath = "/dev/null";
+  CPreparedTransport* pTransport = nullptr;
+  CStoreStack stack(settings, [&pTransport](const CStoreSettings&) {
+    auto pPrepared = std::make_unique<CPreparedTransport>();
+    pTransport = pPrepared.get();
+    return pPrepared;
+  });
+  CPreparedTransport& transport = *pTransport;
+  CStoreSession& session = stack.Session();
+  (void)session.SetServer("localhost:1");
   const std::string strRequest = CSoapEnvelope::BuildGetVersion();
 
   auto HandleOneAnswer = [&]() {
-    if (!session.PostToStore(strRequest)) state.SkipWithError("PostToStore failed");
+    if (!session.PostToStore(strRequest).IsOk()) state.SkipWithError("PostToStore failed");
     CResponseDocument document = session.LoadResponseDocument();
     CResult<CNodeList> rows = document.SelectNodes("//logs/log/logData/*");
     if (!rows.IsOk() || rows.Value().size() != nRows + 2) state.SkipWithError("wrong selection");

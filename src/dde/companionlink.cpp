@@ -15,7 +15,9 @@ CStatus CCompanionLink::InitDdeClient() {
     return CStatus::Ok();
   }
   CDdeInstance* pInstance = m_ddeClient.Instance();
-  return CStatus::Error(kText::kDdeInitFailed, pInstance != nullptr ? pInstance->LastErrorText() : std::string());
+  std::string strReason = pInstance != nullptr ? pInstance->LastErrorText() : std::string();
+  if (strReason.empty()) strReason = "the service " + m_strOwnService + " could not be registered";
+  return CStatus::Error(kText::kDdeInitFailed, strReason);
 }
 
 bool CCompanionLink::ConnectCompanion() {

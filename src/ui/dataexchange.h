@@ -19,10 +19,8 @@ class CDataExchange {
   CDataExchange(bool bSaveAndValidate, CMessageService& messages)
       : m_bSaveAndValidate(bSaveAndValidate), m_messages(messages) {}
 
-  bool IsSaving() const { return m_bSaveAndValidate; }
   // True once a control failed; every later call then does nothing.
   bool Failed() const { return m_pFailedControl != nullptr; }
-  QWidget* FailedControl() const { return m_pFailedControl; }
 
   void Text(QLineEdit* pEdit, std::string& strValue);
   void Text(QLabel* pLabel, std::string& strValue);

@@ -10,12 +10,6 @@ void EscapeQuery(std::string& strText) {
   ReplaceAll(strText, "\"", "&quot;");
 }
 
-void UnescapeResult(std::string& strText) {
-  ReplaceAll(strText, "&lt;", "<");
-  ReplaceAll(strText, "&gt;", ">");
-  ReplaceAll(strText, "&quot;", "\"");
-}
-
 std::string XmlEscapeValue(std::string_view strValue) {
   std::string strOut;
   strOut.reserve(strValue.size());

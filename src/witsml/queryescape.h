@@ -11,9 +11,5 @@
 // survive), then "<", ">", and both quote characters as "&quot;".
 void EscapeQuery(std::string& strText);
 
-// Undoes the store's escaping of a result text in place: "&lt;", "&gt;", "&quot;". Every other
-// reference stays for the XML parser to resolve.
-void UnescapeResult(std::string& strText);
-
 // A value as element text or as an attribute value in either quote style: & < > ' " escaped.
 std::string XmlEscapeValue(std::string_view strValue);

@@ -128,12 +128,10 @@ CConnectOutcome CStoreSession::Connect() {
     case EVersionCheck::Unsupported: outcome.eResult = EConnectResult::VersionUnsupported; return outcome;
     case EVersionCheck::Accepted: break;
   }
-  for (auto step : {&CStoreSession::ReadStoreCapabilities, &CStoreSession::ListWells}) {
-    CStatus status = (this->*step)();
-    if (status.IsOk()) continue;
-    outcome.arrStepFailures.push_back(std::move(status));
-    if (!LastAnswer().IsUsable()) outcome.arrFailedAnswers.push_back(LastAnswer());
-  }
+  outcome.capabilities = ReadStoreCapabilities();
+  if (!LastAnswer().IsUsable()) outcome.arrFailedAnswers.push_back(LastAnswer());
+  outcome.wells = ListWells();
+  if (!LastAnswer().IsUsable()) outcome.arrFailedAnswers.push_back(LastAnswer());
   outcome.eResult = EConnectResult::WellsListed;
   return outcome;
 }

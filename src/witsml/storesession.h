@@ -37,9 +37,10 @@ struct CConnectOutcome {
   EConnectResult eResult = EConnectResult::VersionMissing;
   // The GetVersion request's answer; its Explain() says why no version was found, when it can.
   CStoreAnswer versionAnswer;
-  // Why the capabilities or the well list could not be read (Connect goes on past them), and
-  // the answers of those requests that failed or were refused.
-  std::vector<CStatus> arrStepFailures;
+  // Whether the capabilities and the well list could be read, and if not why (Connect goes on
+  // past either), and the answers of those requests that failed or were refused.
+  CStatus capabilities;
+  CStatus wells;
   std::vector<CStoreAnswer> arrFailedAnswers;
 };
 

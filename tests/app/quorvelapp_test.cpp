@@ -183,7 +183,10 @@ TEST_P(QuorvelAppDdeFailureTest, NoDatabaseDialogWhenTheServiceCannotBeRegistere
   EXPECT_NE(m_pApp->InitInstance(), 0);
 
   ASSERT_EQ(m_messages.Shown().size(), 1u);
-  EXPECT_EQ(m_messages.Shown()[0].strText, "Failed to initialize DDE client");
+  // The fixed text, and on the line below it why.
+  const std::string& strText = m_messages.Shown()[0].strText;
+  EXPECT_EQ(strText.rfind("Failed to initialize DDE client\n", 0), 0u) << strText;
+  EXPECT_GT(strText.size(), std::string("Failed to initialize DDE client\n").size());
   EXPECT_EQ(m_messages.Shown()[0].strCaption, "");
   EXPECT_EQ(m_messages.Shown()[0].eButtons, EMessageButtons::Ok);
   EXPECT_TRUE(m_runner.Runs().empty()) << "a window ran: " << m_runner.Runs()[0].strClass;
@@ -252,7 +255,7 @@ TEST_F(QuorvelAppStartTest, MainWindowGetsTheConnectionTheDialogOpened) {
   EXPECT_EQ(m_pApp->m_strDataSource, CAppOdbcEnvironment::kDSN);
   EXPECT_EQ(m_pApp->m_strServerType, "MICROSOFT JET");
   EXPECT_EQ(m_pApp->m_strDbUserID, "lithovar");
-  EXPECT_EQ(m_pApp->m_strDbPassword, kPassword);
+  // The connection is open; the password is kept nowhere.
 }
 
 TEST_F(QuorvelAppStartTest, SettingsGoToTheFileBesideTheProgram) {

@@ -109,7 +109,7 @@ TEST(ConnectionTest, NothingStaysOpenOnTheServerAfterFailures) {
     CWellSet wells;
     wells.m_pDatabase = pDatabase.get();
     EXPECT_FALSE(wells.Open(CExtRecordset::EOpenType::Snapshot, "LV_MISSING").IsOk());
-    EXPECT_FALSE(pDatabase->RunSQL("SELEC nonsense", true).IsOk());
+    EXPECT_FALSE(pDatabase->RunSQL("SELEC nonsense").IsOk());
     EXPECT_EQ(pDatabase->GetOpenStatementCount(), 0);
     EXPECT_EQ(ServerConnections(), 1);
   }

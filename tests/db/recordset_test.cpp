@@ -420,26 +420,16 @@ TEST_P(RecordsetTest, DatabaseErrorReachesTheCallerWithTheDriversMessage) {
   EXPECT_EQ(again.GetEditMode(), CExtRecordset::EEditMode::AddNew);
 }
 
-TEST_P(RecordsetTest, RunSqlShowsTheErrorUnlessQuiet) {
-  CRecordingMessageService messages;
-  m_pDatabase->SetMessageService(&messages);
-  EXPECT_FALSE(m_pDatabase->RunSQL("DELETE FROM LV_NOWHERE", true).IsOk());
-  EXPECT_TRUE(messages.Shown().empty());
-  CStatus status = m_pDatabase->RunSQL("DELETE FROM LV_NOWHERE", false);
-  EXPECT_FALSE(status.IsOk());
-  ASSERT_EQ(messages.Shown().size(), 1u);
-  const CMessage& shown = messages.Shown()[0];
-  EXPECT_EQ(shown.strCaption, "");
-  EXPECT_EQ(shown.strText.rfind(status.Message() + "\nState:", 0), 0u) << shown.strText;
-  EXPECT_NE(shown.strText.find(",Native:"), std::string::npos);
-  EXPECT_NE(shown.strText.find(",Origin:"), std::string::npos) << shown.strText;
-  m_pDatabase->SetMessageService(nullptr);
+TEST_P(RecordsetTest, RunSqlCarriesTheDriversStateLineInItsError) {
+  CStatus status = m_pDatabase->RunSQL("DELETE FROM LV_NOWHERE");
+  ASSERT_FALSE(status.IsOk());
+  EXPECT_NE(status.Message().find("\nState:"), std::string::npos) << status.Message();
+  EXPECT_NE(status.Message().find(",Native:"), std::string::npos);
+  EXPECT_NE(status.Message().find(",Origin:"), std::string::npos) << status.Message();
 }
 
-TEST_P(RecordsetTest, CommitEditReportsAFailedUpdateAsAWarning) {
+TEST_P(RecordsetTest, CommitEditReturnsAFailedUpdate) {
   InsertWell("W1", "Alder");
-  CRecordingMessageService messages;
-  m_pDatabase->SetMessageService(&messages);
   CWellSet wells;
   wells.m_pDatabase = m_pDatabase.get();
   ASSERT_TRUE(wells.Open().IsOk());
@@ -447,10 +437,6 @@ TEST_P(RecordsetTest, CommitEditReportsAFailedUpdateAsAWarning) {
   ASSERT_TRUE(wells.AddNew().IsOk());
   wells.m_strUWI = "W1";  // already there
   EXPECT_FALSE(wells.CommitEdit().IsOk());
-  ASSERT_EQ(messages.Shown().size(), 1u);
-  EXPECT_EQ(messages.Shown()[0].eIcon, EMessageIcon::Warning);
-  EXPECT_EQ(messages.Shown()[0].strCaption, "");
-  m_pDatabase->SetMessageService(nullptr);
 }
 
 TEST_P(RecordsetTest, OpensThroughTheCursorLibrary) {

@@ -42,7 +42,6 @@ class CompanionLinkTest : public CDdeProcessTest {
     return arrEvents;
   }
 
-  CRecordingMessageService m_messages;
 };
 
 struct CNoticeCase {
@@ -56,12 +55,11 @@ TEST_P(NoticeTest, ReachesCompanionAsConnectRequestAdviseDisconnect) {
   const std::string& strUWI = GetParam().strUWI;
   StartCompanion();
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_TRUE(link.NotifyCompanion(strUWI));
   std::vector<std::string> arrExpected = {"connect REFRESHWITS", "request UWI " + strUWI, "answer Well " + strUWI,
                                           "advise start Well " + strUWI, "disconnect"};
   EXPECT_EQ(CompanionEvents(), arrExpected);
-  EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Companion, NoticeTest,
@@ -73,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Companion, NoticeTest,
 TEST_F(CompanionLinkTest, RefusedRequestIsFollowedByDisconnectWithoutAdvise) {
   StartCompanion({"--refuse-requests"});
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_TRUE(link.NotifyCompanion("42"));
   std::vector<std::string> arrExpected = {"connect REFRESHWITS", "request UWI 42", "disconnect"};
   EXPECT_EQ(CompanionEvents(), arrExpected);
@@ -82,7 +80,7 @@ TEST_F(CompanionLinkTest, RefusedRequestIsFollowedByDisconnectWithoutAdvise) {
 TEST_F(CompanionLinkTest, TwoNoticesOpenTwoConversations) {
   StartCompanion();
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_TRUE(link.NotifyCompanion("1"));
   EXPECT_TRUE(link.NotifyCompanion("2"));
   std::vector<std::string> arrEvents = CompanionEvents(2);
@@ -98,9 +96,8 @@ TEST_F(CompanionLinkTest, TwoNoticesOpenTwoConversations) {
 
 TEST_F(CompanionLinkTest, AbsentCompanionReturnsFalseAndShowsNothing) {
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_FALSE(link.NotifyCompanion("42"));
-  EXPECT_TRUE(m_messages.Shown().empty());
   EXPECT_TRUE(link.Client().Conversations().IsEmpty());
 }
 
@@ -108,9 +105,8 @@ TEST_F(CompanionLinkTest, SilentCompanionReturnsAfterTimeOutAndShowsNothing) {
   CChildProcess& companion = StartCompanion();
   companion.Signal(SIGSTOP);
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_FALSE(link.NotifyCompanion("42"));
-  EXPECT_TRUE(m_messages.Shown().empty());
   companion.Signal(SIGCONT);
   // Once awake again it is reachable as before.
   EXPECT_TRUE(link.NotifyCompanion("43"));
@@ -118,7 +114,7 @@ TEST_F(CompanionLinkTest, SilentCompanionReturnsAfterTimeOutAndShowsNothing) {
 
 TEST_F(CompanionLinkTest, InitDdeClientRegistersQuorvelWithSystemTopicAlone) {
   CCompanionLink link;
-  ASSERT_TRUE(link.InitDdeClient(m_messages));
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
   EXPECT_EQ(link.DdeService(), "QUORVEL");
   EXPECT_EQ(link.DdeTopic(), "REFRESHWITS");
   // Another program sees the service and its System topic.
@@ -137,21 +133,19 @@ struct CInitFailureCase {
 
 class InitFailureTest : public CompanionLinkTest, public ::testing::WithParamInterface<CInitFailureCase> {};
 
-TEST_P(InitFailureTest, ShowsFailedToInitializeWithEmptyCaption) {
+TEST_P(InitFailureTest, FailsAsFailedToInitializeWithTheReason) {
   std::unique_ptr<CCompanionLink> pFirst;
   if (GetParam().bNameHeldByOtherProgram) {
     StartCompanion({"--service", "QUORVEL"});
   } else {
     pFirst = std::make_unique<CCompanionLink>();
-    ASSERT_TRUE(pFirst->InitDdeClient(m_messages));
+    ASSERT_TRUE(pFirst->InitDdeClient().IsOk());
   }
   CCompanionLink link;
-  EXPECT_FALSE(link.InitDdeClient(m_messages));
-  ASSERT_EQ(m_messages.Shown().size(), 1u);
-  const CMessage& message = m_messages.Shown()[0];
-  EXPECT_EQ(message.strText, "Failed to initialize DDE client");
-  EXPECT_EQ(message.strCaption, "");
-  EXPECT_EQ(message.eButtons, EMessageButtons::Ok);
+  CStatus status = link.InitDdeClient();
+  EXPECT_FALSE(status.IsOk());
+  EXPECT_EQ(status.Context(), "Failed to initialize DDE client");
+  EXPECT_FALSE(status.Message().empty());
   EXPECT_EQ(link.DdeService(), "");
 }
 

@@ -34,21 +34,6 @@ TEST(EscapeQueryTest, EscapesEveryMarkupCharacterAmpersandFirst) {
   }
 }
 
-TEST(UnescapeResultTest, ResolvesOnlyAngleBracketsAndQuot) {
-  const CEscapeCase arrCases[] = {
-      {"AngleBrackets", "&lt;a&gt;", "<a>"},
-      {"QuotBecomesDoubleQuote", "&quot;x&quot;", "\"x\""},
-      // Left for the XML parser, which resolves it once.
-      {"EscapedAmpersandBeforeLtStaysUntouched", "&amp;lt;", "&amp;lt;"},
-      {"AposLeftForTheParser", "&apos;", "&apos;"},
-  };
-  for (const CEscapeCase& c : arrCases) {
-    std::string strText = c.szInput;
-    UnescapeResult(strText);
-    EXPECT_EQ(strText, c.szExpected) << c.szName;
-  }
-}
-
 TEST(XmlEscapeValueTest, EscapesAllFiveMarkupCharacters) {
   EXPECT_EQ(XmlEscapeValue("a&b<c>d'e\"f"), "a&amp;b&lt;c&gt;d&apos;e&quot;f");
   EXPECT_EQ(XmlEscapeValue("Snøhvit"), "Snøhvit");

@@ -189,7 +189,8 @@ TEST_F(StoreSessionTest, BrokenCapabilitiesAndWellsAnswersLeaveThemEmpty) {
   m_transport.QueueFailure("Operation timed out after 120000 milliseconds");
   CConnectOutcome outcome = m_session.Connect();
   EXPECT_EQ(outcome.eResult, EConnectResult::WellsListed);
-  EXPECT_EQ(outcome.arrStepFailures.size(), 2u);
+  EXPECT_FALSE(outcome.capabilities.IsOk());
+  EXPECT_FALSE(outcome.wells.IsOk());
   EXPECT_TRUE(m_session.Capabilities().dataObjects.empty());
   EXPECT_TRUE(m_session.Wells().empty());
   EXPECT_TRUE(m_session.WellTree().empty());

@@ -40,7 +40,8 @@ int Fail(const std::string& strText) {
   return 1;
 }
 
-// Connect as the window runs it; its failures on standard error, 0 when the wells were listed.
+// Connect as the window runs it; its failures on standard error, 0 when the wells were listed
+// (an answer that is no well list is a failure, never an empty list).
 int ConnectOrSay(CCliStore& store) {
   if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
   CConnectOutcome outcome = store.Session().Connect();
@@ -53,9 +54,11 @@ int ConnectOrSay(CCliStore& store) {
       return Fail(kText::kUnsupportedVersion + store.Session().Version());
     case EConnectResult::WellsListed: break;
   }
-  int nResult = 0;
-  for (const CStatus& status : outcome.arrStepFailures) nResult = Fail(status.ToString());
-  return nResult;
+  // The window lists wells whatever the capabilities said; so does this, but it says why.
+  if (!outcome.capabilities.IsOk())
+    std::fprintf(stderr, "Capabilities not read: %s\n", outcome.capabilities.ToString().c_str());
+  if (!outcome.wells.IsOk()) return Fail("Wells not listed: " + outcome.wells.ToString());
+  return 0;
 }
 
 }  // namespace
