@@ -14,22 +14,10 @@
 #include "db/datasource.h"
 #include "db/dynadatabase.h"
 #include "db/wellset.h"
+#include "childprocess.h"
 #include "tempdir.h"
 
 namespace {
-
-// Standard output of a command, and its exit code.
-std::string Capture(const std::string& strCommand, int& nExit) {
-  std::string strOutput;
-  FILE* pPipe = popen(strCommand.c_str(), "r");
-  if (pPipe == nullptr) return strOutput;
-  char szBuffer[4096];
-  size_t nRead = 0;
-  while ((nRead = fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0) strOutput.append(szBuffer, nRead);
-  int nStatus = pclose(pPipe);
-  nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-  return strOutput;
-}
 
 class DemoDatabaseTest : public ::testing::Test {
  protected:
@@ -40,18 +28,18 @@ class DemoDatabaseTest : public ::testing::Test {
     setenv("ODBCSYSINI", m_dir.Path().c_str(), 1);
     setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
   }
-  std::string Cli(const std::string& strArgs, int& nExit) {
-    return Capture("'" + std::string(QUORVEL_BIN_DIR) + "/quorvel-cli' --ini '" + m_dir.File("LITHOVAR32.INI") +
-                       "' " + strArgs + " 2>&1 </dev/null",
-                   nExit);
+  std::string Cli(std::vector<std::string> arrArgs, int& nExit) {
+    arrArgs.insert(arrArgs.begin(), {BinPath("quorvel-cli"), "--ini", m_dir.File("LITHOVAR32.INI")});
+    CProgramRun run = RunProgram(arrArgs);
+    nExit = run.nExitCode;
+    return run.strOut + run.strErr;
   }
   CTempDir m_dir;
 };
 
 int RunTool(const CTempDir& dir) {
-  std::string strCommand = "python3 '" + std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py' --db '" +
-                           dir.File("demo.db") + "' >/dev/null";
-  return std::system(strCommand.c_str());
+  return RunProgram({"python3", std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py", "--db", dir.File("demo.db")})
+      .nExitCode;
 }
 
 TEST_F(DemoDatabaseTest, RegistersALithovarSourceWithTheDemoWellsAndKeepsOtherSources) {
@@ -89,19 +77,19 @@ namespace {
 TEST_F(DemoDatabaseTest, CliListsSourcesAndTheWellsSortedByName) {
   ASSERT_EQ(RunTool(m_dir), 0);
   int nExit = -1;
-  std::string strSources = Cli("dsn", nExit);
+  std::string strSources = Cli({"dsn"}, nExit);
   EXPECT_EQ(nExit, 0) << strSources;
   EXPECT_NE(strSources.find("* Lithovar Demo (SQLite3)\n"), std::string::npos) << strSources;
   EXPECT_NE(strSources.find("  Keep Me (SQLite3)\n"), std::string::npos) << strSources;
 
   setenv("QUORVEL_DB_PASSWORD", "demo", 1);
-  std::string strWells = Cli("dbwells 'Lithovar Demo'", nExit);
+  std::string strWells = Cli({"dbwells", "Lithovar Demo"}, nExit);
   EXPECT_EQ(nExit, 0) << strWells;
   EXPECT_EQ(strWells.rfind("100/01-01-001-01W5/00\tAlder\n100/02-11-002-03W5/00\tBirch\n100/07-21-003-04W5/00\tCedar\n", 0),
             0u)
       << strWells;
 
-  std::string strMissing = Cli("dbwells 'Lithovar Missing'", nExit);
+  std::string strMissing = Cli({"dbwells", "Lithovar Missing"}, nExit);
   EXPECT_EQ(nExit, 1);
   EXPECT_NE(strMissing.find("Data source name not found"), std::string::npos) << strMissing;
   unsetenv("QUORVEL_DB_PASSWORD");

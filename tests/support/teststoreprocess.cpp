@@ -1,10 +1,5 @@
 #include "teststoreprocess.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,30 +27,13 @@ CTestStoreProcess::CTestStoreProcess(const std::string& strScript,
                                       "--data", strSource + "/tools/teststore/data/demo",
                                       "--state-dir", strState, "--host", "127.0.0.1", "--port", "0"};
   arrArgs.insert(arrArgs.end(), arrExtraArgs.begin(), arrExtraArgs.end());
-  // Built before fork: the child only calls what is safe between fork and exec.
-  std::vector<char*> arrArgv;
-  for (std::string& strArg : arrArgs) arrArgv.push_back(strArg.data());
-  arrArgv.push_back(nullptr);
-
-  pid_t nPid = ::fork();
-  if (nPid < 0) {
+  CChildOptions options;
+  options.strStdoutFile = options.strStderrFile = strLog;
+  options.bOwnProcessGroup = true;  // so the end reaches anything the store starts
+  if (!m_process.Start(arrArgs, options)) {
     m_strStartError = "fork failed";
     return;
   }
-  if (nPid == 0) {
-    // A process group of its own, so the destructor reaches anything the store starts.
-    ::setpgid(0, 0);
-    int fd = ::open(strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::close(fd);
-    }
-    ::execvp("python3", arrArgv.data());
-    ::_exit(127);
-  }
-  ::setpgid(nPid, nPid);  // also from here, so no signal can race the child's own call
-  m_nPid = nPid;
 
   std::string strReady = strState + "/ready.json";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
@@ -66,9 +44,7 @@ CTestStoreProcess::CTestStoreProcess(const std::string& strScript,
       m_strCaFile = JsonValue(strJson, "ca");
       if (m_nPort > 0) return;
     }
-    int nStatus = 0;
-    if (::waitpid(m_nPid, &nStatus, WNOHANG) == m_nPid) {
-      m_nPid = -1;
+    if (m_process.HasExited()) {
       m_strStartError = "the test store exited at start:\n" + ReadWholeFile(strLog);
       return;
     }
@@ -76,26 +52,10 @@ CTestStoreProcess::CTestStoreProcess(const std::string& strScript,
   }
   m_strStartError = "the test store was not ready within " + std::to_string(kStartSeconds) +
                     " s:\n" + ReadWholeFile(strLog);
-  Stop();
+  m_process.Stop();
 }
 
-CTestStoreProcess::~CTestStoreProcess() { Stop(); }
-
-void CTestStoreProcess::Stop() {
-  if (m_nPid <= 0) return;
-  ::kill(-m_nPid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {  // up to 5 s for a clean exit
-    if (::waitpid(m_nPid, nullptr, WNOHANG) == m_nPid) {
-      ::kill(-m_nPid, SIGKILL);  // anything the store left in its group
-      m_nPid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ::kill(-m_nPid, SIGKILL);
-  ::waitpid(m_nPid, nullptr, 0);
-  m_nPid = -1;
-}
+CTestStoreProcess::~CTestStoreProcess() { m_process.Stop(); }
 
 void CTestStoreProcess::SetControl(const std::string& strJson) {
   std::string strPath = StateDir() + "/control.json";

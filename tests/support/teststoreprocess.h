@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "tempdir.h"
 
 class CTestStoreProcess {
@@ -40,10 +41,9 @@ class CTestStoreProcess {
 
  private:
   std::string RequestFile(int n, const char* pszExtension) const;
-  void Stop();
 
   CTempDir m_stateDir;
-  int m_nPid = -1;
+  CChildProcess m_process;  // in a process group of its own
   int m_nPort = 0;
   std::string m_strCaFile;
   std::string m_strStartError;

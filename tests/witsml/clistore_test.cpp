@@ -1,60 +1,27 @@
 // quorvel-cli as an operator runs it, against the real HTTPS test store: the well tree printed,
 // the settings written by set-store used by the next run, failures in the exit code, and a
 // password that never comes from the command line nor waits for a terminal that is not there.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "childprocess.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 
 namespace {
 
-struct CRun {
-  int nExitCode = -1;
-  std::string strOut;
-  std::string strErr;
-};
+using CRun = CProgramRun;
 
 // Runs quorvel-cli in strFolder with the arguments, a password in the environment when given,
 // and no controlling terminal.
 CRun RunCli(const std::string& strFolder, std::vector<std::string> arrArgs, const char* pszPassword) {
-  std::string strOut = strFolder + "/cli.out";
-  std::string strErr = strFolder + "/cli.err";
-  arrArgs.insert(arrArgs.begin(), std::string(QUORVEL_BIN_DIR) + "/quorvel-cli");
-  std::vector<char*> arrArgv;
-  for (std::string& strArg : arrArgs) arrArgv.push_back(strArg.data());
-  arrArgv.push_back(nullptr);
-  std::vector<std::string> arrEnv = {"PATH=/usr/bin:/bin"};
-  if (pszPassword != nullptr) arrEnv.push_back(std::string("QUORVEL_STORE_PASSWORD=") + pszPassword);
-  std::vector<char*> arrEnvp;
-  for (std::string& strVar : arrEnv) arrEnvp.push_back(strVar.data());
-  arrEnvp.push_back(nullptr);
-
-  pid_t nPid = ::fork();
-  if (nPid == 0) {
-    ::setsid();
-    int fdIn = ::open("/dev/null", O_RDONLY);
-    int fdOut = ::open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int fdErr = ::open(strErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fdIn, 0);
-    ::dup2(fdOut, 1);
-    ::dup2(fdErr, 2);
-    if (::chdir(strFolder.c_str()) != 0) ::_exit(126);
-    ::execve(arrArgv[0], arrArgv.data(), arrEnvp.data());
-    ::_exit(127);
-  }
-  CRun run;
-  int nStatus = 0;
-  ::waitpid(nPid, &nStatus, 0);
-  run.nExitCode = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-  run.strOut = ReadWholeFile(strOut);
-  run.strErr = ReadWholeFile(strErr);
-  return run;
+  arrArgs.insert(arrArgs.begin(), BinPath("quorvel-cli"));
+  CChildOptions options;
+  options.strWorkDir = strFolder;
+  options.bCleanEnvironment = true;
+  if (pszPassword != nullptr) options.arrEnv.push_back(std::string("QUORVEL_STORE_PASSWORD=") + pszPassword);
+  return RunProgram(arrArgs, options);
 }
 
 class CliStoreTest : public ::testing::Test {

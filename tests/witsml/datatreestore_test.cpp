@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "childprocess.h"
 #include "teststoreprocess.h"
 #include "witsml/curltransport.h"
 #include "witsml/datatreelister.h"
@@ -139,19 +140,14 @@ TEST(CliTreeTest, PrintsTheTreeOfTheWellAndRefusesAnUnknownUid) {
   CTestStoreProcess store;
   ASSERT_TRUE(store.IsRunning()) << store.StartError();
   CTempDir dir;
-  std::string strBase = "QUORVEL_STORE_PASSWORD=demo '" + std::string(QUORVEL_BIN_DIR) + "/quorvel-cli' --ini '" +
-                        dir.File("LITHOVAR32.INI") + "' --server " + store.Server() + " --ca-bundle '" +
-                        store.CaFile() + "' --user demo tree ";
   auto run = [&](const std::string& strUid, int& nExit) {
-    std::string strOutput;
-    FILE* pPipe = popen((strBase + strUid + " 2>&1 </dev/null").c_str(), "r");
-    if (pPipe == nullptr) return strOutput;
-    char szBuffer[4096];
-    size_t nRead = 0;
-    while ((nRead = fread(szBuffer, 1, sizeof(szBuffer), pPipe)) > 0) strOutput.append(szBuffer, nRead);
-    int nStatus = pclose(pPipe);
-    nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return strOutput;
+    CChildOptions options;
+    options.arrEnv = {"QUORVEL_STORE_PASSWORD=demo"};
+    CProgramRun result = RunProgram({BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "--server",
+                                     store.Server(), "--ca-bundle", store.CaFile(), "--user", "demo", "tree", strUid},
+                                    options);
+    nExit = result.nExitCode;
+    return result.strOut + result.strErr;
   };
   int nExit = -1;
   std::string strTree = run("W-12", nExit);  // uids match without regard to case
