@@ -103,8 +103,13 @@ void CConnectDatabaseDlg::OnConnect() {
   CResult<bool> open = m_pDatabase->Open(m_strDSN, false, false, strConnect, bCursorLib);
   CDynaDatabase::ClearSecret(strConnect);
   if (open.IsOk() && open.Value()) {
-    (void)m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
-    (void)m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
+    // The connection stands either way; a settings file that takes nothing is said once, with
+    // its path and the reason, rather than the next start silently forgetting the choice.
+    CStatus status = m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
+    if (status.IsOk())
+      status = m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
+    if (!status.IsOk())
+      m_messages.Show(CMessage::App(kText::kDatabaseChoiceNotSaved + status.ToString(), EMessageIcon::Warning));
     done(kConnected);
     return;
   }
