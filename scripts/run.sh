@@ -115,7 +115,7 @@ echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.lo
 echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"
 # In the background and waited for, so that a TERM sent to this script (not only Ctrl-C to the
 # whole terminal) ends the program and everything else it started.
-"$bin/quorvel" &
+"$bin/quorvel" --ini "$ini" &
 pids+=($!)
 program_status=0
 wait "$!" || program_status=$?

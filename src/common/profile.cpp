@@ -243,15 +243,17 @@ CStatus RewriteInPlace(int fd, const std::string& strPath, const std::string& st
 // Writes the whole file to the file the path names (links followed). A file that exists must be
 // writable by this user, as the companion's profile write demands; the check is the kernel's own
 // (opening it for writing), so access lists and read-only mounts count too. Where a new file
-// beside it can stand in for the old one (a regular file with one link, whose owner and group
-// we can give the new file) it is replaced atomically; otherwise it is rewritten in place.
+// beside it can stand in for the old one (one link, and we can give the new file the old one's
+// owner, group and mode) it is replaced atomically; otherwise it is rewritten in place. Extended
+// attributes and access lists of the old file do not pass to a replacement.
 CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
   std::string strText = file.Text();
   CResult<std::string> target = ResolveLinks(strPath);
   if (!target.IsOk()) return target.Status();
   const std::string& strTarget = target.Value();
 
-  int fd = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  // Non-blocking only so that a pipe at the path cannot hang the program; it is refused below.
+  int fd = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT) return WriteError(strPath, errno);
     return *ReplaceAtomically(strTarget, strText, nullptr);
@@ -262,7 +264,11 @@ CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
     ::close(fd);
     return WriteError(strPath, nErr);
   }
-  if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return CStatus::Error("INI write " + strPath, "not a regular file");
+  }
+  if (st.st_nlink == 1) {
     std::optional<CStatus> replaced = ReplaceAtomically(strTarget, strText, &st);
     if (replaced) {
       ::close(fd);
@@ -280,8 +286,9 @@ CStatus CheckNames(std::string_view strSection, std::string_view strKey) {
   if (!CProfile::IsValidSectionName(strSection))
     return CStatus::Error("INI write", "section name \"" + std::string(strSection) +
                                            "\" cannot be stored in a settings file");
-  if (Trim(strKey).empty() || HasLineBreak(strKey) || strKey.find('=') != std::string_view::npos ||
-      strKey.front() == '[' || strKey.front() == ';')
+  std::string_view strName = Trim(strKey);  // written trimmed, so checked trimmed
+  if (strName.empty() || HasLineBreak(strKey) || strKey.find('=') != std::string_view::npos ||
+      strName.front() == '[' || strName.front() == ';')
     return CStatus::Error("INI write",
                           "key \"" + std::string(strKey) + "\" cannot be stored in a settings file");
   return CStatus::Ok();
