@@ -5,11 +5,12 @@
 #   - the demo WITSML store on loopback (HTTPS, private CA, user "demo", password "demo"),
 #   - the companion stand-in (service "TARMISK", log in build/demo/companion.log),
 #   - the program itself, opening at its Connect Database dialog with the demo source selected
-#     (user ID "lithovar" is filled in; the demo database takes any password).
+#     (user ID "lithovar" is filled in; the demo database takes any non-empty password).
 # Everything it started is stopped when the program ends or the script is interrupted.
 #   QUORVEL_STORE_PORT  port of the demo store (default 8443)
 #   QUORVEL_DDE_DIR     socket folder for the DDE services (default: a private temporary folder)
-# Without a display it starts a virtual one (Xvfb :99) so the window can still be captured.
+# Without a display it starts a virtual one (Xvfb, on the first free display number, which it
+# reports) so the window can still be captured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -101,21 +102,20 @@ wait_for "$!" "$demo/companion.out" "^ready" "$demo/companion.out" "the companio
 
 # --- A display ---------------------------------------------------------------------------------
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  export DISPLAY=:99
-  Xvfb :99 -screen 0 1280x900x24 >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-  echo "run: no display found; the window is on the virtual display :99"
-  echo "     (screenshot: xwd -root -display :99 -out /tmp/quorvel.xwd)"
+  source scripts/virtualdisplay.sh
+  start_virtual_display
+  pids+=("$virtual_display_pid")
+  echo "run: no display found; the window is on the virtual display $DISPLAY"
+  echo "     (screenshot: xwd -root -display $DISPLAY -out /tmp/quorvel.xwd)"
 fi
 
-echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any password)"
+echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any non-empty password)"
 echo "run: demo store at localhost:$port (user demo, password demo)"
 echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.log"
 echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"
 # In the background and waited for, so that a TERM sent to this script (not only Ctrl-C to the
 # whole terminal) ends the program and everything else it started.
-"$bin/quorvel" &
+"$bin/quorvel" --ini "$ini" &
 pids+=($!)
 program_status=0
 wait "$!" || program_status=$?

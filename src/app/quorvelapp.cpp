@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include "common/messageservice.h"
+#include "common/settingsfilelocation.h"
 #include "common/texts.h"
 #include "db/connectdbdlg.h"
 #include "db/dynadatabase.h"
@@ -56,7 +57,7 @@ int CQuorvelApp::InitInstance() {
 
   // The settings file is only named here: a missing file reads as defaults and the first write
   // creates it.
-  m_profile.SetPath(SettingsPathFor(m_strProgramPath));
+  m_profile.SetPath(CSettingsFileLocation::Choose(m_strGivenSettingsPath, SettingsPathFor(m_strProgramPath)).Path());
   m_strHelpPath = HelpPathFor(m_strProgramPath);
   CHelpLauncher help(m_strHelpPath, m_messages, m_helpOpener);
 

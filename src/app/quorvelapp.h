@@ -45,6 +45,9 @@ class CQuorvelApp {
   // more than once (only the first call has anything to release).
   int ExitInstance();
 
+  // The settings file the operator named (--ini), before InitInstance; empty: QUORVEL_INI, else
+  // beside the program, else the user's configuration folder (CSettingsFileLocation).
+  void SetGivenSettingsPath(std::string strPath) { m_strGivenSettingsPath = std::move(strPath); }
   // The program's folder with its trailing separator, one more separator and "LITHOVAR32.INI".
   static std::string SettingsPathFor(const std::string& strProgramPath);
   // strProgramPath cut before its last separator + "/Quorvel Manual.chm", whether or not the
@@ -75,6 +78,7 @@ class CQuorvelApp {
   void RunMainWindow(CHelpLauncher& help);
 
   std::string m_strProgramPath;
+  std::string m_strGivenSettingsPath;
   CMessageService& m_messages;
   CDialogRunner& m_dialogs;
   FTransportFactory m_makeTransport;

@@ -1,10 +1,12 @@
 #include "common/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -15,11 +17,28 @@
 
 namespace {
 
+// One line of the file without its ending, and the ending it had ("\r\n", "\n", or "" for a
+// last line that ends without one). Each line keeps its own ending on rewrite: the companion
+// application may have written the file with other line endings than ours.
+struct CIniLine {
+  std::string strText;
+  std::string strEol;
+};
 
 struct CIniFile {
-  std::vector<std::string> arrLines;
-  std::string strEol = "\n";      // the file's own line ending, kept on rewrite
-  bool bFinalEol = true;          // whether the last line ended with a line ending
+  std::vector<CIniLine> arrLines;
+  std::string strEol = "\n";  // the file's first line ending, given to lines written new
+
+  // Inserts a new line; a line without ending before it gains the file's ending.
+  void Insert(size_t nAt, std::string strText) {
+    if (nAt > 0 && arrLines[nAt - 1].strEol.empty()) arrLines[nAt - 1].strEol = strEol;
+    arrLines.insert(arrLines.begin() + static_cast<long>(nAt), CIniLine{std::move(strText), strEol});
+  }
+  std::string Text() const {
+    std::string strText;
+    for (const CIniLine& line : arrLines) strText += line.strText + line.strEol;
+    return strText;
+  }
 };
 
 std::string_view Trim(std::string_view s) { return TrimWhitespace(s); }
@@ -49,34 +68,49 @@ std::string_view ValueOf(std::string_view strLine) {
   return s;
 }
 
-// Reads the file; a missing file is an empty one.
-CResult<CIniFile> ReadIniFile(const std::string& strPath) {
+CIniFile ParseIniText(const std::string& strAll) {
   CIniFile file;
-  std::ifstream in(strPath, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || errno == 0) return file;
-    return CStatus::Error("INI read " + strPath, std::strerror(errno));
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string strAll = buffer.str();
-  if (strAll.empty()) return file;
-  if (strAll.find("\r\n") != std::string::npos) file.strEol = "\r\n";
-  file.bFinalEol = strAll.back() == '\n';
   size_t nStart = 0;
   while (nStart < strAll.size()) {
     size_t nEnd = strAll.find('\n', nStart);
-    if (nEnd == std::string::npos) nEnd = strAll.size();
-    std::string strLine = strAll.substr(nStart, nEnd - nStart);
-    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-    file.arrLines.push_back(std::move(strLine));
-    nStart = nEnd + 1;
+    CIniLine line;
+    if (nEnd == std::string::npos) {
+      line.strText = strAll.substr(nStart);
+      nStart = strAll.size();
+    } else {
+      line.strText = strAll.substr(nStart, nEnd - nStart);
+      line.strEol = "\n";
+      nStart = nEnd + 1;
+    }
+    if (!line.strText.empty() && line.strText.back() == '\r') {
+      line.strText.pop_back();
+      line.strEol = "\r" + line.strEol;
+    }
+    file.arrLines.push_back(std::move(line));
+  }
+  for (const CIniLine& line : file.arrLines) {
+    if (line.strEol.empty()) continue;
+    file.strEol = line.strEol == "\r" ? "\r\n" : line.strEol;  // a stray CR at the very end
+    break;
   }
   return file;
 }
 
+// Reads the file; a missing file is an empty one.
+CResult<CIniFile> ReadIniFile(const std::string& strPath) {
+  std::ifstream in(strPath, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT || errno == 0) return CIniFile();
+    return CStatus::Error("INI read " + strPath, std::strerror(errno));
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return ParseIniText(buffer.str());
+}
+
 // Index range [first line after the header, end) of a section; nullopt when absent. The first
-// section of that name wins, as with the platform's profile functions.
+// section of that name wins, as with the platform's profile functions. Names compare trimmed on
+// both sides: " W-1 " finds "[W-1]", as it does in the companion application.
 struct CSectionRange {
   size_t nHeader;
   size_t nBegin;
@@ -84,11 +118,12 @@ struct CSectionRange {
 };
 
 std::optional<CSectionRange> FindSection(const CIniFile& file, std::string_view strSection) {
+  strSection = Trim(strSection);
   for (size_t i = 0; i < file.arrLines.size(); ++i) {
-    auto name = SectionOf(file.arrLines[i]);
+    auto name = SectionOf(file.arrLines[i].strText);
     if (!name || !EqualsNoCase(*name, strSection)) continue;
     size_t nEnd = i + 1;
-    while (nEnd < file.arrLines.size() && !SectionOf(file.arrLines[nEnd])) ++nEnd;
+    while (nEnd < file.arrLines.size() && !SectionOf(file.arrLines[nEnd].strText)) ++nEnd;
     return CSectionRange{i, i + 1, nEnd};
   }
   return std::nullopt;
@@ -96,52 +131,153 @@ std::optional<CSectionRange> FindSection(const CIniFile& file, std::string_view 
 
 std::optional<size_t> FindKey(const CIniFile& file, const CSectionRange& range,
                               std::string_view strKey) {
+  strKey = Trim(strKey);
   for (size_t i = range.nBegin; i < range.nEnd; ++i) {
-    auto key = KeyOf(file.arrLines[i]);
+    auto key = KeyOf(file.arrLines[i].strText);
     if (key && EqualsNoCase(*key, strKey)) return i;
   }
   return std::nullopt;
 }
 
-// Writes the whole file beside the target and renames it over the target, so a crash leaves
-// either the old file or the new one, never a truncated one.
-CStatus WriteIniFileAtomically(const std::string& strPath, const CIniFile& file) {
-  std::string strText;
-  for (size_t i = 0; i < file.arrLines.size(); ++i) {
-    strText += file.arrLines[i];
-    if (i + 1 < file.arrLines.size() || file.bFinalEol) strText += file.strEol;
-  }
-  mode_t mode = 0644;
-  struct stat st {};
-  if (::stat(strPath.c_str(), &st) == 0) mode = st.st_mode & 07777;
+CStatus WriteError(const std::string& strPath, int nErr) {
+  return CStatus::Error("INI write " + strPath, std::strerror(nErr));
+}
 
-  std::string strTemp = strPath + ".XXXXXX";
-  int fd = ::mkstemp(strTemp.data());
-  if (fd < 0) return CStatus::Error("INI write " + strPath, std::strerror(errno));
+CStatus WriteAll(int fd, const std::string& strText) {
   size_t nDone = 0;
   while (nDone < strText.size()) {
     ssize_t n = ::write(fd, strText.data() + nDone, strText.size() - nDone);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int nErr = errno;
-      ::close(fd);
-      ::unlink(strTemp.c_str());
-      return CStatus::Error("INI write " + strPath, std::strerror(nErr));
+      return CStatus::Error("", std::strerror(errno));
     }
     nDone += static_cast<size_t>(n);
   }
-  ::fchmod(fd, mode);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  return CStatus::Ok();
+}
+
+// The file a path names, with every symbolic link on the way followed (a dangling link names the
+// file it would point to; the first write creates it there). The settings file is often a link
+// into a folder shared with the companion application, and writes must reach that shared file.
+CResult<std::string> ResolveLinks(const std::string& strPath) {
+  std::string strCurrent = strPath;
+  for (int nHops = 0; nHops < 40; ++nHops) {
+    struct stat st {};
+    if (::lstat(strCurrent.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strCurrent;
+    std::string strTarget(4096, '\0');
+    ssize_t n = ::readlink(strCurrent.c_str(), strTarget.data(), strTarget.size());
+    if (n < 0) return WriteError(strPath, errno);
+    strTarget.resize(static_cast<size_t>(n));
+    if (!strTarget.empty() && strTarget.front() != '/') {
+      size_t nSlash = strCurrent.rfind('/');
+      if (nSlash != std::string::npos) strTarget = strCurrent.substr(0, nSlash + 1) + strTarget;
+    }
+    strCurrent = std::move(strTarget);
+  }
+  return WriteError(strPath, ELOOP);
+}
+
+// Writes a new file, or replaces one that a new file can stand in for completely, beside the
+// target: a crash leaves either the old file or the new one, never a truncated one. Gives up
+// with nullopt (nothing changed) when the folder takes no new file or the new file cannot get
+// the old one's owner and group; the caller then writes in place.
+std::optional<CStatus> ReplaceAtomically(const std::string& strPath, const std::string& strText,
+                                         const struct stat* pOld) {
+  std::string strTemp = strPath + ".XXXXXX";
+  int fd = ::mkstemp(strTemp.data());
+  if (fd < 0) {
+    if (pOld != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) return std::nullopt;
+    return WriteError(strPath, errno);
+  }
+  auto fail = [&](int nErr) {
+    ::close(fd);
+    ::unlink(strTemp.c_str());
+    return WriteError(strPath, nErr);
+  };
+  if (pOld != nullptr) {
+    if (::fchown(fd, pOld->st_uid, pOld->st_gid) != 0) {
+      ::close(fd);
+      ::unlink(strTemp.c_str());
+      return std::nullopt;
+    }
+    if (::fchmod(fd, pOld->st_mode & 07777) != 0) return fail(errno);
+  } else {
+    // A new file gets what a plain create would give it.
+    mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    if (::fchmod(fd, 0666 & ~nMask) != 0) return fail(errno);
+  }
+  if (CStatus status = WriteAll(fd, strText); !status.IsOk()) {
+    ::close(fd);
+    ::unlink(strTemp.c_str());
+    return CStatus::Error("INI write " + strPath, status.Message());
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
     int nErr = errno;
     ::unlink(strTemp.c_str());
-    return CStatus::Error("INI write " + strPath, std::strerror(nErr));
+    return WriteError(strPath, nErr);
   }
   if (::rename(strTemp.c_str(), strPath.c_str()) != 0) {
     int nErr = errno;
     ::unlink(strTemp.c_str());
-    return CStatus::Error("INI write " + strPath, std::strerror(nErr));
+    return WriteError(strPath, nErr);
   }
   return CStatus::Ok();
+}
+
+// Rewrites the open file's contents through the descriptor: the file keeps its inode, and with it
+// its owner, group, mode, links and any access list. Not crash-proof like a rename (a crash in
+// the middle can leave a short file), so it is used only where a rename would change who the file
+// belongs to or which links share it. The lock keeps two of our own writers from interleaving.
+CStatus RewriteInPlace(int fd, const std::string& strPath, const std::string& strText) {
+  if (::flock(fd, LOCK_EX) != 0) return WriteError(strPath, errno);
+  if (::lseek(fd, 0, SEEK_SET) < 0) return WriteError(strPath, errno);
+  if (CStatus status = WriteAll(fd, strText); !status.IsOk())
+    return CStatus::Error("INI write " + strPath, status.Message());
+  if (::ftruncate(fd, static_cast<off_t>(strText.size())) != 0) return WriteError(strPath, errno);
+  if (::fsync(fd) != 0) return WriteError(strPath, errno);
+  return CStatus::Ok();
+}
+
+// Writes the whole file to the file the path names (links followed). A file that exists must be
+// writable by this user, as the companion's profile write demands; the check is the kernel's own
+// (opening it for writing), so access lists and read-only mounts count too. Where a new file
+// beside it can stand in for the old one (one link, and we can give the new file the old one's
+// owner, group and mode) it is replaced atomically; otherwise it is rewritten in place. Extended
+// attributes and access lists of the old file do not pass to a replacement.
+CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
+  std::string strText = file.Text();
+  CResult<std::string> target = ResolveLinks(strPath);
+  if (!target.IsOk()) return target.Status();
+  const std::string& strTarget = target.Value();
+
+  // Non-blocking only so that a pipe at the path cannot hang the program; it is refused below.
+  int fd = ::open(strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) return WriteError(strPath, errno);
+    return *ReplaceAtomically(strTarget, strText, nullptr);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int nErr = errno;
+    ::close(fd);
+    return WriteError(strPath, nErr);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return CStatus::Error("INI write " + strPath, "not a regular file");
+  }
+  if (st.st_nlink == 1) {
+    std::optional<CStatus> replaced = ReplaceAtomically(strTarget, strText, &st);
+    if (replaced) {
+      ::close(fd);
+      return *replaced;
+    }
+  }
+  CStatus status = RewriteInPlace(fd, strPath, strText);
+  if (::close(fd) != 0 && status.IsOk()) status = WriteError(strPath, errno);
+  return status;
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -150,8 +286,9 @@ CStatus CheckNames(std::string_view strSection, std::string_view strKey) {
   if (!CProfile::IsValidSectionName(strSection))
     return CStatus::Error("INI write", "section name \"" + std::string(strSection) +
                                            "\" cannot be stored in a settings file");
-  if (Trim(strKey).empty() || HasLineBreak(strKey) || strKey.find('=') != std::string_view::npos ||
-      strKey.front() == '[' || strKey.front() == ';')
+  std::string_view strName = Trim(strKey);  // written trimmed, so checked trimmed
+  if (strName.empty() || HasLineBreak(strKey) || strKey.find('=') != std::string_view::npos ||
+      strName.front() == '[' || strName.front() == ';')
     return CStatus::Error("INI write",
                           "key \"" + std::string(strKey) + "\" cannot be stored in a settings file");
   return CStatus::Ok();
@@ -174,7 +311,7 @@ std::string CProfile::GetProfileString(std::string_view strSection, std::string_
   if (!range) return std::string(strDefault);
   auto nLine = FindKey(file.Value(), *range, strKey);
   if (!nLine) return std::string(strDefault);
-  return std::string(ValueOf(file.Value().arrLines[*nLine]));
+  return std::string(ValueOf(file.Value().arrLines[*nLine].strText));
 }
 
 int CProfile::GetProfileInt(std::string_view strSection, std::string_view strKey,
@@ -186,13 +323,12 @@ int CProfile::GetProfileInt(std::string_view strSection, std::string_view strKey
   size_t i = 0;
   bool bNegative = false;
   if (i < strValue.size() && (strValue[i] == '-' || strValue[i] == '+')) bNegative = strValue[i++] == '-';
-  long long nValue = 0;
-  for (; i < strValue.size() && strValue[i] >= '0' && strValue[i] <= '9'; ++i) {
-    nValue = nValue * 10 + (strValue[i] - '0');
-    if (nValue > 0xFFFFFFFFLL) break;
-  }
-  if (bNegative) nValue = -nValue;
-  return static_cast<int>(static_cast<unsigned int>(nValue));  // wraps as the platform's does
+  // Every digit counts, in 32-bit unsigned arithmetic: "42949672970" is 10 after wrapping.
+  uint32_t nValue = 0;
+  for (; i < strValue.size() && strValue[i] >= '0' && strValue[i] <= '9'; ++i)
+    nValue = nValue * 10u + static_cast<uint32_t>(strValue[i] - '0');
+  if (bNegative) nValue = 0u - nValue;
+  return static_cast<int>(nValue);  // wraps as the platform's does
 }
 
 CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_view strKey,
@@ -203,24 +339,22 @@ CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_vi
   auto read = ReadIniFile(m_strPath);
   if (!read.IsOk()) return read.Status();
   CIniFile& file = read.Value();
-  std::string strLine = std::string(strKey) + "=" + std::string(strValue);
+  // Names are written trimmed, as they are found.
+  std::string strLine = std::string(Trim(strKey)) + "=" + std::string(strValue);
 
   auto range = FindSection(file, strSection);
   if (!range) {
-    if (!file.arrLines.empty() && !file.bFinalEol) file.bFinalEol = true;
-    file.arrLines.push_back("[" + std::string(strSection) + "]");
-    file.arrLines.push_back(strLine);
-    file.bFinalEol = true;
+    file.Insert(file.arrLines.size(), "[" + std::string(Trim(strSection)) + "]");
+    file.Insert(file.arrLines.size(), strLine);
   } else if (auto nLine = FindKey(file, *range, strKey)) {
-    file.arrLines[*nLine] = strLine;
+    file.arrLines[*nLine].strText = strLine;
   } else {
     // After the last non-blank line of the section, so blank separators stay where they were.
     size_t nInsert = range->nEnd;
-    while (nInsert > range->nBegin && Trim(file.arrLines[nInsert - 1]).empty()) --nInsert;
-    file.arrLines.insert(file.arrLines.begin() + static_cast<long>(nInsert), strLine);
-    if (nInsert == file.arrLines.size() - 1) file.bFinalEol = true;
+    while (nInsert > range->nBegin && Trim(file.arrLines[nInsert - 1].strText).empty()) --nInsert;
+    file.Insert(nInsert, strLine);
   }
-  return WriteIniFileAtomically(m_strPath, file);
+  return WriteIniFile(m_strPath, file);
 }
 
 CStatus CProfile::DeleteProfileKey(std::string_view strSection, std::string_view strKey) {
@@ -233,5 +367,5 @@ CStatus CProfile::DeleteProfileKey(std::string_view strSection, std::string_view
   auto nLine = FindKey(file, *range, strKey);
   if (!nLine) return CStatus::Ok();
   file.arrLines.erase(file.arrLines.begin() + static_cast<long>(*nLine));
-  return WriteIniFileAtomically(m_strPath, file);
+  return WriteIniFile(m_strPath, file);
 }

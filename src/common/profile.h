@@ -1,10 +1,13 @@
 // CProfile: the settings-file service, read and written the way the companion application's own
 // profile functions do it. The file is INI text shared with that application, so a write edits it
-// in place: every other line, comment, blank line and line ending is kept. Sections and keys
-// compare without regard to case; values are read trimmed, with one pair of enclosing quotes
-// removed. The file is read anew on every call (the companion may change it at any time) and
-// written atomically (temporary file + rename). A missing file reads as defaults; the first
-// write creates it. Not thread-safe: the UI thread owns it.
+// in place: every other line, comment, blank line and each line's own ending is kept. Sections
+// and keys compare trimmed and without regard to case; values are read trimmed, with one pair of
+// enclosing quotes removed. The file is read anew on every call (the companion may change it at
+// any time). A write goes to the file the path names, through any symbolic links, and keeps its
+// owner, group, mode and hard links; it needs a file this user may write. It replaces the file
+// atomically (temporary file + rename) where that keeps all of this, else rewrites it in place.
+// A missing file reads as defaults; the first write creates it. Not thread-safe: the UI thread
+// owns it.
 #pragma once
 
 #include <string>
@@ -23,12 +26,14 @@ class CProfile {
   // The value of key in section, or strDefault when the file, the section or the key is missing.
   std::string GetProfileString(std::string_view strSection, std::string_view strKey,
                                std::string_view strDefault) const;
-  // The leading decimal integer of the value (optionally signed), 0 when the value does not
-  // start with one, nDefault when the key is missing.
+  // The leading decimal integer of the value (optionally signed), wrapped to 32 bits as the
+  // platform does, 0 when the value does not start with one, nDefault when the key is missing.
   int GetProfileInt(std::string_view strSection, std::string_view strKey, int nDefault) const;
   // Sets key in section to value, adding the section and key where missing. Fails, writing
   // nothing, when a name or value would break the format (a line break anywhere, "]" in the
-  // section name, "=" in the key, an empty key) or when the file cannot be read or replaced.
+  // section name, "=" in the key, an empty key) or when the file cannot be read or written (the
+  // error names the path and the system's reason, "Permission denied" for a file this user may
+  // not write).
   CStatus WriteProfileString(std::string_view strSection, std::string_view strKey,
                              std::string_view strValue);
   // Removes the key (and nothing else). Missing keys are not an error.

@@ -47,5 +47,6 @@ inline constexpr char kUwiDoesNotExist[] = "That UWI does not exist";
 inline constexpr char kOldUwiCaption[] = "Old UWI - removed";
 inline constexpr char kDbErrorCaption[] = "DB Error";
 inline constexpr char kRecentWellsNotSaved[] = "The recent wells could not be saved in the settings file:\n";
+inline constexpr char kDatabaseChoiceNotSaved[] = "The database choice could not be saved in the settings file:\n";
 
 }  // namespace kText

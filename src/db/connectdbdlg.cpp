@@ -96,15 +96,21 @@ void CConnectDatabaseDlg::OnConnect() {
   CDatabaseConnector::COpened opened =
       CDatabaseConnector::Connect(m_profile, m_strDSN, m_strServerType, m_strUserId, strPassword);
   switch (opened.eOutcome) {
-    case CDatabaseConnector::EOutcome::Connected:
+    case CDatabaseConnector::EOutcome::Connected: {
       m_pDatabase = std::move(opened.pDatabase);
       // The connection is open: the typed password is not kept past this point.
       CDynaDatabase::ClearSecret(m_strPassword);
       m_ui.m_editPassword->clear();
-      (void)m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
-      (void)m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
+      // The connection stands either way; a settings file that takes nothing is said once, with
+      // its path and the reason, rather than the next start silently forgetting the choice.
+      CStatus status = m_profile.WriteProfileString(kSection, "Database Name", m_strDatabase);
+      if (status.IsOk())
+        status = m_profile.WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
+      if (!status.IsOk())
+        m_messages.Show(CMessage::App(kText::kDatabaseChoiceNotSaved + status.ToString(), EMessageIcon::Warning));
       done(kConnected);
       return;
+    }
     case CDatabaseConnector::EOutcome::Refused:
       m_messages.Show(CMessage::App(kText::kDbConnectRefused));
       return;

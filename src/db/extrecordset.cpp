@@ -2,6 +2,13 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 #include "db/dynadatabase.h"
 #include "db/odbcstatement.h"
 
@@ -110,6 +117,14 @@ CStatus CExtRecordset::Open(EOpenType eType, const std::string& strTable, unsign
   if (status.IsOk()) status = pStatement->Execute(m_strSQL, m_arrFilterParams);
   if (!status.IsOk()) return Fail("open", status);
   m_bKeysetCursor = pStatement->GetCursorType() == SQL_CURSOR_KEYSET_DRIVEN;
+  for (size_t i = 0; i < m_arrFields.size(); ++i) {
+    CField& field = m_arrFields[i];
+    field.m_bApproximate = false;
+    if (!field.m_bKey || field.m_eKind != EKind::Number) continue;
+    CResult<SQLSMALLINT> type = pStatement->ColumnType(static_cast<int>(i + 1));
+    if (!type.IsOk()) return Fail("open", type.Status());
+    field.m_bApproximate = type.Value() == SQL_REAL || type.Value() == SQL_FLOAT || type.Value() == SQL_DOUBLE;
+  }
   m_pStatement = std::move(pStatement);
   m_eEditMode = EEditMode::None;
   m_bDeleted = false;
@@ -153,12 +168,12 @@ CStatus CExtRecordset::FetchRow(short nOrientation, long nOffset) {
   m_bBOF = m_bEOF = false;
   CStatus status = ReadFields();
   if (!status.IsOk()) return Fail("fetch", status);
-  KeepRowKey();
   m_bHaveRow = true;
   return CStatus::Ok();
 }
 
 CStatus CExtRecordset::ReadFields() {
+  m_arrRowKey.clear();
   for (size_t i = 0; i < m_arrFields.size(); ++i) {
     CField& field = m_arrFields[i];
     int nColumn = static_cast<int>(i + 1);
@@ -168,6 +183,7 @@ CStatus CExtRecordset::ReadFields() {
       case EKind::Text: {
         std::string* pText = static_cast<std::string*>(field.m_pMember);
         status = m_pStatement->GetText(nColumn, *pText, bNull);
+        if (field.m_bKey) m_arrRowKey.push_back(CRowKey{bNull, *pText});
         break;
       }
       case EKind::Number: {
@@ -180,10 +196,12 @@ CStatus CExtRecordset::ReadFields() {
           pNumber->SetText("");
         } else {
           int nDecimals = pNumber->GetDecimals();
-          *pNumber = CNumberText(std::move(strText));
+          *pNumber = CNumberText(strText);
           pNumber->SetDecimals(nDecimals);
           pNumber->Normalize();
         }
+        // The key keeps the text as the driver gave it, before any trimming.
+        if (field.m_bKey) m_arrRowKey.push_back(CRowKey{bNull, std::move(strText)});
         break;
       }
       case EKind::Timestamp:
@@ -208,18 +226,23 @@ CStatus CExtRecordset::ReadFields() {
   return CStatus::Ok();
 }
 
-void CExtRecordset::KeepRowKey() {
-  m_arrRowKey.clear();
-  for (const CField& field : m_arrFields) {
+void CExtRecordset::KeepWrittenRowKey(const std::vector<size_t>& arrWritten, bool bInsert) {
+  size_t nKey = 0;
+  for (size_t i = 0; i < m_arrFields.size(); ++i) {
+    const CField& field = m_arrFields[i];
     if (!field.m_bKey) continue;
-    const std::string& strValue = field.m_eKind == EKind::Text
-                                      ? *static_cast<const std::string*>(field.m_pMember)
-                                      : static_cast<const CNumberText*>(field.m_pMember)->GetText();
-    if (field.m_bNull || strValue.empty())
-      m_arrRowKey.emplace_back(std::nullopt);
-    else
-      m_arrRowKey.emplace_back(strValue);
+    if (nKey >= m_arrRowKey.size()) m_arrRowKey.emplace_back();
+    CRowKey& key = m_arrRowKey[nKey++];
+    bool bWritten = std::find(arrWritten.begin(), arrWritten.end(), i) != arrWritten.end();
+    if (bWritten) {
+      key.m_bNull = WritesNull(i);
+      key.m_strText = field.m_eKind == EKind::Text ? *static_cast<const std::string*>(field.m_pMember)
+                                                   : static_cast<const CNumberText*>(field.m_pMember)->GetText();
+    } else if (bInsert) {
+      key = CRowKey();
+    }
   }
+  m_arrRowKey.resize(nKey);
 }
 
 CStatus CExtRecordset::MoveNext() {
@@ -387,6 +410,30 @@ CSqlParam CExtRecordset::ParamOf(const CField& field, bool bNull) const {
   return CSqlParam::Null(CSqlParam::EKind::Text);
 }
 
+namespace {
+
+// The range of values that read back as strText from a floating-point column. Drivers give such
+// values as text with 15 significant digits (SQLite's own conversion does), so a stored
+// 1234.567890123456 reads as "1234.56789012346" and never equals that text; every value that
+// rounds to it at 15 digits lies within half a unit of its last digit. Two stored keys that
+// close together cannot be told apart through the driver at all. Nullopt for a text that is no
+// finite number, or zero (which compares exactly).
+std::optional<std::pair<std::string, std::string>> FloatKeyRange(const std::string& strText) {
+  const char* szText = strText.c_str();
+  char* pEnd = nullptr;
+  double dValue = std::strtod(szText, &pEnd);
+  if (pEnd == szText || *pEnd != '\0' || !std::isfinite(dValue) || dValue == 0.0) return std::nullopt;
+  double dHalfUnit = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(dValue))) - (DBL_DIG - 1));
+  auto print = [](double d) {
+    char szBuffer[64];
+    std::snprintf(szBuffer, sizeof(szBuffer), "%.17g", d);
+    return std::string(szBuffer);
+  };
+  return std::make_pair(print(dValue - dHalfUnit), print(dValue + dHalfUnit));
+}
+
+}  // namespace
+
 void CExtRecordset::AppendKeyCondition(std::string& strSQL, std::vector<CSqlParam>& arrParams) const {
   size_t nKey = 0;
   bool bFirst = true;
@@ -394,13 +441,27 @@ void CExtRecordset::AppendKeyCondition(std::string& strSQL, std::vector<CSqlPara
     if (!field.m_bKey) continue;
     strSQL += bFirst ? " WHERE " : " AND ";
     bFirst = false;
-    const std::optional<std::string>& value = m_arrRowKey[nKey++];
-    if (!value) {
+    const CRowKey& key = m_arrRowKey[nKey++];
+    if (key.m_bNull) {
       strSQL += field.m_strName + " IS NULL";
       continue;
     }
+    // An empty text is a value of its own, also in a number column of a database that takes one.
+    if (field.m_eKind == EKind::Text || key.m_strText.empty()) {
+      strSQL += field.m_strName + " = ?";
+      arrParams.push_back(CSqlParam::Text(key.m_strText));
+      continue;
+    }
+    if (field.m_bApproximate) {
+      if (auto range = FloatKeyRange(key.m_strText)) {
+        strSQL += field.m_strName + " BETWEEN ? AND ?";
+        arrParams.push_back(CSqlParam::Number(range->first));
+        arrParams.push_back(CSqlParam::Number(range->second));
+        continue;
+      }
+    }
     strSQL += field.m_strName + " = ?";
-    arrParams.push_back(field.m_eKind == EKind::Number ? CSqlParam::Number(*value) : CSqlParam::Text(*value));
+    arrParams.push_back(CSqlParam::Number(key.m_strText));
   }
 }
 
@@ -463,11 +524,11 @@ CStatus CExtRecordset::Update() {
   CStatus status = m_eEditMode == EEditMode::AddNew ? WriteInsert(arrWritten) : WriteUpdate(arrWritten);
   if (!status.IsOk()) return status;
   // The members now show the written row, which becomes the one Edit and Delete address.
+  KeepWrittenRowKey(arrWritten, m_eEditMode == EEditMode::AddNew);
   for (size_t i : arrWritten) {
     m_arrFields[i].m_bNull = WritesNull(i);
     m_arrFields[i].m_bDirty = false;
   }
-  KeepRowKey();
   m_eEditMode = EEditMode::None;
   m_bDeleted = false;
   m_bHaveRow = true;

@@ -136,6 +136,14 @@ class CExtRecordset {
     bool m_bKey;
     bool m_bNull = true;
     bool m_bDirty = false;
+    // A number column the driver reports as floating point: its key compares at the precision
+    // the value is read with, not digit for digit.
+    bool m_bApproximate = false;
+  };
+  // A key column's value as the row holds it: NULL and an empty text are different values.
+  struct CRowKey {
+    bool m_bNull = true;
+    std::string m_strText;
   };
   // A field's value at AddNew/Edit, to tell which fields the caller changed.
   struct CSaved {
@@ -147,7 +155,9 @@ class CExtRecordset {
   CStatus Fail(std::string_view strStep, const CStatus& status) const;
   CStatus FetchRow(short nOrientation, long nOffset);
   CStatus ReadFields();
-  void KeepRowKey();
+  // The key of the row just written: written key columns take the values written, the others
+  // keep theirs (an insert leaves them NULL).
+  void KeepWrittenRowKey(const std::vector<size_t>& arrWritten, bool bInsert);
   void SaveFields();
   bool HasChanged(size_t nField) const;
   // Whether field nField goes to the table as NULL: empty texts and numbers, timestamps left
@@ -162,7 +172,7 @@ class CExtRecordset {
 
   std::vector<CField> m_arrFields;
   std::vector<CSaved> m_arrSaved;
-  std::vector<std::optional<std::string>> m_arrRowKey;  // key column values of the current row
+  std::vector<CRowKey> m_arrRowKey;  // key column values of the current row, as read or written
   std::unique_ptr<CODBCStatement> m_pStatement;
   std::string m_strTable;
   std::string m_strSQL;

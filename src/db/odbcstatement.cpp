@@ -53,6 +53,17 @@ CStatus CODBCStatement::SetCursor(bool bScrollable, bool bKeyset) {
   return CStatus::Ok();
 }
 
+CResult<SQLSMALLINT> CODBCStatement::ColumnType(int nColumn) {
+  SQLSMALLINT nType = 0;
+  SQLULEN nSize = 0;
+  SQLSMALLINT nDigits = 0;
+  SQLSMALLINT nNullable = 0;
+  SQLRETURN nReturn = SQLDescribeCol(m_hStmt, static_cast<SQLUSMALLINT>(nColumn), nullptr, 0, nullptr, &nType,
+                                     &nSize, &nDigits, &nNullable);
+  if (!OdbcOk(nReturn)) return Error("SQLDescribeCol", nReturn);
+  return nType;
+}
+
 SQLULEN CODBCStatement::GetCursorType() const {
   SQLULEN nType = SQL_CURSOR_FORWARD_ONLY;
   SQLGetStmtAttr(m_hStmt, SQL_ATTR_CURSOR_TYPE, &nType, 0, nullptr);

@@ -43,6 +43,8 @@ class CODBCStatement {
   CStatus GetText(int nColumn, std::string& strValue, bool& bNull);
   CStatus GetBinary(int nColumn, std::unique_ptr<unsigned char[]>& pData, size_t& nLength, bool& bNull);
   CStatus GetTimestamp(int nColumn, CDbTimestamp& timestamp, bool& bNull);
+  // The SQL type the driver reports for a result column (SQL_VARCHAR, SQL_DOUBLE...).
+  CResult<SQLSMALLINT> ColumnType(int nColumn);
   // The cursor type the driver actually uses (SQL_CURSOR_*).
   SQLULEN GetCursorType() const;
   // The diagnostics of the last failed call.

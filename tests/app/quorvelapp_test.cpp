@@ -99,6 +99,7 @@ class QuorvelAppStartTest : public ::testing::Test {
     std::filesystem::create_directories(m_dir.Path() / "bin");
     m_strDdeDir = m_dir.File("dde");
     ::setenv("QUORVEL_DDE_DIR", m_strDdeDir.c_str(), 1);
+    ::unsetenv("QUORVEL_INI");  // the file beside the program unless a test says otherwise
     m_pApp = std::make_unique<CQuorvelApp>(
         m_strProgram, m_messages, m_runner,
         [this](const CStoreSettings& settings) {
@@ -270,6 +271,33 @@ TEST_F(QuorvelAppStartTest, SettingsGoToTheFileBesideTheProgram) {
   EXPECT_EQ(CProfile(BesideProgram("LITHOVAR32.INI")).GetProfileString("General", "Database Name", ""),
             std::string(CAppOdbcEnvironment::kDSN) + " (" + CAppOdbcEnvironment::kDescription + ")");
   EXPECT_EQ(m_pApp->HelpPath(), BesideProgram("Quorvel Manual.chm"));
+}
+
+TEST_F(QuorvelAppStartTest, GivenSettingsFileWinsOverQuorvelIniWhichWinsOverTheProgramFolder) {
+  struct {
+    const char* szName;
+    const char* szGiven;
+    const char* szEnvironment;
+    const char* szExpected;
+  } arrCases[] = {
+      {"EnvironmentOnly", "", "env.ini", "env.ini"},
+      {"GivenAndEnvironment", "given.ini", "env.ini", "given.ini"},
+  };
+  for (const auto& c : arrCases) {
+    ::setenv("QUORVEL_INI", m_dir.File(c.szEnvironment).c_str(), 1);
+    CQuorvelApp app(m_strProgram, m_messages, m_runner, [](const CStoreSettings&) {
+      return std::make_unique<CSilentTransport>();
+    });
+    if (*c.szGiven) app.SetGivenSettingsPath(m_dir.File(c.szGiven));
+    QueueConnect();
+    QueueMainWindow([](CQuorvelDlg&) { return static_cast<int>(QDialog::Rejected); });
+    EXPECT_EQ(app.InitInstance(), 0) << c.szName;
+    ::unsetenv("QUORVEL_INI");
+    EXPECT_EQ(app.Profile().Path(), m_dir.File(c.szExpected)) << c.szName;
+    EXPECT_NE(CProfile(m_dir.File(c.szExpected)).GetProfileString("General", "Database Name", ""), "") << c.szName;
+    app.ExitInstance();
+  }
+  EXPECT_FALSE(std::filesystem::exists(BesideProgram("LITHOVAR32.INI")));
 }
 
 TEST_F(QuorvelAppStartTest, MainWindowAndStoreTransportUseTheSettingsFile) {

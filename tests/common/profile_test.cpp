@@ -3,7 +3,11 @@
 #include "common/profile.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -70,6 +74,25 @@ TEST_F(ProfileTest, ReadsIntegersLikeThePlatform) {
   EXPECT_EQ(m_profile.GetProfileInt("W-12", "NotNumber", 5), 0);
   EXPECT_EQ(m_profile.GetProfileInt("W-12", "Empty", 5), 0);
   EXPECT_EQ(m_profile.GetProfileInt("W-12", "Missing", 5), 5);
+}
+
+TEST_F(ProfileTest, LongIntegersWrapTo32BitsOverEveryDigit) {
+  struct {
+    const char* szValue;
+    int nExpected;
+  } arrCases[] = {
+      {"2147483647", 2147483647},
+      {"2147483648", -2147483647 - 1},
+      {"4294967295", -1},
+      {"4294967297", 1},
+      {"42949672970", 10},             // eleven digits: the last one still counts
+      {"429496729600000000003", 3},    // 10^k * 2^32 + 3, far past any 64-bit value
+      {"-4294967298", -2},
+  };
+  for (const auto& c : arrCases) {
+    WriteWholeFile(m_strPath, std::string("[N]\nv=") + c.szValue + "\n");
+    EXPECT_EQ(m_profile.GetProfileInt("N", "v", 5), c.nExpected) << c.szValue;
+  }
 }
 
 TEST_F(ProfileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
@@ -166,5 +189,186 @@ TEST_F(ProfileTest, RedirectPointsAtAnotherFileAndBack) {
   EXPECT_EQ(ReadWholeFile(strSelection), "[WITS Settings]\nWB=wb--uid:B-01\n");
   EXPECT_EQ(ReadWholeFile(m_strPath), kCompanionFile);
 }
+
+// ---- names with blanks, line endings ------------------------------------------------------------
+
+TEST_F(ProfileTest, NamesWithOuterBlanksFindTheTrimmedEntry) {
+  // A store uid " W-1 " must reach the one section "[W-1]", however often it is written.
+  WriteWholeFile(m_strPath, "[W-1]\nmaxLog=1.00\n");
+  ASSERT_TRUE(m_profile.WriteProfileString(" W-1 ", " maxLog ", "2.00").IsOk());
+  ASSERT_TRUE(m_profile.WriteProfileString(" W-1 ", "maxTraj\t", "3.00").IsOk());
+  ASSERT_TRUE(m_profile.WriteProfileString(" W-2 ", " BHA ", "4.00").IsOk());
+  EXPECT_EQ(m_profile.GetProfileString(" W-1 ", " maxLog ", ""), "2.00");
+  EXPECT_EQ(m_profile.GetProfileString("W-1", "maxTraj", ""), "3.00");
+  EXPECT_EQ(m_profile.GetProfileString(" W-2 ", " BHA ", ""), "4.00");
+  EXPECT_EQ(ReadWholeFile(m_strPath), "[W-1]\nmaxLog=2.00\nmaxTraj=3.00\n[W-2]\nBHA=4.00\n");
+  ASSERT_TRUE(m_profile.DeleteProfileKey(" w-1", "MAXLOG ").IsOk());
+  EXPECT_EQ(m_profile.GetProfileString("W-1", "maxLog", "gone"), "gone");
+}
+
+TEST_F(ProfileTest, EachLineKeepsItsOwnEnding) {
+  struct {
+    const char* szName;
+    const char* szBefore;
+    const char* szSection;
+    const char* szKey;
+    const char* szAfter;
+  } arrCases[] = {
+      {"ReplaceInMixedFile", "[A]\r\nx=1\ny=2\r\n[B]\nz=3\n", "A", "y",
+       "[A]\r\nx=1\ny=9\r\n[B]\nz=3\n"},
+      {"NewKeyTakesFirstEnding", "[A]\nx=1\r\n[B]\r\nz=3\r\n", "B", "w",
+       "[A]\nx=1\r\n[B]\r\nz=3\r\nw=9\n"},
+      {"NewSectionTakesFirstEnding", "[A]\r\nx=1\n", "C", "v", "[A]\r\nx=1\n[C]\r\nv=9\r\n"},
+      {"LastLineWithoutEndingGainsFirstEnding", "[A]\r\nx=1\nq=2", "A", "p",
+       "[A]\r\nx=1\nq=2\r\np=9\r\n"},
+      {"LastLineWithoutEndingStaysSo", "[A]\nx=1\r\nq=2", "A", "q", "[A]\nx=1\r\nq=9"},
+  };
+  for (const auto& c : arrCases) {
+    WriteWholeFile(m_strPath, c.szBefore);
+    ASSERT_TRUE(m_profile.WriteProfileString(c.szSection, c.szKey, "9").IsOk()) << c.szName;
+    EXPECT_EQ(ReadWholeFile(m_strPath), c.szAfter) << c.szName;
+  }
+}
+
+// ---- the shared file keeps its identity ---------------------------------------------------------
+
+struct stat StatOf(const std::string& strPath) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(strPath.c_str(), &st), 0) << strPath;
+  return st;
+}
+
+TEST_F(ProfileTest, WriteThroughSymbolicLinksReachesTheSharedFile) {
+  std::filesystem::create_directory(m_dir.Path() / "shared");
+  std::string strReal = m_dir.File("shared/real.ini");
+  WriteWholeFile(strReal, "[General]\nDynaset=y\n");
+  struct {
+    const char* szName;
+    std::string strLinkTarget;  // as written into the link
+  } arrCases[] = {{"Absolute", strReal}, {"Relative", "shared/real.ini"}};
+  for (const auto& c : arrCases) {
+    std::string strLink = m_dir.File(std::string("link-") + c.szName + ".ini");
+    ASSERT_EQ(::symlink(c.strLinkTarget.c_str(), strLink.c_str()), 0);
+    // A link to a link: every hop is followed.
+    std::string strLinkToLink = strLink + ".2";
+    ASSERT_EQ(::symlink(strLink.c_str(), strLinkToLink.c_str()), 0);
+    CProfile profile(strLinkToLink);
+    ASSERT_TRUE(profile.WriteProfileString("General", c.szName, "1").IsOk()) << c.szName;
+    EXPECT_TRUE(S_ISLNK(StatOf(strLink).st_mode)) << c.szName;
+    EXPECT_TRUE(S_ISLNK(StatOf(strLinkToLink).st_mode)) << c.szName;
+    EXPECT_EQ(CProfile(strReal).GetProfileString("General", c.szName, ""), "1") << c.szName;
+  }
+  EXPECT_EQ(ReadWholeFile(strReal), "[General]\nDynaset=y\nAbsolute=1\nRelative=1\n");
+}
+
+TEST_F(ProfileTest, DanglingLinkCreatesTheFileItPointsTo) {
+  std::filesystem::create_directory(m_dir.Path() / "shared");
+  std::string strLink = m_dir.File("dangling.ini");
+  ASSERT_EQ(::symlink("shared/new.ini", strLink.c_str()), 0);
+  ASSERT_TRUE(CProfile(strLink).WriteProfileString("General", "Dynaset", "y").IsOk());
+  EXPECT_TRUE(S_ISLNK(StatOf(strLink).st_mode));
+  EXPECT_EQ(ReadWholeFile(m_dir.File("shared/new.ini")), "[General]\nDynaset=y\n");
+}
+
+TEST_F(ProfileTest, WriteKeepsHardLinksTogether) {
+  std::string strOther = m_dir.File("companion-name.ini");
+  ASSERT_EQ(::link(m_strPath.c_str(), strOther.c_str()), 0);
+  ino_t nInode = StatOf(m_strPath).st_ino;
+  ASSERT_TRUE(m_profile.WriteProfileString("W-12", "maxTraj", "10.00").IsOk());
+  EXPECT_EQ(StatOf(m_strPath).st_ino, nInode);
+  EXPECT_EQ(StatOf(m_strPath).st_nlink, 2u);
+  EXPECT_EQ(CProfile(strOther).GetProfileString("W-12", "maxTraj", ""), "10.00");
+}
+
+TEST_F(ProfileTest, WriteKeepsOwnerGroupAndMode) {
+  // As root a rename could hand the file to root; the new file must get the old owner.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  passwd* pNobody = ::getpwnam("nobody");
+  ASSERT_NE(pNobody, nullptr);
+  ASSERT_EQ(::chown(m_strPath.c_str(), pNobody->pw_uid, pNobody->pw_gid), 0);
+  ASSERT_EQ(::chmod(m_strPath.c_str(), 0640), 0);
+  ASSERT_TRUE(m_profile.WriteProfileString("W-12", "maxTraj", "10.00").IsOk());
+  struct stat st = StatOf(m_strPath);
+  EXPECT_EQ(st.st_uid, pNobody->pw_uid);
+  EXPECT_EQ(st.st_gid, pNobody->pw_gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(m_profile.GetProfileString("W-12", "maxTraj", ""), "10.00");
+}
+
+// Another user writes the settings file: the file's owner, group and mode decide, as they do for
+// the companion application, and a file that stays writable for its owner's group stays so.
+struct COtherWriterCase {
+  const char* szName;
+  bool bFileOwnedByWriter;  // else root owns it, with the writer's group
+  mode_t nFileMode;
+  mode_t nFolderMode;
+  bool bWritten;
+};
+
+void PrintTo(const COtherWriterCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class ProfileOtherUserTest : public ::testing::TestWithParam<COtherWriterCase> {};
+
+TEST_P(ProfileOtherUserTest, WriteFollowsTheFilesPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to write the file as user nobody";
+  const COtherWriterCase& c = GetParam();
+  passwd* pNobody = ::getpwnam("nobody");
+  ASSERT_NE(pNobody, nullptr);
+  CTempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+  std::string strFolder = dir.File("program");
+  ASSERT_EQ(::mkdir(strFolder.c_str(), 0700), 0);
+  std::string strPath = strFolder + "/LITHOVAR32.INI";
+  const std::string strBefore = "[General]\r\nDynaset=y\r\n";
+  WriteWholeFile(strPath, strBefore);
+  uid_t nOwner = c.bFileOwnedByWriter ? pNobody->pw_uid : 0;
+  ASSERT_EQ(::chown(strPath.c_str(), nOwner, pNobody->pw_gid), 0);
+  ASSERT_EQ(::chmod(strPath.c_str(), c.nFileMode), 0);
+  ASSERT_EQ(::chmod(strFolder.c_str(), c.nFolderMode), 0);
+
+  // The child reports through its exit code: 0 written, 1 refused with a reason, 2 refused
+  // without one, 10 could not become nobody.
+  pid_t nPid = ::fork();
+  ASSERT_GE(nPid, 0);
+  if (nPid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(pNobody->pw_gid) != 0 || ::setuid(pNobody->pw_uid) != 0)
+      ::_exit(10);
+    CStatus status = CProfile(strPath).WriteProfileString("W-1", "maxLog", "5.00");
+    if (status.IsOk()) ::_exit(0);
+    bool bReason = status.ToString().find(strPath) != std::string::npos &&
+                   status.ToString().find("Permission denied") != std::string::npos;
+    ::_exit(bReason ? 1 : 2);
+  }
+  int nStatus = 0;
+  ASSERT_EQ(::waitpid(nPid, &nStatus, 0), nPid);
+  ASSERT_TRUE(WIFEXITED(nStatus));
+  ASSERT_NE(WEXITSTATUS(nStatus), 10) << "the child could not become user nobody";
+  EXPECT_EQ(WEXITSTATUS(nStatus), c.bWritten ? 0 : 1);
+  if (c.bWritten)
+    EXPECT_EQ(ReadWholeFile(strPath), strBefore + "[W-1]\r\nmaxLog=5.00\r\n");
+  else
+    EXPECT_EQ(ReadWholeFile(strPath), strBefore);
+  struct stat st = StatOf(strPath);
+  EXPECT_EQ(st.st_uid, nOwner);
+  EXPECT_EQ(st.st_gid, pNobody->pw_gid);
+  EXPECT_EQ(st.st_mode & 07777, c.nFileMode);
+  int nFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(strFolder)) {
+    (void)entry;
+    ++nFiles;
+  }
+  EXPECT_EQ(nFiles, 1) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, ProfileOtherUserTest,
+    ::testing::Values(
+        COtherWriterCase{"ReadOnlyOwnFile", true, 0444, 0777, false},
+        COtherWriterCase{"OwnFileInOpenFolder", true, 0644, 0777, true},
+        COtherWriterCase{"OthersFileNotWritable", false, 0644, 0777, false},
+        COtherWriterCase{"OthersFileGroupWritable", false, 0664, 0777, true},
+        COtherWriterCase{"GroupWritableInClosedFolder", false, 0664, 0755, true},
+        COtherWriterCase{"OwnFileInClosedFolder", true, 0600, 0755, true}),
+    [](const ::testing::TestParamInfo<COtherWriterCase>& caseInfo) { return std::string(caseInfo.param.szName); });
 
 }  // namespace

@@ -93,6 +93,20 @@ TEST_F(ConnectDatabaseDlgTest, ConnectsWritesTheEntryAndHandsOverTheConnection) 
   EXPECT_FALSE(dialog.TakeDatabase()) << "handed over once";
 }
 
+TEST_F(ConnectDatabaseDlgTest, SettingsFileThatTakesNothingIsReportedAndTheConnectionStands) {
+  // A path below a plain file can be written by nobody, root included.
+  WriteWholeFile(m_dir.File("plain"), "");
+  CProfile profile(m_dir.File("plain") + "/LITHOVAR32.INI");
+  CConnectDatabaseDlg dialog(profile, m_messages);
+  ASSERT_EQ(Run(dialog, PgLogin()), CConnectDatabaseDlg::kConnected);
+  ASSERT_EQ(m_messages.Shown().size(), 1u);
+  std::string strText = m_messages.Texts().front();
+  EXPECT_NE(strText.find("could not be saved"), std::string::npos) << strText;
+  EXPECT_NE(strText.find(profile.Path()), std::string::npos) << strText;
+  EXPECT_NE(strText.find("Not a directory"), std::string::npos) << strText;
+  EXPECT_TRUE(dialog.TakeDatabase()) << "the connection is handed over all the same";
+}
+
 struct CMissingCase {
   const char* szName;
   CInput input;

@@ -343,6 +343,56 @@ TEST_P(RecordsetTest, DeleteRemovesTheCurrentRowOnly) {
   EXPECT_EQ(ReadValue("SELECT UWI FROM LV_WELL"), "W1");
 }
 
+TEST_P(RecordsetTest, RowKeyedByAnEmptyTextIsUpdatedAndDeleted) {
+  // '' is a value like any other: only NULL is matched with IS NULL.
+  for (const char* szID : {"", "X"})
+    ASSERT_TRUE(m_pDatabase->ExecuteSQL("INSERT INTO LV_DIGITAL_CURVE (UWI, ID, UNITS) VALUES ('W1', ?, 'm')",
+                                        {CSqlParam::Text(szID)}).IsOk());
+  CDigitalCurveSet curves;
+  curves.m_pDatabase = m_pDatabase.get();
+  curves.FilterByKey("W1", "");
+  ASSERT_TRUE(curves.Open().IsOk());
+  ASSERT_FALSE(curves.IsEOF());
+  ASSERT_TRUE(curves.Edit().IsOk());
+  curves.m_strUnits = "ft";
+  CStatus status = curves.Update();
+  ASSERT_TRUE(status.IsOk()) << status.ToString();
+  EXPECT_EQ(ReadValue("SELECT UNITS FROM LV_DIGITAL_CURVE WHERE ID = ''"), "ft");
+  EXPECT_EQ(ReadValue("SELECT UNITS FROM LV_DIGITAL_CURVE WHERE ID = 'X'"), "m");
+  status = curves.Delete();
+  ASSERT_TRUE(status.IsOk()) << status.ToString();
+  EXPECT_EQ(ReadValue("SELECT COUNT(*) FROM LV_DIGITAL_CURVE"), "1");
+  EXPECT_EQ(ReadValue("SELECT ID FROM LV_DIGITAL_CURVE"), "X");
+}
+
+TEST_P(RecordsetTest, StationKeyedByADepthOfSixteenDigitsIsUpdatedAndDeleted) {
+  // SQLite keeps 1234.567890123456 as a double and reads it back as "1234.56789012346"; the key
+  // must still find that row and no neighbour. PostgreSQL rounds it to the column's 2 decimals.
+  std::vector<const char*> arrNeighbours = {"1234.5"};
+  if (GetParam() == EDriver::SQLite) arrNeighbours.push_back("1234.56789012344");
+  for (const char* szDepth : arrNeighbours)
+    ASSERT_TRUE(m_pDatabase->ExecuteSQL("INSERT INTO LV_DIRECTIONAL_SURVEY_POINT (UWI, DIR_SURVEY_ID, MEASURED_DEPTH, "
+                                        "TV_DEPTH) VALUES ('W1', 'T1', " + std::string(szDepth) + ", 1)").IsOk());
+  ASSERT_TRUE(m_pDatabase->ExecuteSQL("INSERT INTO LV_DIRECTIONAL_SURVEY_POINT (UWI, DIR_SURVEY_ID, MEASURED_DEPTH, "
+                                      "TV_DEPTH) VALUES ('W1', 'T1', 1234.567890123456, 1)").IsOk());
+  CDirSurveyPointSet points;
+  points.m_pDatabase = m_pDatabase.get();
+  points.FilterBySurvey("W1", "T1");
+  points.m_strSort = "MEASURED_DEPTH DESC";
+  ASSERT_TRUE(points.Open().IsOk());
+  ASSERT_FALSE(points.IsEOF());
+  ASSERT_TRUE(points.Edit().IsOk());
+  ASSERT_TRUE(points.m_numTVDepth.SetValue(2.0));
+  CStatus status = points.Update();
+  ASSERT_TRUE(status.IsOk()) << status.ToString();
+  EXPECT_EQ(ReadValue("SELECT COUNT(*) FROM LV_DIRECTIONAL_SURVEY_POINT WHERE TV_DEPTH = 2"), "1");
+  status = points.Delete();
+  ASSERT_TRUE(status.IsOk()) << status.ToString();
+  EXPECT_EQ(ReadValue("SELECT COUNT(*) FROM LV_DIRECTIONAL_SURVEY_POINT"), std::to_string(arrNeighbours.size()));
+  EXPECT_EQ(ReadValue("SELECT COUNT(*) FROM LV_DIRECTIONAL_SURVEY_POINT WHERE TV_DEPTH = 1"),
+            std::to_string(arrNeighbours.size()));
+}
+
 struct CMisuseCase {
   const char* szName;
   CStatus (*fnAct)(CWellSet&);

@@ -138,7 +138,8 @@ struct CUserCase {
 class OtherUserTest : public CDdeProcessTest, public ::testing::WithParamInterface<CUserCase> {};
 
 TEST_P(OtherUserTest, OnlyTheSameUserIsServed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as user nobody";
+  // Only the client that switches user needs root; the same user's client runs as anyone.
+  if (GetParam().bAsNobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as user nobody";
   passwd* pNobody = ::getpwnam("nobody");
   ASSERT_NE(pNobody, nullptr);
   StartPeer(kPeer);

@@ -12,6 +12,9 @@ struct CCliCommand {
   const char* pszArguments;  // shown in the usage text, "" when none
   const char* pszHelp;
   int (*pRun)(CCliContext& context);
+  // Talks to a store: refused, saying how to name one, when neither --server nor the settings
+  // file gives one (the built-in default host is only a placeholder).
+  bool bNeedsStore = false;
 };
 
 // Every command, in the order the usage text lists them.

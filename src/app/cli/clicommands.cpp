@@ -7,11 +7,11 @@
 
 const std::vector<CCliCommand>& CliCommands() {
   static const std::vector<CCliCommand> kCommands = {
-      {"version", "", "ask the store for its WITSML versions and check them", RunVersionCommand},
-      {"cap", "", "list the store's capabilities", RunCapCommand},
-      {"wells", "", "list the store's wells as the window's well tree shows them", RunWellsCommand},
+      {"version", "", "ask the store for its WITSML versions and check them", RunVersionCommand, true},
+      {"cap", "", "list the store's capabilities", RunCapCommand, true},
+      {"wells", "", "list the store's wells as the window's well tree shows them", RunWellsCommand, true},
       {"tree", "WELL_UID", "list one well's wellbores, rigs, trajectories, logs and curves as the window's data "
-       "tree shows them", RunTreeCommand},
+       "tree shows them", RunTreeCommand, true},
       {"set-store", "SERVER [CA-FILE]", "write the default store (and its CA bundle) to the settings file",
        RunSetStoreCommand},
       {"dsn", "", "list the ODBC data sources, marking those the Connect Database dialog offers", RunDsnCommand},

@@ -8,6 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+bool CCliContext::HasStore() const {
+  if (!m_strServer.empty()) return true;
+  if (!m_profile.GetProfileString("Store", "Default Server", "").empty()) return true;
+  std::fprintf(stderr,
+               "No store is configured in %s.\n"
+               "Name one with --server HOST[:PORT], or save one for every run with\n"
+               "  quorvel-cli set-store SERVER [CA-FILE]\n",
+               m_strIniPath.c_str());
+  return false;
+}
+
 CStoreSettings CCliContext::StoreSettings() const {
   CStoreSettings settings = CStoreSettings::Load(m_profile);
   if (!m_strCaBundle.empty()) settings.strCaBundle = m_strCaBundle;

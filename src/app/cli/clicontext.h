@@ -21,6 +21,9 @@ class CCliContext {
 
   CProfile m_profile;
 
+  // Whether a store is named, by --server or by "Default Server" in the settings file; when not,
+  // says on standard error how to give one.
+  bool HasStore() const;
   // The store settings of the settings file, with --ca-bundle applied.
   CStoreSettings StoreSettings() const;
 

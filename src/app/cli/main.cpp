@@ -8,6 +8,7 @@
 
 #include "clicommand.h"
 #include "clicontext.h"
+#include "common/settingsfilelocation.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void PrintUsage(std::FILE* pOut) {
                "  --server S      store: host, host:port or https:// URL (default: the settings file's)\n"
                "  --user U        store user id; the password comes from QUORVEL_STORE_PASSWORD or a prompt\n"
                "  --ca-bundle F   PEM file of extra trusted certificate authorities\n"
-               "  --ini PATH      settings file (default: LITHOVAR32.INI beside the program)\n"
+               "  --ini PATH      settings file (default: QUORVEL_INI, else LITHOVAR32.INI beside the program,\n"
+               "                  else in $XDG_CONFIG_HOME/quorvel when the program's folder is not writable)\n"
                "commands:\n");
   for (const CCliCommand& command : CliCommands()) {
     std::string strLine = std::string(command.pszName) +
@@ -81,7 +83,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s takes no arguments\n", pCommand->pszName);
     return 2;
   }
-  if (context.m_strIniPath.empty()) context.m_strIniPath = CCliContext::ProgramFolder() + "/LITHOVAR32.INI";
+  context.m_strIniPath = CSettingsFileLocation::Choose(
+      context.m_strIniPath, CCliContext::ProgramFolder() + "/" + CSettingsFileLocation::kFileName).Path();
   context.m_profile.SetPath(context.m_strIniPath);
+  if (pCommand->bNeedsStore && !context.HasStore()) return 2;
   return pCommand->pRun(context);
 }
