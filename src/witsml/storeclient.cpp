@@ -5,6 +5,7 @@
 #include "common/messageservice.h"
 #include "common/texts.h"
 #include "witsml/httptransport.h"
+#include "witsml/replytext.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/soapreply.h"
 #include "witsml/storeendpoint.h"
@@ -72,6 +73,11 @@ CStatus CStoreClient::PostToStore(const std::string& strServer, const std::strin
                           HttpStatusText(reply.nHttpStatus));
   }
 
+  // Line breaks go from the decoded text only: in UTF-16 their bytes are parts of characters.
+  if (CStatus text = CReplyText::ToUtf8(reply.strBody, reply.strContentType); !text.IsOk()) {
+    m_transportLog.WriteTransportError(text.ToString());
+    return text;
+  }
   // The reply as read stays intact in case it holds no result document.
   RemoveLineBreaks(reply.strBody);
   m_strScratch.assign(reply.strBody);

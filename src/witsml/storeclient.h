@@ -23,10 +23,12 @@ class CStoreClient {
 
   // Sends one operation element to the store named by strServer. On status 200 Response() is
   // the result document (the text of XMLout or CapabilitiesOut), or the whole reply when it has
-  // neither (a GetVersion answer, a fault), CR and LF removed. Response() is emptied first, so
-  // after any failure it is empty and an earlier answer is never taken for this one.
+  // neither (a GetVersion answer, a fault), as UTF-8 text (CReplyText) with CR and LF removed.
+  // Response() is emptied first, so after any failure it is empty and an earlier answer is
+  // never taken for this one.
   // Fails with: an HTTP status other than 200 (shown as "HTTP file error" with the status text),
-  // a failure below HTTP or an unusable Server field (written to the transport log, not shown).
+  // a failure below HTTP, an unusable Server field or a reply that is not text in its encoding
+  // (written to the transport log, not shown).
   // A negative store Result is not a failure here; its SuppMsgOut goes to the transport log.
   CStatus PostToStore(const std::string& strServer, const std::string& strUserID,
                       const std::string& strPassword, const std::string& strRequest);
