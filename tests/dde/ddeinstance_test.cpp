@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dde/ddeframe.h"
+#include "dde/ddeinstance.h"
 #include "dde/ddesocketdir.h"
 #include "ddetestsupport.h"
 
@@ -125,6 +127,49 @@ TEST_F(CDdeProcessTest, WellFormedConnectFromRawSocketIsAnswered) {
   StartPeer(kPeer);
   CResult<std::string> socketPath = CDdeSocketDir::Open().Value().SocketPath(kPeer);
   EXPECT_EQ(SendRaw(socketPath.Value(), EncodedFrame(EDdeFrameKind::Connect, "System")), "answered");
+}
+
+// Partners that connect and never say a word: more of them than a service takes at once. They are
+// cut off after the first-frame time-out, and a real partner gets in again. The waits are
+// guards against a hang, many times the time-out.
+TEST_F(CDdeProcessTest, SilentConnectionsAreCutOffAndDoNotLockOthersOut) {
+  StartPeer(kPeer);
+  std::string strSocket = CDdeSocketDir::Open().Value().SocketPath(kPeer).Value();
+  constexpr int kSilent = 300;
+  std::vector<int> arrSilent;
+  for (int i = 0; i < kSilent; ++i) {
+    int nFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, strSocket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(nFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    arrSilent.push_back(nFd);
+  }
+
+  CRecordingServer server;
+  ASSERT_TRUE(server.Initialize("TESTER"));
+  const auto tGiveUp = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(6 * CDdeInstance::kFirstFrameTimeoutMs);
+  bool bConnected = false;
+  while (!bConnected && std::chrono::steady_clock::now() < tGiveUp) {
+    CConvRef<> conv(&server);
+    bConnected = conv->Connect(kPeer, "System");
+    if (!bConnected) ::usleep(200 * 1000);
+  }
+  EXPECT_TRUE(bConnected) << "the silent connections kept the service closed to others";
+
+  // Every silent socket was closed by the service.
+  std::vector<pollfd> arrOpen;
+  for (int nFd : arrSilent) arrOpen.push_back(pollfd{nFd, POLLIN, 0});
+  while (!arrOpen.empty() && std::chrono::steady_clock::now() < tGiveUp) {
+    if (::poll(arrOpen.data(), arrOpen.size(), 200) <= 0) continue;
+    std::erase_if(arrOpen, [](const pollfd& watch) {
+      char c = 0;
+      return watch.revents != 0 && ::recv(watch.fd, &c, 1, MSG_DONTWAIT) == 0;
+    });
+  }
+  EXPECT_EQ(arrOpen.size(), 0u) << "silent connections still open";
+  for (int nFd : arrSilent) ::close(nFd);
 }
 
 // ---- another user -----------------------------------------------------------------------------
