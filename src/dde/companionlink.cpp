@@ -35,7 +35,12 @@ bool CCompanionLink::NotifyCompanion(std::string strUWI) {
   if (!ConnectCompanion()) return false;
   std::string strItem = kUwiItemPrefix + strUWI;
   std::vector<uint8_t> arrAnswer;
-  m_pCompanionConv->Request(strItem.c_str(), arrAnswer);
+  m_requestStatus = CStatus::Ok();
+  if (!m_pCompanionConv->Request(strItem.c_str(), arrAnswer)) {
+    CDdeInstance* pInstance = m_ddeClient.Instance();
+    if (pInstance != nullptr && pInstance->LastError() == DMLERR_INVALIDPARAMETER)
+      m_requestStatus = CStatus::Error("DDE request", pInstance->LastErrorText());
+  }
   if (!arrAnswer.empty()) {
     // The answer is text; without a terminating zero all of it is the name.
     auto itEnd = std::find(arrAnswer.begin(), arrAnswer.end(), uint8_t(0));

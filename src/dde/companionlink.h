@@ -33,6 +33,10 @@ class CCompanionLink {
   // name it answers, disconnect. True when a conversation could be opened, whatever the
   // companion answered. Nothing is ever shown; a silent companion costs at most the time-outs.
   bool NotifyCompanion(std::string strUWI);
+  // Why the last notice's request could not be sent (an item name over 255 bytes: a UWI over
+  // 251); OK when it went out, whatever the companion answered, or when there was no
+  // conversation to send it on.
+  const CStatus& RequestStatus() const { return m_requestStatus; }
 
   CMyClient& Client() { return m_ddeClient; }
   const std::string& DdeService() const { return m_strDdeService; }
@@ -44,4 +48,5 @@ class CCompanionLink {
   CMyConv* m_pCompanionConv = nullptr;
   std::string m_strDdeService;  // set once InitDdeClient succeeded
   std::string m_strDdeTopic;
+  CStatus m_requestStatus;
 };

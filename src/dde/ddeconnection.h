@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -59,6 +60,7 @@ class CDdeConnection {
   std::string m_strService;
   std::vector<std::pair<std::string, uint32_t>> m_arrAdviseLinks;  // (item, format), service side
   int m_nDispatchDepth = 0;     // > 0 while a callback for one of its frames runs
+  std::chrono::steady_clock::time_point m_tAccepted;  // service side: when the partner came
   bool m_bAnswered = false;     // client side: ConnectAnswer / WildAnswer arrived
   CDdeFrame m_answer;           // that answer
   bool m_bBroken = false;       // a malformed frame or a socket error: close once queued frames ran

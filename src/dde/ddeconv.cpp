@@ -22,7 +22,10 @@ bool CDDEConv::Connect(const char* pszService, const char* pszTopic) {
   CDdeInstance* pInstance = m_pServer->Instance();
   CHSZ hszService(pInstance, pszService != nullptr ? pszService : "");
   CHSZ hszTopic(pInstance, pszTopic != nullptr ? pszTopic : "");
-  HCONV hConv = pInstance != nullptr ? pInstance->Connect(hszService, hszTopic) : 0;
+  // A name the instance cannot hold (over 255 bytes) ends here; it never travels as no name.
+  bool bNamesHeld = (hszService != 0 || pszService == nullptr || *pszService == '\0') &&
+                    (hszTopic != 0 || pszTopic == nullptr || *pszTopic == '\0');
+  HCONV hConv = pInstance != nullptr && bNamesHeld ? pInstance->Connect(hszService, hszTopic) : 0;
   if (hConv == 0) {
     m_pServer->ReportStatus("Failed to connect to %s|%s. Error %u", pszService != nullptr ? pszService : "",
                             pszTopic != nullptr ? pszTopic : "", m_pServer->LastError());
@@ -50,8 +53,13 @@ HDDEDATA CDDEConv::Transact(const void* pData, uint32_t nSize, const char* pszIt
                             uint32_t nType) {
   CDdeInstance* pInstance = m_pServer->Instance();
   if (pInstance == nullptr || m_hConv == 0) return 0;
+  // No item is no handle; an item the instance cannot hold (over 255 bytes) fails the
+  // transaction with the instance's reason instead of going out as no item.
   CHSZ hszItem;
-  if (pszItem != nullptr) hszItem.Create(pInstance, pszItem);
+  if (pszItem != nullptr && *pszItem != '\0') {
+    hszItem.Create(pInstance, pszItem);
+    if (hszItem == 0) return 0;
+  }
   return pInstance->ClientTransaction(pData, nSize, m_hConv, hszItem, nFormat, nType, kTimeoutMs, nullptr);
 }
 

@@ -24,7 +24,7 @@ class CDDEConv : public CDDECountedObject {
   ~CDDEConv() override;
 
   // Opens the conversation; false (and a status report with the reason code) when the service
-  // is not there or refuses the topic. On success the server's list holds a reference.
+  // is not there, refuses the topic, or a name is longer than 255 bytes. On success the server's list holds a reference.
   virtual bool Connect(const char* pszService, const char* pszTopic);
   // Ends the conversation; the server's list drops its reference, which may destroy this object
   // (do not touch it afterwards unless you hold a reference). False when not connected.
@@ -33,7 +33,9 @@ class CDDEConv : public CDDECountedObject {
   virtual bool ReceiveAdvise(uint32_t nFormat, const char* pszTopic, const char* pszItem, const void* pData,
                              uint32_t nSize);
   // Asks for the item in the text format; on success arrData holds a copy of the answer. False
-  // (arrData empty) when refused, not answered in time, or not connected.
+  // (arrData empty) when refused, not answered in time, or not connected. An item name longer
+  // than 255 bytes fails every transaction before anything is sent (the instance's LastError is
+  // DMLERR_INVALIDPARAMETER, with the reason).
   virtual bool Request(const char* pszItem, std::vector<uint8_t>& arrData);
   // Starts an advise loop on the item in the text format; false when refused or not answered.
   virtual bool StartAdvise(const char* pszItem);

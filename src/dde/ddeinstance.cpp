@@ -4,10 +4,12 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +23,7 @@ namespace {
 // Tags of epoll entries: the kind in the high half, the listening socket or conversation below.
 constexpr uint64_t kTagListen = 1ull << 32;
 constexpr uint64_t kTagConn = 2ull << 32;
+constexpr uint64_t kTagTimer = 4ull << 32;
 constexpr size_t kMaxConnections = 256;
 // Frames of one conversation waiting behind a running callback.
 constexpr size_t kMaxQueuedFrames = 64;
@@ -31,6 +34,12 @@ std::string ErrnoText(const char* pszWhat) { return std::string(pszWhat) + ": " 
 bool PeerCredentials(int nFd, ucred* pCred) {
   socklen_t nLength = sizeof *pCred;
   return ::getsockopt(nFd, SOL_SOCKET, SO_PEERCRED, pCred, &nLength) == 0;
+}
+
+// A service-side connection whose partner has not yet sent a whole first frame.
+bool IsSilent(const CDdeConnection& conn) {
+  return !conn.IsClosed() && !conn.m_bClient && conn.m_eState == EDdeConnState::Accepted &&
+         conn.m_nDispatchDepth == 0 && conn.m_queFrames.empty();
 }
 
 uint32_t TimeoutError(uint32_t nType) {
@@ -63,6 +72,18 @@ CStatus CDdeInstance::Initialize(PFNDDECALLBACK fnCallback) {
     Fail(DMLERR_SYS_ERROR, ErrnoText("epoll_create1"));
     return CStatus::Error("DDE instance", m_strLastError);
   }
+  m_nTimerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  epoll_event timerEvent{};
+  timerEvent.events = EPOLLIN;
+  timerEvent.data.u64 = kTagTimer;
+  if (m_nTimerFd < 0 || ::epoll_ctl(m_nEpoll, EPOLL_CTL_ADD, m_nTimerFd, &timerEvent) != 0) {
+    Fail(DMLERR_SYS_ERROR, ErrnoText("timerfd"));
+    if (m_nTimerFd >= 0) ::close(m_nTimerFd);
+    m_nTimerFd = -1;
+    ::close(m_nEpoll);
+    m_nEpoll = -1;
+    return CStatus::Error("DDE instance", m_strLastError);
+  }
   m_dir = std::move(dir).Value();
   m_fnCallback = std::move(fnCallback);
   std::random_device random;
@@ -87,6 +108,8 @@ void CDdeInstance::Uninitialize() {
     ::close(service.nLockFd);
     m_arrServices.pop_back();
   }
+  ::close(m_nTimerFd);
+  m_nTimerFd = -1;
   ::close(m_nEpoll);
   m_nEpoll = -1;
   m_mapStrings.clear();
@@ -521,6 +544,12 @@ void CDdeInstance::WaitAndProcess(int nTimeoutMs) {
 }
 
 void CDdeInstance::HandleEvent(uint64_t nTag, uint32_t nEvents) {
+  if (nTag == kTagTimer) {
+    uint64_t nExpirations = 0;
+    (void)::read(m_nTimerFd, &nExpirations, sizeof nExpirations);
+    CloseSilentConnections();
+    return;
+  }
   if ((nTag & kTagListen) != 0 && (nTag & kTagConn) == 0) {
     int nListenFd = static_cast<int>(nTag & 0xFFFFFFFFu);
     for (const CService& service : m_arrServices) {
@@ -573,7 +602,45 @@ void CDdeInstance::AcceptAll(int nListenFd, const std::string& strService) {
     }
     CConnPtr pConn = AddConnection(nFd, false, EDdeConnState::Accepted);
     pConn->m_strService = strService;
+    pConn->m_tAccepted = std::chrono::steady_clock::now();
+    ArmSilenceTimer();
   }
+}
+
+void CDdeInstance::ArmSilenceTimer() {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> earliest;
+  for (const auto& [hConv, pConn] : m_mapConns) {
+    if (IsSilent(*pConn) && (!earliest || pConn->m_tAccepted < *earliest)) earliest = pConn->m_tAccepted;
+  }
+  itimerspec timer{};  // all zero: stopped
+  if (earliest) {
+    auto nLeft = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     *earliest + std::chrono::milliseconds(kFirstFrameTimeoutMs) - Clock::now())
+                     .count();
+    nLeft = std::max<decltype(nLeft)>(nLeft, 1000000);  // a deadline already past fires in 1 ms
+    timer.it_value.tv_sec = static_cast<time_t>(nLeft / 1000000000);
+    timer.it_value.tv_nsec = static_cast<long>(nLeft % 1000000000);
+  }
+  ::timerfd_settime(m_nTimerFd, 0, &timer, nullptr);
+}
+
+void CDdeInstance::CloseSilentConnections() {
+  const auto tCutOff = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFirstFrameTimeoutMs);
+  std::vector<CConnPtr> arrLate;
+  for (const auto& [hConv, pConn] : m_mapConns) {
+    if (IsSilent(*pConn) && pConn->m_tAccepted <= tCutOff) arrLate.push_back(pConn);
+  }
+  for (const CConnPtr& pConn : arrLate) {
+    if (!IsSilent(*pConn)) continue;
+    // A first frame that came while this program was busy elsewhere is served, not cut off.
+    HandleEvent(kTagConn | pConn->m_hConv, EPOLLIN);
+    if (!IsInitialized()) return;
+    if (!IsSilent(*pConn)) continue;
+    pConn->m_strError = "no first frame within " + std::to_string(kFirstFrameTimeoutMs) + " ms";
+    CloseConnection(pConn, false);
+  }
+  ArmSilenceTimer();
 }
 
 void CDdeInstance::Pump(const CConnPtr& pConn) {

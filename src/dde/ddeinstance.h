@@ -31,6 +31,10 @@ class CDdeInstance {
   // Waiting for a service to answer a connect or a wild connect; client transactions take
   // their own time-out.
   static constexpr int kDefaultConnectTimeoutMs = 5000;
+  // A partner that has not sent its first frame (Connect or WildConnect) this long after the
+  // service took its connection is cut off, so silent sockets cannot use up the connections a
+  // service takes. Partners of this library send it at once.
+  static constexpr int kFirstFrameTimeoutMs = 5000;
 
   CDdeInstance();
   ~CDdeInstance();  // Uninitialize
@@ -147,6 +151,10 @@ class CDdeInstance {
   void SendOrClose(const CConnPtr& pConn, const CDdeFrame& frame);
 
   void HandleEvent(uint64_t nTag, uint32_t nEvents);
+  // Sets the timer to the first-frame deadline of the earliest silent connection (or stops it).
+  void ArmSilenceTimer();
+  // Closes the connections that are past their first-frame deadline without a frame.
+  void CloseSilentConnections();
   void AcceptAll(int nListenFd, const std::string& strService);
   void Pump(const CConnPtr& pConn);
   void Dispatch(const CConnPtr& pConn, CDdeFrame& frame);
@@ -159,6 +167,7 @@ class CDdeInstance {
   uint32_t m_nId;
   uint64_t m_nToken = 0;
   int m_nEpoll = -1;
+  int m_nTimerFd = -1;  // timerfd in the epoll set: first-frame deadlines
   PFNDDECALLBACK m_fnCallback;
   std::optional<CDdeSocketDir> m_dir;
   int m_nConnectTimeoutMs = kDefaultConnectTimeoutMs;

@@ -1,6 +1,7 @@
 #include "dde/ddesocketdir.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +18,19 @@ constexpr char kSocketSuffix[] = ".sock";
 
 std::string ErrnoText(int nErrno) { return std::strerror(nErrno); }
 
+// $HOME, else the home folder of the user's account entry; "" when neither is known.
+std::string HomeFolder() {
+  if (const char* pszHome = std::getenv("HOME"); pszHome != nullptr && pszHome[0] == '/') return pszHome;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* pEntry = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr &&
+      pEntry->pw_dir != nullptr && pEntry->pw_dir[0] == '/') {
+    return pEntry->pw_dir;
+  }
+  return "";
+}
+
 }  // namespace
 
 CResult<CDdeSocketDir> CDdeSocketDir::Open() {
@@ -26,7 +40,18 @@ CResult<CDdeSocketDir> CDdeSocketDir::Open() {
   } else if (const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR"); pszRuntime != nullptr && *pszRuntime != '\0') {
     strPath = std::string(pszRuntime) + "/quorvel-dde";
   } else {
-    strPath = "/tmp/quorvel-dde-" + std::to_string(::geteuid());
+    // Not a fixed name in /tmp: any local user could create it first and keep this program from
+    // starting. The home folder is the user's own.
+    std::string strHome = HomeFolder();
+    if (strHome.empty()) {
+      return CStatus::Error("DDE folder", "no home folder; set QUORVEL_DDE_DIR or XDG_RUNTIME_DIR");
+    }
+    strPath = strHome + (strHome.back() == '/' ? "" : "/") + kHomeSubfolder;
+  }
+  if (strPath.size() > kMaxPathBytes) {
+    return CStatus::Error("DDE folder " + strPath, "path longer than " + std::to_string(kMaxPathBytes) +
+                                                      " bytes leaves no room for socket names; set "
+                                                      "QUORVEL_DDE_DIR to a shorter folder");
   }
   if (::mkdir(strPath.c_str(), 0700) != 0 && errno != EEXIST) {
     return CStatus::Error("DDE folder " + strPath, ErrnoText(errno));

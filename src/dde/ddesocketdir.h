@@ -1,7 +1,7 @@
 // CDdeSocketDir: the private per-user folder where every registered service has its socket
 // ("<name>.sock") and its registration lock ("<name>.lock"). Names are kept without regard to
 // case. The folder is $QUORVEL_DDE_DIR when set, else $XDG_RUNTIME_DIR/quorvel-dde, else
-// /tmp/quorvel-dde-<uid>. Plain value; any thread.
+// .quorvel-dde in the user's home folder. Plain value; any thread.
 #pragma once
 
 #include <string>
@@ -12,8 +12,13 @@
 
 class CDdeSocketDir {
  public:
+  static constexpr char kHomeSubfolder[] = ".quorvel-dde";
+  // Longest folder path: a socket address holds 107 bytes, and service names need room after it.
+  static constexpr size_t kMaxPathBytes = 72;
+
   // Finds the folder, creates it (mode 0700) when missing and checks that it is a real folder
-  // owned by this user that nobody else can write to. Fails with the reason otherwise.
+  // owned by this user that no other user can write to (no group or other write permission).
+  // Fails with the reason otherwise, and when its path is longer than kMaxPathBytes.
   static CResult<CDdeSocketDir> Open();
 
   const std::string& Path() const { return m_strPath; }

@@ -146,10 +146,12 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_PASSWORD, request.strPassword.c_str());
   }
 
-  // Operators leave the program running for days; a store that never answers must not hold it.
+  // Operators leave the program running for days; a store that never answers must not hold it,
+  // and neither may one that keeps a reply alive a byte at a time: the overall deadline.
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_settings.nConnectTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_settings.nStallTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, m_settings.nRequestTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.nMaxReplyBytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
@@ -167,5 +169,8 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     return reply;
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.nHttpStatus);
+  char* pszContentType = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &pszContentType) == CURLE_OK && pszContentType != nullptr)
+    reply.strContentType = pszContentType;
   return reply;
 }

@@ -21,7 +21,8 @@ struct CHttpRequest {
 struct CHttpReply {
   CStatus status;       // failure below HTTP (name, connection, TLS, time-out, size limit)
   long nHttpStatus = 0; // valid when status.IsOk()
-  std::string strBody;
+  std::string strContentType;  // the Content-Type header as sent; "" when there was none
+  std::string strBody;         // the bytes as sent; CReplyText makes text of them
 };
 
 class CHttpTransport {

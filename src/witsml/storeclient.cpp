@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "witsml/httptransport.h"
+#include "witsml/replytext.h"
 #include "witsml/soapenvelope.h"
 #include "witsml/soapreply.h"
 #include "witsml/storeendpoint.h"
@@ -70,6 +71,11 @@ CStoreAnswer CStoreClient::PostToStore(const CResult<CStoreEndpoint>& endpoint, 
     return CStoreAnswer::Failed(CStoreAnswer::EFailure::HttpStatus, std::move(reason), reply.nHttpStatus);
   }
 
+  // Line breaks go from the decoded text only: in UTF-16 their bytes are parts of characters.
+  if (CStatus text = CReplyText::ToUtf8(reply.strBody, reply.strContentType); !text.IsOk()) {
+    m_transportLog.WriteTransportError(text.ToString());
+    return CStoreAnswer::Failed(CStoreAnswer::EFailure::Transport, text);
+  }
   // The reply as read stays intact in case it holds no result document.
   RemoveLineBreaks(reply.strBody);
   m_strScratch.assign(reply.strBody);

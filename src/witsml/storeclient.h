@@ -25,11 +25,12 @@ class CStoreClient {
 
   // Sends one operation element to endpoint (read from the Server field strServer). On status 200
   // Response() is the result document (the text of XMLout or CapabilitiesOut), or the whole reply
-  // when it has neither (a GetVersion answer, a fault), CR and LF removed, and the answer carries
-  // the store's Result code. Response() is emptied first, so after any failure it is empty and an
-  // earlier answer is never taken for this one. Fails with: an unusable Server field (the reason
-  // endpoint holds), a failure below HTTP (both also written to the transport log), an HTTP
-  // status other than 200. The SuppMsgOut of a negative Result goes to the transport log too.
+  // when it has neither (a GetVersion answer, a fault), as UTF-8 text (CReplyText) with CR and LF
+  // removed, and the answer carries the store's Result code. Response() is emptied first, so
+  // after any failure it is empty and an earlier answer is never taken for this one. Fails with:
+  // an unusable Server field (the reason endpoint holds), a failure below HTTP or a reply that is
+  // not text in its encoding (these also written to the transport log), an HTTP status other
+  // than 200. The SuppMsgOut of a negative Result goes to the transport log too.
   CStoreAnswer PostToStore(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
                            const std::string& strUserID, const std::string& strPassword,
                            const std::string& strRequest);

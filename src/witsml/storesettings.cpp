@@ -21,6 +21,7 @@ CStoreSettings CStoreSettings::Load(const CProfile& profile) {
   settings.strCaBundle = profile.GetProfileString(kSection, "CA Bundle", "");
   settings.nConnectTimeoutSeconds = PositiveOr(profile, "Connect Timeout", settings.nConnectTimeoutSeconds);
   settings.nStallTimeoutSeconds = PositiveOr(profile, "Stall Timeout", settings.nStallTimeoutSeconds);
+  settings.nRequestTimeoutSeconds = PositiveOr(profile, "Request Timeout", settings.nRequestTimeoutSeconds);
   constexpr long long kMegabyte = 1024LL * 1024;
   settings.nMaxReplyBytes =
       PositiveOr(profile, "Max Reply MB", static_cast<long>(settings.nMaxReplyBytes / kMegabyte)) * kMegabyte;

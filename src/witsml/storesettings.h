@@ -17,11 +17,14 @@ struct CStoreSettings {
   std::string strCaBundle;        // extra trusted CA certificates (PEM file); empty: system store
   long nConnectTimeoutSeconds = 30;
   long nStallTimeoutSeconds = 120;  // a reply that sends nothing for this long is abandoned
+  // No request, however steadily its reply trickles in, holds the program longer than this.
+  // Generous: a reply at the size cap over a slow line still fits.
+  long nRequestTimeoutSeconds = 1800;
   long long nMaxReplyBytes = 1024LL * 1024 * 1024;
   std::string strTransportLogPath = "witlog.txt";
 
   // Reads section "Store" of the settings file ("Default Server", "Provider Domain", "CA Bundle",
-  // "Connect Timeout", "Stall Timeout", "Max Reply MB", "Transport Log"). A missing key, or a
-  // number that is not positive, keeps the default.
+  // "Connect Timeout", "Stall Timeout", "Request Timeout", "Max Reply MB", "Transport Log"). A
+  // missing key, or a number that is not positive, keeps the default.
   static CStoreSettings Load(const CProfile& profile);
 };

@@ -32,6 +32,17 @@ TEST_F(CliNotifyTest, NoticeReachesCompanion) {
             "connect REFRESHWITS\nrequest UWI 4711\nanswer Well 4711\nadvise start Well 4711\ndisconnect\n");
 }
 
+TEST_F(CliNotifyTest, UwiTooLongForTheRequestItemSendsNothingAndFails) {
+  CChildProcess companion;
+  ASSERT_TRUE(companion.Start({BinPath("quorvel-companion"), "--log", m_tempDir.File("companion.log")}));
+  ASSERT_TRUE(companion.WaitReady());
+  std::string strOutput;
+  EXPECT_EQ(RunCli({"notify", std::string(260, '7')}, strOutput), 1);
+  EXPECT_EQ(strOutput, "");
+  companion.Stop();
+  EXPECT_EQ(ReadWholeFile(m_tempDir.File("companion.log")), "connect REFRESHWITS\ndisconnect\n");
+}
+
 TEST_F(CliNotifyTest, AbsentCompanionFailsWithExitCode) {
   std::string strOutput;
   EXPECT_EQ(RunCli({"notify", "4711"}, strOutput), 1);

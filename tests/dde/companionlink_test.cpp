@@ -77,6 +77,47 @@ TEST_F(CompanionLinkTest, RefusedRequestIsFollowedByDisconnectWithoutAdvise) {
   EXPECT_EQ(CompanionEvents(), arrExpected);
 }
 
+// Names travel as string handles of at most 255 bytes. One over the limit fails its transaction;
+// it never reaches the companion as an empty name.
+struct CLongNameCase {
+  const char* pszName;
+  size_t nUwiLength;
+  std::vector<std::string> arrEvents;  // "<uwi>" and "<name>" stand for the long texts
+  bool bRequestSent;
+};
+
+TEST_F(CompanionLinkTest, NamesOverTheHandleLimitFailInsteadOfGoingOutEmpty) {
+  const CLongNameCase arrCases[] = {
+      {"LongestItemAndNameFit", 250,
+       {"connect REFRESHWITS", "request UWI <uwi>", "answer Well <uwi>", "advise start Well <uwi>", "disconnect"},
+       true},
+      {"AnsweredNameOneByteOver", 251, {"connect REFRESHWITS", "request UWI <uwi>", "answer Well <uwi>", "disconnect"},
+       true},
+      {"RequestItemOneByteOver", 252, {"connect REFRESHWITS", "disconnect"}, false},
+  };
+  StartCompanion();
+  CCompanionLink link;
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
+  int nConversations = 0;
+  for (const CLongNameCase& c : arrCases) {
+    std::string strUWI(c.nUwiLength, 'U');
+    EXPECT_TRUE(link.NotifyCompanion(strUWI)) << c.pszName;
+    EXPECT_EQ(link.RequestStatus().IsOk(), c.bRequestSent) << c.pszName;
+    if (!c.bRequestSent) {
+      EXPECT_NE(link.RequestStatus().Message().find("255 bytes"), std::string::npos) << c.pszName;
+    }
+    std::vector<std::string> arrEvents = CompanionEvents(++nConversations);
+    std::vector<std::string> arrLast;
+    for (size_t i = 0; i < arrEvents.size(); ++i) {
+      if (arrEvents[i] == "connect REFRESHWITS") arrLast.clear();
+      std::string strEvent = arrEvents[i];
+      if (size_t nAt = strEvent.find(strUWI); nAt != std::string::npos) strEvent.replace(nAt, strUWI.size(), "<uwi>");
+      arrLast.push_back(strEvent);
+    }
+    EXPECT_EQ(arrLast, c.arrEvents) << c.pszName;
+  }
+}
+
 TEST_F(CompanionLinkTest, TwoNoticesOpenTwoConversations) {
   StartCompanion();
   CCompanionLink link;

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dde/ddeframe.h"
+#include "dde/ddeinstance.h"
 #include "dde/ddesocketdir.h"
 #include "ddetestsupport.h"
 
@@ -127,6 +130,49 @@ TEST_F(CDdeProcessTest, WellFormedConnectFromRawSocketIsAnswered) {
   EXPECT_EQ(SendRaw(socketPath.Value(), EncodedFrame(EDdeFrameKind::Connect, "System")), "answered");
 }
 
+// Partners that connect and never say a word: more of them than a service takes at once. They are
+// cut off after the first-frame time-out, and a real partner gets in again. The waits are
+// guards against a hang, many times the time-out.
+TEST_F(CDdeProcessTest, SilentConnectionsAreCutOffAndDoNotLockOthersOut) {
+  StartPeer(kPeer);
+  std::string strSocket = CDdeSocketDir::Open().Value().SocketPath(kPeer).Value();
+  constexpr int kSilent = 300;
+  std::vector<int> arrSilent;
+  for (int i = 0; i < kSilent; ++i) {
+    int nFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, strSocket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(nFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    arrSilent.push_back(nFd);
+  }
+
+  CRecordingServer server;
+  ASSERT_TRUE(server.Initialize("TESTER"));
+  const auto tGiveUp = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(6 * CDdeInstance::kFirstFrameTimeoutMs);
+  bool bConnected = false;
+  while (!bConnected && std::chrono::steady_clock::now() < tGiveUp) {
+    CConvRef<> conv(&server);
+    bConnected = conv->Connect(kPeer, "System");
+    if (!bConnected) ::usleep(200 * 1000);
+  }
+  EXPECT_TRUE(bConnected) << "the silent connections kept the service closed to others";
+
+  // Every silent socket was closed by the service.
+  std::vector<pollfd> arrOpen;
+  for (int nFd : arrSilent) arrOpen.push_back(pollfd{nFd, POLLIN, 0});
+  while (!arrOpen.empty() && std::chrono::steady_clock::now() < tGiveUp) {
+    if (::poll(arrOpen.data(), arrOpen.size(), 200) <= 0) continue;
+    std::erase_if(arrOpen, [](const pollfd& watch) {
+      char c = 0;
+      return watch.revents != 0 && ::recv(watch.fd, &c, 1, MSG_DONTWAIT) == 0;
+    });
+  }
+  EXPECT_EQ(arrOpen.size(), 0u) << "silent connections still open";
+  for (int nFd : arrSilent) ::close(nFd);
+}
+
 // ---- another user -----------------------------------------------------------------------------
 
 struct CUserCase {
@@ -182,6 +228,70 @@ TEST_F(CDdeProcessTest, FolderOpenToOtherUsersIsRefused) {
   EXPECT_NE(dir.Status().Message().find("writable by other users"), std::string::npos);
   CRecordingServer server;
   EXPECT_FALSE(server.Initialize("TESTER"));
+}
+
+// Sets an environment variable (nullptr: removes it) for the life of the object.
+class CScopedEnv {
+ public:
+  CScopedEnv(const char* pszName, const char* pszValue) : m_strName(pszName) {
+    if (const char* pszOld = std::getenv(pszName)) m_strOld = pszOld, m_bHadOld = true;
+    if (pszValue != nullptr) ::setenv(pszName, pszValue, 1); else ::unsetenv(pszName);
+  }
+  ~CScopedEnv() {
+    if (m_bHadOld) ::setenv(m_strName.c_str(), m_strOld.c_str(), 1); else ::unsetenv(m_strName.c_str());
+  }
+
+ private:
+  std::string m_strName;
+  std::string m_strOld;
+  bool m_bHadOld = false;
+};
+
+struct CFolderCase {
+  const char* pszName;
+  bool bRuntimeDir;            // XDG_RUNTIME_DIR set (to <temp>/run)
+  std::string strHome;         // HOME below the temp folder
+  const char* pszFolder;       // expected folder below the temp folder; nullptr: Open fails
+  const char* pszReason;       // part of the failure text
+};
+
+// Without QUORVEL_DDE_DIR: the runtime folder, else a folder in the user's own home, never a
+// fixed name in /tmp that another user could have made first.
+TEST_F(CDdeProcessTest, FolderWithoutOwnSettingIsTheRuntimeOrTheHomeFolder) {
+  const std::string strLongHome(CDdeSocketDir::kMaxPathBytes, 'h');
+  const CFolderCase arrCases[] = {
+      {"RuntimeFolder", true, "home", "run/quorvel-dde", nullptr},
+      {"HomeFolderWithoutRuntimeFolder", false, "home", "home/.quorvel-dde", nullptr},
+      {"HomeTooLongForSocketNames", false, strLongHome, nullptr, "QUORVEL_DDE_DIR"},
+  };
+  CScopedEnv noOwnDir("QUORVEL_DDE_DIR", nullptr);
+  for (const CFolderCase& c : arrCases) {
+    std::string strRun = m_tempDir.File("run");
+    std::string strHome = m_tempDir.File(c.strHome);
+    ::mkdir(strRun.c_str(), 0700);
+    ::mkdir(strHome.c_str(), 0700);
+    CScopedEnv runtime("XDG_RUNTIME_DIR", c.bRuntimeDir ? strRun.c_str() : nullptr);
+    CScopedEnv home("HOME", strHome.c_str());
+    CResult<CDdeSocketDir> dir = CDdeSocketDir::Open();
+    if (c.pszFolder == nullptr) {
+      ASSERT_FALSE(dir.IsOk()) << c.pszName << ": " << dir.Value().Path();
+      EXPECT_NE(dir.Status().Message().find(c.pszReason), std::string::npos) << c.pszName << ": " << dir.Status().ToString();
+      continue;
+    }
+    ASSERT_TRUE(dir.IsOk()) << c.pszName << ": " << dir.Status().ToString();
+    EXPECT_EQ(dir.Value().Path(), m_tempDir.File(c.pszFolder)) << c.pszName;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.Value().Path().c_str(), &st), 0) << c.pszName;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.pszName;
+  }
+  // The service works there between two processes.
+  CScopedEnv home("HOME", m_tempDir.File("home").c_str());
+  CScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  StartPeer(kPeer);
+  CRecordingServer server;
+  ASSERT_TRUE(server.Initialize("TESTER"));
+  CConvRef<> conv(&server);
+  EXPECT_TRUE(conv->Connect(kPeer, "System"));
 }
 
 TEST_F(CDdeProcessTest, FolderIsCreatedPrivate) {

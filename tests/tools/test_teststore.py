@@ -393,6 +393,8 @@ class FaultTest(unittest.TestCase):
              and int(r.getheader("Content-Length")) == len(b)),
             ("raw", {"kind": "raw", "body": "<x>exact</x>", "status": 200, "contentType": "text/plain"},
              lambda s, r, b: (s, b, r.getheader("Content-Type")) == (200, b"<x>exact</x>", "text/plain")),
+            ("raw encoded", {"kind": "raw", "body": "<x>\u010a\u00f8</x>", "encoding": "utf-16-le"},
+             lambda s, r, b: (s, b) == (200, "<x>\u010a\u00f8</x>".encode("utf-16-le"))),
             ("redirect", {"kind": "redirect", "status": 302, "location": "https://127.0.0.1:1/"},
              lambda s, r, b: (s, r.getheader("Location")) == (302, "https://127.0.0.1:1/")),
         ]
@@ -450,6 +452,28 @@ class FaultTest(unittest.TestCase):
                 self.assertTrue(0 < len(received) < length, (len(received), length))
             finally:
                 connection.close()
+
+    def test_trickle_sends_one_blank_per_interval_then_the_whole_answer(self):
+        with STORE.control(fault={"kind": "trickle", "interval": 0.1, "seconds": 1}, faultCount=1):
+            connection = STORE.connect(timeout=5)
+            try:
+                connection.request("POST", "/", body=GET_VERSION_BODY, headers={"Authorization": basic()})
+                response = connection.getresponse()
+                self.assertEqual(response.status, 200)
+                pieces = []
+                while True:
+                    piece = response.read1(65536)
+                    if not piece:
+                        break
+                    pieces.append(piece)
+            finally:
+                connection.close()
+        body = b"".join(pieces)
+        self.assertEqual(int(response.getheader("Content-Length")), len(body))
+        self.assertTrue(body.startswith(b" " * 10) and body[10:].startswith(b"<?xml"), body[:40])
+        self.assertIn("1.4.1.1", soap_parts(body[10:])["Result"])
+        # The blanks came one at a time, not as one block.
+        self.assertGreater(len(pieces), 5)
 
     def test_untrusted_certificate_fails_verification_with_the_store_ca(self):
         with STORE.control(certificate="untrusted"):

@@ -3,6 +3,8 @@
 // demo data, through our own SOAP answers and through a SOAP stack nobody here wrote.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +19,30 @@
 #include "witsml/transportlog.h"
 
 namespace {
+
+// A JSON string of UTF-8 text (characters of the Basic Multilingual Plane), all ASCII: the store
+// reads its control file whatever the locale.
+std::string JsonString(const std::string& strText) {
+  std::string strOut = "\"";
+  char szEscape[8];
+  for (size_t i = 0; i < strText.size(); ++i) {
+    unsigned nChar = static_cast<unsigned char>(strText[i]);
+    if (nChar >= 0xE0) {
+      nChar = ((nChar & 0x0F) << 12) | ((strText[i + 1] & 0x3F) << 6) | (strText[i + 2] & 0x3F);
+      i += 2;
+    } else if (nChar >= 0xC0) {
+      nChar = ((nChar & 0x1F) << 6) | (strText[i + 1] & 0x3F);
+      i += 1;
+    }
+    if (nChar < 0x20 || nChar >= 0x7F || nChar == '"' || nChar == '\\') {
+      std::snprintf(szEscape, sizeof szEscape, "\\u%04X", nChar);
+      strOut += szEscape;
+    } else {
+      strOut += static_cast<char>(nChar);
+    }
+  }
+  return strOut + "\"";
+}
 
 // One running store, one session on the real transport, settings tuned per test.
 class StoreIntegrationTest : public ::testing::Test {
@@ -192,6 +218,53 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       EXPECT_EQ(m_pSession->Response(), c.szResponse) << c.szName;
     }
   }
+}
+
+// Replies in another encoding than UTF-8 reach the program as UTF-8 text. A UTF-16 version
+// answer whose character U+010A holds the byte of a line feed, with real line breaks too: Connect
+// still finds the version. A Latin-1 well list declared only in the HTTP header: the name is
+// intact.
+TEST_F(StoreIntegrationTest, RepliesInOtherEncodingsArriveAsUtf8) {
+  std::string strVersionReply =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+      "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
+      "<S:Header><note>\u010Aerven\u0101</note></S:Header>\r\n<S:Body>"
+      "<ns1:WMLS_GetVersionResponse xmlns:ns1=\"http://www.witsml.org/message/120\">"
+      "<Result>1.4.1.1 (\u010Aerven)</Result></ns1:WMLS_GetVersionResponse></S:Body></S:Envelope>\r\n";
+  m_pStore->SetControl(R"({"fault": {"kind": "raw", "encoding": "utf-16", "contentType": "text/xml", "body": )" +
+                       JsonString(strVersionReply) + R"(}, "faultCount": 1})");
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
+  EXPECT_EQ(m_pSession->Version(), "1.4.1.1 (\u010Aerven)");
+
+  std::string strWellsReply =
+      "<S:Envelope xmlns:S='http://schemas.xmlsoap.org/soap/envelope/'><S:Body>"
+      "<ns1:WMLS_GetFromStoreResponse xmlns:ns1='http://www.witsml.org/message/120'><Result>1</Result>"
+      "<XMLout>&lt;wells&gt;&lt;well uid=&quot;w1&quot;&gt;&lt;name&gt;Sn\u00F8hvit&lt;/name&gt;&lt;/well&gt;"
+      "&lt;/wells&gt;</XMLout></ns1:WMLS_GetFromStoreResponse></S:Body></S:Envelope>";
+  m_pStore->SetControl(R"({"fault": {"kind": "raw", "encoding": "latin-1", "contentType": "text/xml; charset=ISO-8859-1", "body": )" +
+                       JsonString(strWellsReply) + R"(}, "faultCount": 1})");
+  std::string strQuery = "<wells><well><name/></well></wells>";
+  EscapeQuery(strQuery);
+  ASSERT_TRUE(m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("well", strQuery, EReturnElements::All)).IsOk())
+      << Log();
+  CResult<CNodeList> names = m_pSession->LoadResponseDocument().SelectNodes("//wells/well/name");
+  ASSERT_TRUE(names.IsOk());
+  ASSERT_EQ(names.Value().size(), 1u) << m_pSession->Response();
+  EXPECT_EQ(GetNodeText(names.Value()[0]), "Sn\u00F8hvit");
+}
+
+// A store that sends a blank every half second never trips the stall time-out; the request's
+// deadline ends it, reported like the other time-outs.
+TEST_F(StoreIntegrationTest, TrickledAnswerIsAbandonedAtTheRequestDeadline) {
+  m_settings.nStallTimeoutSeconds = 3;
+  m_settings.nRequestTimeoutSeconds = 5;
+  MakeSession();
+  m_pStore->SetControl(R"({"fault": {"kind": "trickle", "interval": 0.5, "seconds": 120}, "faultCount": 1})");
+  auto tStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PostVersion());
+  EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(20));
+  EXPECT_NE(Log().find("timed out"), std::string::npos) << Log();
+  EXPECT_EQ(m_pSession->Response(), "");
 }
 
 TEST_F(StoreIntegrationTest, HundredMegabyteAnswerIsReadAndSelected) {

@@ -13,8 +13,10 @@ can answer an auth challenge on the same connection.
 state-dir/control.json is read on every request (write it whole, e.g. write a scratch file and rename):
     "fault": {"kind": "status", "status": 503, "body": "text"} | {"kind": "malformed"} | {"kind": "truncated"}
              | {"kind": "slow", "seconds": 5} | {"kind": "stall", "seconds": 30} | {"kind": "drop"}
+             | {"kind": "trickle", "interval": 0.5, "seconds": 30}
              | {"kind": "huge", "megabytes": 100} | {"kind": "raw", "body": "...", "status": 200,
-             "contentType": "text/xml"} | {"kind": "redirect", "status": 302, "location": "https://..."}
+             "contentType": "text/xml", "encoding": "utf-16"}
+             | {"kind": "redirect", "status": 302, "location": "https://..."}
     "faultCount": N          the fault hits the next N requests only (drop and slow act before the
                              credentials are checked, the others after, on authorised requests only)
     "rowCap": N              most data rows per log answer; a cut answer has Result 2
@@ -402,11 +404,26 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
             self.writer.flush()
             time.sleep(float(fault.get("seconds", 30)))
             return False
+        if kind == "trickle":
+            # Never silent long enough for a stall time-out: one blank per interval, then the answer.
+            status, body = self.store_answer(request, control)
+            data = body.encode("utf-8")
+            interval = max(0.01, float(fault.get("interval", 0.5)))
+            blanks = max(1, int(float(fault.get("seconds", 30)) / interval))
+            self.send_head(status, [("Content-Type", XML_CONTENT_TYPE)], blanks + len(data))
+            self.writer.flush()
+            for _ in range(blanks):
+                time.sleep(interval)
+                self.writer.write(b" ")
+                self.writer.flush()
+            self.writer.write(data)
+            self.writer.flush()
+            return True
         if kind == "huge":
             self.send_huge(request, float(fault.get("megabytes", 100)))
             return True
         if kind == "raw":
-            body = str(fault.get("body", "")).encode("utf-8")
+            body = str(fault.get("body", "")).encode(fault.get("encoding", "utf-8"))
             self.send(int(fault.get("status", 200)), [("Content-Type", fault.get("contentType", XML_CONTENT_TYPE))],
                       body)
             return True

@@ -28,7 +28,9 @@ class CCliContext {
   CStoreSettings StoreSettings() const;
 
   // A secret from the environment variable, else typed at the terminal without echo after
-  // strPrompt; "" when neither is available (no terminal: nothing waits).
+  // strPrompt; "" when neither is available (no terminal: nothing waits). The terminal's modes
+  // are restored on every way out, a signal that ends the program at the prompt (Ctrl-C, TERM,
+  // HUP, QUIT) included.
   static std::string ReadSecret(const char* pszEnvironmentName, const std::string& strPrompt);
 
   // The folder of the running program, without a trailing slash.

@@ -26,6 +26,11 @@ int RunNotifyCommand(CCliContext& context) {
               << " did not take the conversation (" << link.Client().Instance()->LastErrorText() << ")\n";
     return 1;
   }
+  if (!link.RequestStatus().IsOk()) {
+    std::cerr << "No notice sent: the request item \"" << CCompanionLink::kUwiItemPrefix << "\" + UWI cannot be sent ("
+              << link.RequestStatus().Message() << ")\n";
+    return 1;
+  }
   std::cout << "Notice sent to " << CCompanionLink::kCompanionService << "|" << CCompanionLink::kRefreshTopic
             << ": UWI " << strUWI << "\n";
   return 0;
