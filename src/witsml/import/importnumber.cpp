@@ -14,8 +14,11 @@ std::optional<double> ParseWholeNumber(std::string_view strText, bool bRemoveCom
   const char* pBegin = strNumber.data();
   const char* pEnd = pBegin + strNumber.size();
   // from_chars takes no "+" sign; stores may write one.
-  if (pBegin != pEnd && *pBegin == '+') ++pBegin;
-  if (pBegin == pEnd || *pBegin == '+') return std::nullopt;
+  if (pBegin != pEnd && *pBegin == '+') {
+    ++pBegin;
+    if (pBegin != pEnd && (*pBegin == '+' || *pBegin == '-')) return std::nullopt;
+  }
+  if (pBegin == pEnd) return std::nullopt;
   double dValue = 0.0;
   std::from_chars_result result = std::from_chars(pBegin, pEnd, dValue);
   if (result.ec != std::errc() || result.ptr != pEnd || !std::isfinite(dValue)) return std::nullopt;

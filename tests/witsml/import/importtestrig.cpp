@@ -110,6 +110,28 @@ void CImportTestRig::Exec(const std::string& strSQL) {
   EXPECT_TRUE(status.IsOk()) << strSQL << "\n" << status.ToString();
 }
 
+void CImportTestRig::RefuseWrites(const std::string& strName, const std::string& strEvent, const std::string& strTable,
+                                  const std::string& strCondition) {
+  if (m_eDriver == EDriver::SQLite) {
+    Exec("CREATE TRIGGER " + strName + " BEFORE " + strEvent + " ON " + strTable + " WHEN " + strCondition +
+         " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    return;
+  }
+  Exec("CREATE FUNCTION " + strName + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused by the test'; END $$ "
+       "LANGUAGE plpgsql");
+  Exec("CREATE TRIGGER " + strName + " BEFORE " + strEvent + " ON " + strTable + " FOR EACH ROW WHEN (" + strCondition +
+       ") EXECUTE FUNCTION " + strName + "()");
+}
+
+void CImportTestRig::AllowWrites(const std::string& strName, const std::string& strTable) {
+  if (m_eDriver == EDriver::SQLite) {
+    Exec("DROP TRIGGER " + strName);
+    return;
+  }
+  Exec("DROP TRIGGER " + strName + " ON " + strTable);
+  Exec("DROP FUNCTION " + strName + "()");
+}
+
 std::string SourceFile(const std::string& strRelative) {
   return ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/" + strRelative);
 }

@@ -67,6 +67,12 @@ class CImportTestRig {
   CResponseDocument FetchWhole(const std::string& strType, const std::string& strQuery);
   // Runs a statement on the test database; fails the test when it fails.
   void Exec(const std::string& strSQL);
+  // A trigger named strName that makes the database refuse strEvent ("INSERT", "UPDATE") on
+  // strTable for rows meeting strCondition (on NEW) with the text "refused by the test"; and its
+  // removal. Both databases, each in its own dialect.
+  void RefuseWrites(const std::string& strName, const std::string& strEvent, const std::string& strTable,
+                    const std::string& strCondition);
+  void AllowWrites(const std::string& strName, const std::string& strTable);
 
  private:
   EDriver m_eDriver;

@@ -177,26 +177,13 @@ TEST_P(TrajectoryImportTest, GrowingStoreEndsWithExactlyItsStationsForEachTrajec
 // pass replaces the stations the failed one left and completes the trajectory.
 TEST_P(TrajectoryImportTest, FailedWriteKeepsTheMarkAndTheNextPassCompletes) {
   Start(EStoreData::Fixtures);
-  std::string strCondition = "NEW.UWI = '" + m_strUWI + "' AND NEW.MEASURED_DEPTH > 300";
-  if (GetParam() == EDriver::SQLite) {
-    m_pRig->Exec("CREATE TRIGGER q_refuse_station BEFORE INSERT ON LV_DIRECTIONAL_SURVEY_POINT WHEN " + strCondition +
-                 " BEGIN SELECT RAISE(ABORT, 'station refused by the test'); END");
-  } else {
-    m_pRig->Exec("CREATE FUNCTION q_refuse_station() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                 "'station refused by the test'; END $$ LANGUAGE plpgsql");
-    m_pRig->Exec("CREATE TRIGGER q_refuse_station BEFORE INSERT ON LV_DIRECTIONAL_SURVEY_POINT FOR EACH ROW WHEN (" +
-                 strCondition + ") EXECUTE FUNCTION q_refuse_station()");
-  }
+  m_pRig->RefuseWrites("q_refuse_station", "INSERT", "LV_DIRECTIONAL_SURVEY_POINT",
+                       "NEW.UWI = '" + m_strUWI + "' AND NEW.MEASURED_DEPTH > 300");
   CTrajectoryImportReport failed = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
-  if (GetParam() == EDriver::SQLite) {
-    m_pRig->Exec("DROP TRIGGER q_refuse_station");
-  } else {
-    m_pRig->Exec("DROP TRIGGER q_refuse_station ON LV_DIRECTIONAL_SURVEY_POINT");
-    m_pRig->Exec("DROP FUNCTION q_refuse_station()");
-  }
+  m_pRig->AllowWrites("q_refuse_station", "LV_DIRECTIONAL_SURVEY_POINT");
   ASSERT_EQ(failed.arrTrajectories.size(), 2u);
   EXPECT_FALSE(failed.arrTrajectories[0].status.IsOk());
-  EXPECT_NE(failed.ErrorLines().at(0).find("station refused by the test"), std::string::npos)
+  EXPECT_NE(failed.ErrorLines().at(0).find("refused by the test"), std::string::npos)
       << failed.ErrorLines().at(0);
   EXPECT_EQ(failed.arrTrajectories[0].nStationsAdded, 3);
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
