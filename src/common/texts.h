@@ -48,6 +48,10 @@ inline constexpr char kOldUwiCaption[] = "Old UWI - removed";
 inline constexpr char kDbErrorCaption[] = "DB Error";
 inline constexpr char kRecentWellsNotSaved[] = "The recent wells could not be saved in the settings file:\n";
 
+// Well lookup (the database well of the chosen UWI is missing; the pass stops).
+inline constexpr char kWellNotFoundPrefix[] = "Well ";
+inline constexpr char kWellNotFoundSuffix[] = " not found";
+
 // Log import report lines (%1, %2: filled in by the importer).
 inline constexpr char kLogNullValueNotNumber[] = "The null value \"%2\" of curve %1 is not a number; -999.25 is used.";
 inline constexpr char kLogIndexUnitUnknown[] =

@@ -17,6 +17,7 @@ struct CCurveRef {
 struct CImportSelection {
   std::string strWellUid;
   std::string strWellboreUid;
+  std::string strRigUid;                       // empty when no rig is ticked
   std::vector<std::string> arrTrajectoryUids;  // in tick order
   std::string strLogUid;
   std::vector<CCurveRef> arrCurves;            // in tick order
