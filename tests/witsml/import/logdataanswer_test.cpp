@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Answer("", "<mnemonicList>DEPT,GR,ROP</mnemonicList><unitList>m,gAPI,m/h</unitList>"
                                "<data>100,2016-10-05T01:52:32.000Z,5.0460284E-06</data>"),
                     CLogDataAnswer::EColumns::MnemonicList, "m", {100}, {{nullopt, 5.0460284e-06}}, 0, {true, true}}),
-    [](const ::testing::TestParamInfo<CAnswerCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<CAnswerCase>& param) { return std::string(param.param.pszName); });
 
 // The Energistics example lists "Max - Min TQ" twice: ticked twice, each takes its own column.
 TEST(LogDataAnswerDuplicateTest, ARepeatedMnemonicTakesItsColumnsInTurn) {

@@ -285,6 +285,6 @@ TEST_P(LogImportTest, GrowingStoreEndsWithExactlyItsSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LogImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
-                         [](const ::testing::TestParamInfo<EDriver>& info) { return DriverName(info.param); });
+                         [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 
 }  // namespace

@@ -216,6 +216,6 @@ TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrajectoryImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
-                         [](const ::testing::TestParamInfo<EDriver>& info) { return DriverName(info.param); });
+                         [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 
 }  // namespace

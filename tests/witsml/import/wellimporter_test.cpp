@@ -128,6 +128,6 @@ TEST_P(WellStepsTest, MissingDatabaseWellStopsThePassWhenARigIsTicked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WellStepsTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
-                         [](const ::testing::TestParamInfo<EDriver>& info) { return DriverName(info.param); });
+                         [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 
 }  // namespace
