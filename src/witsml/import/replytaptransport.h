@@ -16,8 +16,13 @@ class CReplyTapTransport : public CHttpTransport {
 
   // The body of the last reply (empty after a failure below HTTP, or before any request).
   const std::string& LastBody() const { return m_strLastBody; }
+  // The last failure below HTTP (OK when there was none) and the last HTTP status (0 then).
+  const CStatus& LastTransportStatus() const { return m_lastStatus; }
+  long LastHttpStatus() const { return m_nLastHttpStatus; }
 
  private:
   CHttpTransport& m_inner;
   std::string m_strLastBody;
+  CStatus m_lastStatus;
+  long m_nLastHttpStatus = 0;
 };

@@ -12,8 +12,13 @@ CResult<CStoreAnswer> CSessionStoreQuery::GetFromStore(const std::string& strObj
   const std::string strContext = "GetFromStore " + strObjectType;
   std::string strQuery = strQueryXml;
   EscapeQuery(strQuery);
-  if (!m_session.PostToStore(CSoapEnvelope::BuildGetFromStore(strObjectType, strQuery, eReturn)))
-    return CStatus::Error(strContext, "the store could not be reached or refused the request (see witlog.txt)");
+  if (!m_session.PostToStore(CSoapEnvelope::BuildGetFromStore(strObjectType, strQuery, eReturn))) {
+    if (m_pTap != nullptr && !m_pTap->LastTransportStatus().IsOk())
+      return CStatus::Error(strContext, m_pTap->LastTransportStatus().ToString());
+    if (m_pTap != nullptr && m_pTap->LastHttpStatus() != 0)
+      return CStatus::Error(strContext, "HTTP status " + std::to_string(m_pTap->LastHttpStatus()));
+    return CStatus::Error(strContext, "the store could not be reached or refused the request");
+  }
 
   CStoreAnswer answer;
   if (m_pTap != nullptr) {

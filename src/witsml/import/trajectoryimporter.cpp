@@ -1,8 +1,6 @@
 #include "witsml/import/trajectoryimporter.h"
 
 #include <algorithm>
-#include <charconv>
-#include <map>
 #include <optional>
 
 #include "common/profile.h"

@@ -201,18 +201,34 @@ TEST_P(TrajectoryImportTest, FailedWriteKeepsTheMarkAndTheNextPassCompletes) {
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "500.00");
 }
 
-// A request the store does not answer is that trajectory's error; the others go on.
+// A request the store does not answer is that trajectory's error, with the reason; the others go on.
 TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) {
   Start(EStoreData::Fixtures);
-  m_pRig->Store().SetControl("{\"fault\": {\"kind\": \"malformed\"}, \"faultCount\": 1}");
-  CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
-  ASSERT_EQ(report.arrTrajectories.size(), 2u);
-  EXPECT_FALSE(report.arrTrajectories[0].status.IsOk());
-  EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 0);
-  EXPECT_TRUE(report.arrTrajectories[1].status.IsOk());
-  EXPECT_TRUE(StoredMds(*m_pRig, m_strUWI, "T-DEEP").empty());
-  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
-  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "250.00");
+  struct CCase {
+    const char* pszFault;
+    const char* pszReason;
+  };
+  const CCase arrCases[] = {
+      {"{\"kind\": \"malformed\"}", "the answer is not XML"},
+      {"{\"kind\": \"status\", \"status\": 503}", "HTTP status 503"},
+  };
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.pszFault);
+    m_strUWI = CImportTestRig::NewUWI("TRAJFAIL");
+    for (const char* pszUid : {"T-DEEP", "T-SHALLOW"})
+      (void)m_pRig->Profile().DeleteProfileKey("W-FIX", std::string("maxTraj:") + pszUid);
+    m_pRig->Store().SetControl(std::string("{\"fault\": ") + c.pszFault + ", \"faultCount\": 1}");
+    CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+    ASSERT_EQ(report.arrTrajectories.size(), 2u);
+    EXPECT_FALSE(report.arrTrajectories[0].status.IsOk());
+    ASSERT_EQ(report.ErrorLines().size(), 1u);
+    EXPECT_NE(report.ErrorLines()[0].find(c.pszReason), std::string::npos) << report.ErrorLines()[0];
+    EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 0);
+    EXPECT_TRUE(report.arrTrajectories[1].status.IsOk());
+    EXPECT_TRUE(StoredMds(*m_pRig, m_strUWI, "T-DEEP").empty());
+    EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
+    EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrajectoryImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
