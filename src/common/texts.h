@@ -49,4 +49,21 @@ inline constexpr char kDbErrorCaption[] = "DB Error";
 inline constexpr char kRecentWellsNotSaved[] = "The recent wells could not be saved in the settings file:\n";
 inline constexpr char kDatabaseChoiceNotSaved[] = "The database choice could not be saved in the settings file:\n";
 
+// Well lookup (the database well of the chosen UWI is missing; the pass stops).
+inline constexpr char kWellNotFoundPrefix[] = "Well ";
+inline constexpr char kWellNotFoundSuffix[] = " not found";
+
+// Log import report lines (%1, %2: filled in by the importer).
+inline constexpr char kLogNullValueNotNumber[] = "The null value \"%2\" of curve %1 is not a number; -999.25 is used.";
+inline constexpr char kLogIndexUnitUnknown[] =
+    "Log %1 is indexed in \"%2\", which cannot be converted to metres; nothing was written for it.";
+inline constexpr char kLogIndexUnitMissing[] = "Log %1 names no unit for its index; its depths are taken as metres.";
+inline constexpr char kLogRowsSkipped[] = "%2 data rows of log %1 had no numeric index and were skipped.";
+inline constexpr char kLogValuesSkipped[] = "%2 values of log %1 were not numbers and were skipped.";
+inline constexpr char kLogCurveNotInAnswer[] = "Curve %1 is not in the store's answer; it received no samples.";
+inline constexpr char kLogCurveRowMissing[] = "Curve %1 has no row in the database; the samples were not written.";
+inline constexpr char kLogSamplesNotWritten[] =
+    "The samples of curve %1 could not be written; they will be fetched again on the next pass: %2";
+inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
+
 }  // namespace kText

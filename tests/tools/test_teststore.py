@@ -348,6 +348,69 @@ class LogDataTest(unittest.TestCase):
         self.assertEqual(len(children(logs[0].find("logData"), "data")), 12401)
 
 
+class AnswerShapingTest(unittest.TestCase):
+    """control.json makes answers look like other stores' (fixture data: tools/teststore/data/fixtures)."""
+
+    SPARSE = ("<logs><log uid='L-SPARSE' uidWell='W-FIX' uidWellbore='WB-FIX' ><startIndex>101</startIndex>"
+              "<endIndex>104</endIndex><logCurveInfo uid='GR'><mnemonic>GR</mnemonic></logCurveInfo>"
+              "<logCurveInfo uid='ROP'><mnemonic>ROP</mnemonic></logCurveInfo><logData><data/></logData></log></logs>")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.store = RunningStore(extra=("--data", str(TOOLS / "data" / "fixtures")))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.store.stop()
+
+    def test_fixture_rows_come_as_stored_sparse_and_short(self):
+        query = self.SPARSE.replace("<logData>", "<logCurveInfo uid='EMPTY'><mnemonic>EMPTY</mnemonic>"
+                                    "<maxIndex/></logCurveInfo><logData>")
+        result, logs, _ = self.store.get_from_store("log", query)
+        self.assertEqual(result, 1)
+        self.assertEqual([row.text for row in children(logs[0].find("logData"), "data")],
+                         ["101,,21,", "102,12.5", "103,13.5,-999.25,", "104,,,"])
+        self.assertIsNone(logs[0].find("logCurveInfo[@uid='EMPTY']/maxIndex"))
+
+    def test_reversed_column_order_keeps_the_index_first(self):
+        with self.store.control(columnOrder="reversed"):
+            result, logs, _ = self.store.get_from_store("log", self.SPARSE)
+        data = logs[0].find("logData")
+        self.assertEqual((result, data.findtext("mnemonicList"), data.findtext("unitList")),
+                         (1, "DEPT,ROP,GR", "m,m/h,gAPI"))
+        self.assertEqual(children(data, "data")[0].text, "101,21,")
+
+    def test_style_131_numbers_columns_and_cuts_rows_silently(self):
+        with self.store.control(answerStyle="1.3.1.1", rowCap=2, columnOrder="reversed"):
+            result, logs, message = self.store.get_from_store("log", self.SPARSE)
+        log = logs[0]
+        data = log.find("logData")
+        self.assertEqual((result, message), (1, ""))
+        self.assertIsNone(data.find("mnemonicList"))
+        self.assertIsNone(data.find("unitList"))
+        self.assertEqual((log.findtext("indexCurve"), log.find("indexCurve").get("columnIndex")), ("DEPT", "1"))
+        self.assertEqual({c.get("uid"): c.findtext("columnIndex") for c in log.findall("logCurveInfo")},
+                         {"GR": "3", "ROP": "2"})
+        self.assertEqual([row.text for row in children(data, "data")], ["101,21,", "102,,12.5"])
+        self.assertEqual(log.findtext("endIndex"), "102")
+
+    def test_extra_data_row_comes_first(self):
+        with self.store.control(extraDataRow="DEPT,GR,ROP"):
+            _, logs, _ = self.store.get_from_store("log", self.SPARSE)
+        self.assertEqual(children(logs[0].find("logData"), "data")[0].text, "DEPT,GR,ROP")
+
+    def test_station_cap_cuts_trajectories_with_result_2_or_silently(self):
+        query = ("<trajectorys><trajectory uid='T-DEEP' uidWell='W-FIX' uidWellbore='WB-FIX' >"
+                 "<mdMn>200</mdMn></trajectory></trajectorys>")
+        for style, expected in (("", 2), ("1.3.1.1", 1)):
+            with self.subTest(style=style), self.store.control(stationCap=2, answerStyle=style):
+                result, trajectories, message = self.store.get_from_store("trajectory", query, "returnElements=all")
+                self.assertEqual(result, expected)
+                self.assertEqual([s.findtext("md") for s in trajectories[0].findall("trajectoryStation")],
+                                 ["200", "300"])
+                self.assertEqual("md 300" in message, expected == 2)
+
+
 class GrowTest(unittest.TestCase):
 
     def test_each_read_adds_stations_below_the_deepest_one(self):

@@ -21,6 +21,11 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
                              credentials are checked, the others after, on authorised requests only)
     "rowCap": N              most data rows per log answer; a cut answer has Result 2
     "grow": {"stations": K, "rows": M}   every GetFromStore extends the trajectories / logs it reads
+    "stationCap": N          most stations per trajectory answer; a cut answer has Result 2
+    "answerStyle": "1.3.1.1" cut answers keep Result 1 and say nothing; log data answers name their columns by
+                             columnIndex (logCurveInfo, indexCurve) instead of mnemonicList and unitList
+    "columnOrder": "reversed"   log data answers give the curve columns in the reverse of the order asked
+    "extraDataRow": "TEXT"   every log data answer starts with this data row (a mnemonic list sent as a row)
     "versionText": "..."     GetVersion Result text
     "certificate": "untrusted"   new connections get the self-signed untrusted.pem (read at connect)
 """
@@ -356,7 +361,8 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
             if operation == "WMLS_GetFromStore":
                 answer = server.store.get_from_store(
                     parts.get("WMLtypeIn", ""), parts.get("QueryIn", ""), parts.get("OptionsIn", ""),
-                    parts.get("CapabilitiesIn", ""), row_cap=self.row_cap(control), grow=control.get("grow"))
+                    parts.get("CapabilitiesIn", ""), row_cap=self.row_cap(control), grow=control.get("grow"),
+                    shaping=witsmlstore.AnswerShaping.from_control(control))
                 return 200, soap_response(operation, [("Result", "short", answer.result),
                                                       ("XMLout", "string", answer.xml),
                                                       ("SuppMsgOut", "string", answer.message)])

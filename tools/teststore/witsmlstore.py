@@ -58,6 +58,28 @@ DEFAULT_TIME_STEP = datetime.timedelta(seconds=10)
 
 
 @dataclass
+class AnswerShaping:
+    """How answers differ from this store's plain ones, as other stores' answers do.
+
+    style "1.3.1.1": cut answers keep Result 1 and say nothing, and log data answers carry no mnemonicList or
+    unitList: each returned logCurveInfo has its columnIndex in the answer and indexCurve its columnIndex.
+    column_order "reversed": the curve columns of log data answers come in the reverse of the order asked
+    (the index column stays first). station_cap > 0: most stations per trajectory answer.
+    extra_data_row: a text returned as the first data row of every log data answer (stores that send their
+    mnemonic list as a row).
+    """
+    style: str = ""
+    column_order: str = ""
+    station_cap: int = 0
+    extra_data_row: str = None
+
+    @staticmethod
+    def from_control(control):
+        return AnswerShaping(str(control.get("answerStyle") or ""), str(control.get("columnOrder") or ""),
+                             int(control.get("stationCap") or 0), control.get("extraDataRow"))
+
+
+@dataclass
 class StoreAnswer:
     """One Store API answer: the Result value, the XML text (XMLout or CapabilitiesOut) and SuppMsgOut."""
     result: int
@@ -540,12 +562,15 @@ class WitsmlStore:
 
     # WMLS_GetFromStore ---------------------------------------------------------------------------
 
-    def get_from_store(self, wml_type, query_in, options_in="", capabilities_in="", row_cap=0, grow=None):
+    def get_from_store(self, wml_type, query_in, options_in="", capabilities_in="", row_cap=0, grow=None,
+                       shaping=None):
         """Answers one GetFromStore. Refusals come back as a negative Result with SuppMsgOut, never raised.
 
         row_cap > 0 limits the data rows per log (Result 2 when cut); grow = {"stations": K, "rows": M}
-        extends every matched trajectory and log before it is read.
+        extends every matched trajectory and log before it is read. shaping (see AnswerShaping) makes
+        the answers look like those of other stores.
         """
+        shaping = shaping if isinstance(shaping, AnswerShaping) else AnswerShaping()
         wml_type = (wml_type or "").strip()
         if wml_type not in PLURALS:
             return StoreAnswer(ERR_BAD_TYPE, "", "WMLtypeIn not supported by this store: '%s'" % wml_type)
@@ -562,7 +587,9 @@ class WitsmlStore:
                     if not object_matches(obj, template, self._range_elements(wml_type)):
                         continue
                     self._grow(wml_type, obj, grow if isinstance(grow, dict) else {})
-                    answers.append(self._shape(wml_type, obj, template, options, row_cap, notes))
+                    answers.append(self._shape(wml_type, obj, template, options, row_cap, notes, shaping))
+            if shaping.style == "1.3.1.1":
+                notes = []  # such stores cut answers without saying so
             result = RESULT_PARTIAL if notes else RESULT_OK
             return StoreAnswer(result, plural_document(wml_type, answers), " ".join(notes))
 
@@ -581,7 +608,7 @@ class WitsmlStore:
         elif wml_type == "log":
             LogTable(obj).grow(int(grow.get("rows", 0) or 0))
 
-    def _shape(self, wml_type, obj, template, options, row_cap, notes):
+    def _shape(self, wml_type, obj, template, options, row_cap, notes, shaping):
         """The answer element for one matched object under the returnElements option."""
         mode = options.return_elements
         if mode == "all":
@@ -607,9 +634,10 @@ class WitsmlStore:
             shaped = project(obj, template)
         if wml_type == "trajectory":
             limit_stations(shaped, template)
+            cap_stations(shaped, shaping.station_cap, notes)
         elif wml_type == "log":
             wants_data = mode in ("all", "data-only") or first_child(template, "logData") is not None
-            shaped = shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes)
+            shaped = shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes, shaping)
         return shaped
 
 
@@ -665,6 +693,18 @@ def grow_trajectory(trajectory, count):
         md_max.text = format_number(new_md, decimals)
 
 
+def cap_stations(trajectory, cap, notes):
+    """Keeps the first cap stations of an answer (cap 0: all) and notes the cut."""
+    stations = children_named(trajectory, "trajectoryStation")
+    if not cap or len(stations) <= cap:
+        return
+    for station in stations[cap:]:
+        trajectory.remove(station)
+    notes.append("Station cap of %d reached for trajectory %s: returned %d of %d stations up to md %s; "
+                 "ask again from there for the rest." % (cap, trajectory.get("uid", ""), cap, len(stations),
+                                                         element_text(first_child(stations[cap - 1], "md"))))
+
+
 def limit_stations(trajectory, template):
     """mdMn / mdMx values in a template keep only the stations whose md lies in that range."""
     low = parse_number(element_text(first_child(template, "mdMn")))
@@ -713,7 +753,7 @@ def row_range(table, template):
     return low, high
 
 
-def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes):
+def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes, shaping=None):
     """Replaces the logData of an answer by the rows and columns asked for, and sets the header's
     start and end index to the rows returned. Adds a note and cuts the rows when row_cap is passed."""
     for old in children_named(shaped, "logData"):
@@ -721,11 +761,14 @@ def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes):
     table = LogTable(obj)
     if not wants_data or table.log_data is None:
         return shaped
+    shaping = shaping or AnswerShaping()
     columns = [table.index_column]
     for curve in requested_curves(table, template, mode):
         column = table.curve_columns.get(id(curve))
         if column is not None and column not in columns:
             columns.append(column)
+    if shaping.column_order == "reversed":
+        columns = columns[:1] + columns[:0:-1]
     low, high = row_range(table, template)
     identity = columns == list(range(len(table.mnemonics)))
     rows = []
@@ -747,8 +790,13 @@ def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes):
         notes.append("Row cap of %d reached for log %s: returned %d of %d data rows up to index %s; "
                      "ask again from there for the rest." % (row_cap, obj.get("uid", ""), len(rows), total, last_index))
     log_data = ET.Element("logData")
-    ET.SubElement(log_data, "mnemonicList").text = ",".join(table.column_name(c) for c in columns)
-    ET.SubElement(log_data, "unitList").text = ",".join(table.column_unit(c) for c in columns)
+    if shaping.style == "1.3.1.1":
+        number_columns_131(table, shaped, columns)
+    else:
+        ET.SubElement(log_data, "mnemonicList").text = ",".join(table.column_name(c) for c in columns)
+        ET.SubElement(log_data, "unitList").text = ",".join(table.column_unit(c) for c in columns)
+    if shaping.extra_data_row is not None:
+        ET.SubElement(log_data, "data").text = shaping.extra_data_row
     for text in rows:
         ET.SubElement(log_data, "data").text = text
     insert_at = len(shaped)
@@ -770,6 +818,29 @@ def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes):
             else:
                 shaped.insert(header_range_position(shaped), replacement)
     return shaped
+
+
+def number_columns_131(table, shaped, columns):
+    """The 1.3.1.1 way of naming columns: columnIndex (from 1, in the answer) in each returned logCurveInfo
+    and on indexCurve; curves without a column in the answer lose their columnIndex."""
+    stored_by_uid = {curve.get("uid", ""): curve for curve in table.curves}
+    for position, child in enumerate(list(shaped)):
+        if child.tag != "logCurveInfo":
+            continue
+        curve = copy.deepcopy(child)
+        shaped[position] = curve
+        for old in children_named(curve, "columnIndex"):
+            curve.remove(old)
+        stored = stored_by_uid.get(curve.get("uid", ""))
+        column = table.curve_columns.get(id(stored)) if stored is not None else None
+        if column in columns:
+            ET.SubElement(curve, "columnIndex").text = str(columns.index(column) + 1)
+    for old in children_named(shaped, "indexCurve"):
+        shaped.remove(old)
+    index_curve = ET.Element("indexCurve", {"columnIndex": "1"})
+    index_curve.text = table.column_name(table.index_column)
+    first_curve = next((n for n, child in enumerate(shaped) if child.tag == "logCurveInfo"), len(shaped))
+    shaped.insert(first_curve, index_curve)
 
 
 # Log header elements that come after startIndex / endIndex in a log.

@@ -1,0 +1,3 @@
+#include "witsml/import/storequery.h"
+
+CStoreQuery::~CStoreQuery() = default;

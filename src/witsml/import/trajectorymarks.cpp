@@ -1,0 +1,20 @@
+#include "witsml/import/trajectorymarks.h"
+
+#include "common/profile.h"
+#include "witsml/wellsettings.h"
+
+CResult<CNumberText> CTrajectoryMarks::Read(const CProfile& profile, const std::string& strWellUid,
+                                            const std::string& strTrajectoryUid) {
+  if (!CProfile::IsValidSectionName(strWellUid))
+    return CStatus::Error("trajectory mark", "the well uid \"" + strWellUid + "\" cannot name a settings section");
+  std::string strText =
+      profile.GetProfileString(strWellUid, KeyOf(strTrajectoryUid), CWellSettings::kMaxTrajDefault);
+  CNumberText mark;
+  (void)mark.Init(CWellSettings::ParseSetting(strText, true), 2);
+  return mark;
+}
+
+CStatus CTrajectoryMarks::Write(CProfile& profile, const std::string& strWellUid,
+                                const std::string& strTrajectoryUid, const CNumberText& mark) {
+  return CWellSettings::Write(profile, strWellUid, KeyOf(strTrajectoryUid), mark.GetText());
+}
