@@ -21,8 +21,4 @@ struct CImportSelection {
   std::vector<std::string> arrTrajectoryUids;  // in tick order
   std::string strLogUid;
   std::vector<CCurveRef> arrCurves;            // in tick order
-
-  // A curve entry of the update selection, "mnemonic uid": split at the first blank, both parts
-  // trimmed. An entry without a blank is all mnemonic, with no uid.
-  static CCurveRef SplitCurveEntry(const std::string& strEntry);
 };

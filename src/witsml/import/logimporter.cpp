@@ -76,7 +76,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
                            "</mnemonic><unit/><nullValue/><minIndex/><maxIndex/><columnIndex/><curveDescription/>"
                            "<typeLogData/></logCurveInfo></log></logs>";
     ++report.nRequests;
-    CResult<CStoreAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
+    CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
     if (!answer.IsOk()) {
       report.status = answer.Status();
       return report;
@@ -137,7 +137,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
                              XmlEscapeValue(strEndText) + "</endIndex>" + strCurveList +
                              "<logData><data/></logData></log></logs>";
       ++report.nRequests;
-      CResult<CStoreAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
+      CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
       if (!answer.IsOk()) {
         report.status = answer.Status();
         return report;

@@ -11,7 +11,7 @@
 #include "witsml/soapenvelope.h"
 
 // One answer to a GetFromStore.
-struct CStoreAnswer {
+struct CQueryAnswer {
   // Result 2 is "partial success: more data available"; other positive values are plain success.
   static constexpr long kResultPartial = 2;
 
@@ -29,6 +29,6 @@ class CStoreQuery {
   // document strQueryXml. Fails when the request did not reach the store or was not answered, when
   // the store answered a negative Result (its SuppMsgOut is the reason) or when the answer is not
   // a document.
-  virtual CResult<CStoreAnswer> GetFromStore(const std::string& strObjectType, const std::string& strQueryXml,
+  virtual CResult<CQueryAnswer> GetFromStore(const std::string& strObjectType, const std::string& strQueryXml,
                                              EReturnElements eReturn) = 0;
 };

@@ -61,7 +61,7 @@ std::string StationQuery(const CImportSelection& selection, const std::string& s
 
 // Reads one answer: stations with md above dAbove are added to fetched (header elements from the
 // answer that brings the first of them). Returns the largest md in the answer, and its text.
-CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CStoreAnswer& answer, double dAbove,
+CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAnswer& answer, double dAbove,
                                                                   const std::string& strAboveText,
                                                                   CFetched& fetched, bool& bMayHaveMore) {
   // The expression filters on the mark as the store's answers have always been filtered.
@@ -172,7 +172,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
       return;
     }
     ++result.nRequests;
-    CResult<CStoreAnswer> answer = m_store.GetFromStore("trajectory", StationQuery(selection, strUid, strFrom),
+    CResult<CQueryAnswer> answer = m_store.GetFromStore("trajectory", StationQuery(selection, strUid, strFrom),
                                                         EReturnElements::All);
     if (!answer.IsOk()) {
       result.status = answer.Status();

@@ -50,7 +50,7 @@ CWellStepReport CWellImporter::ImportWellbore(const CImportSelection& selection,
   (void)strUWI;  // the wellbore is asked for and walked; nothing of it is kept in the well row
   CWellStepReport report;
   ++report.nRequests;
-  CResult<CStoreAnswer> answer = m_store.GetFromStore(
+  CResult<CQueryAnswer> answer = m_store.GetFromStore(
       "wellbore",
       "<wellbores><wellbore uid='" + XmlEscapeValue(selection.strWellboreUid) + "' uidWell='" +
           XmlEscapeValue(selection.strWellUid) + "' ></wellbore></wellbores>",
@@ -62,7 +62,7 @@ CWellStepReport CWellImporter::ImportWellbore(const CImportSelection& selection,
 CWellStepReport CWellImporter::ImportRig(const CImportSelection& selection, const std::string& strUWI) {
   CWellStepReport report;
   ++report.nRequests;
-  CResult<CStoreAnswer> answer = m_store.GetFromStore(
+  CResult<CQueryAnswer> answer = m_store.GetFromStore(
       "rig",
       "<rigs><rig uidWellbore='" + XmlEscapeValue(selection.strWellboreUid) + "' uidWell='" +
           XmlEscapeValue(selection.strWellUid) + "' uid='" + XmlEscapeValue(selection.strRigUid) + "' ></rig></rigs>",

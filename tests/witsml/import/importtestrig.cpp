@@ -11,7 +11,6 @@
 
 CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eDriver) {
   m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
-  m_pLog = std::make_unique<CTransportLog>(m_dir.File("witlog.txt"));
   std::vector<std::string> arrArgs;
   if (eData == EStoreData::Fixtures)
     arrArgs = {"--data", std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"};
@@ -23,13 +22,11 @@ CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eD
   m_settings.strCaBundle = m_pStore->CaFile();
   m_settings.nConnectTimeoutSeconds = 10;
   m_settings.nStallTimeoutSeconds = 60;
-  m_pTransport = std::make_unique<CCurlTransport>(m_settings);
-  m_pTap = std::make_unique<CReplyTapTransport>(*m_pTransport);
-  m_pSession = std::make_unique<CStoreSession>(*m_pTap, m_settings, m_messages, *m_pLog);
-  m_pSession->m_strServer = m_pStore->Server();
-  m_pSession->m_strUserID = "demo";
-  m_pSession->m_strPassword = "demo";
-  m_pQuery = std::make_unique<CSessionStoreQuery>(*m_pSession, m_pTap.get());
+  m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+  m_pStack = std::make_unique<CStoreStack>(m_settings);
+  (void)m_pStack->Session().SetServer(m_pStore->Server());
+  m_pStack->Session().SetCredentials("demo", "demo");
+  m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
   m_pDatabase = CDbTestEnvironment::Connect(eDriver);
   if (!m_pDatabase) {
     m_strProblem = "no database connection";
@@ -99,7 +96,7 @@ std::string CImportTestRig::Setting(const std::string& strSection, const std::st
 }
 
 CResponseDocument CImportTestRig::FetchWhole(const std::string& strType, const std::string& strQuery) {
-  CResult<CStoreAnswer> answer = m_pQuery->GetFromStore(strType, strQuery, EReturnElements::All);
+  CResult<CQueryAnswer> answer = m_pQuery->GetFromStore(strType, strQuery, EReturnElements::All);
   EXPECT_TRUE(answer.IsOk()) << answer.Status().ToString();
   if (!answer.IsOk()) return {};
   return std::move(answer.Value().document);

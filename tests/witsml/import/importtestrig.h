@@ -1,5 +1,5 @@
 // CImportTestRig: the real parts an importer test runs on: the HTTPS test store (demo or fixture
-// data) reached through a store session on the curl transport with the reply tap, a settings file
+// data) reached through the store stack every front end builds, a settings file
 // in a private folder, and one of the test databases (SQLite or PostgreSQL through unixODBC).
 // Readers give back what the database holds, for comparison with the store's documents.
 #pragma once
@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "dbtestenv.h"
-#include "recordingmessageservice.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
 #include "db/dynadatabase.h"
-#include "witsml/curltransport.h"
-#include "witsml/import/replytaptransport.h"
 #include "witsml/import/sessionstorequery.h"
 #include "witsml/responsedocument.h"
 #include "witsml/storesession.h"
 #include "witsml/storesettings.h"
-#include "witsml/transportlog.h"
+#include "witsml/storestack.h"
 
 enum class EStoreData { Demo, Fixtures };
 
@@ -52,7 +49,6 @@ class CImportTestRig {
   CDynaDatabase& Database() { return *m_pDatabase; }
   CProfile& Profile() { return m_profile; }
   EDriver Driver() const { return m_eDriver; }
-  CRecordingMessageService& Messages() { return m_messages; }
 
   // A UWI no other test of this process uses, so tests sharing the database never meet.
   static std::string NewUWI(const std::string& strStem);
@@ -81,12 +77,8 @@ class CImportTestRig {
   CTempDir m_dir;
   CProfile m_profile;
   CStoreSettings m_settings;
-  CRecordingMessageService m_messages;
-  std::unique_ptr<CTransportLog> m_pLog;
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CCurlTransport> m_pTransport;
-  std::unique_ptr<CReplyTapTransport> m_pTap;
-  std::unique_ptr<CStoreSession> m_pSession;
+  std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CSessionStoreQuery> m_pQuery;
   std::unique_ptr<CDynaDatabase> m_pDatabase;
 };

@@ -59,7 +59,7 @@ CImportSelection LogSelection(const std::string& strWell, const std::string& str
   selection.strWellboreUid = strWellbore;
   selection.strLogUid = strLog;
   for (const std::string& strMnemonic : arrMnemonics)
-    selection.arrCurves.push_back(CImportSelection::SplitCurveEntry(strMnemonic + " " + strMnemonic));
+    selection.arrCurves.push_back(CCurveRef{strMnemonic, strMnemonic});
   return selection;
 }
 
@@ -246,7 +246,6 @@ TEST_P(LogImportTest, RefusedWriteKeepsTheMarkAndTheNextPassCompletes) {
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxLog"), "<missing>");
   EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrSamples.size(), 8u);
   EXPECT_TRUE(m_pRig->ReadCurve(m_strUWI, "RHOB").bDigitsNull);
-  EXPECT_TRUE(m_pRig->Messages().Shown().empty());
 
   CLogImportReport next = Pass(selection);
   ASSERT_TRUE(next.AllOk()) << Lines(next);

@@ -13,22 +13,22 @@ TEST(SessionStoreQueryTest, ResultValuesReachTheCaller) {
       "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX' ><logCurveInfo uid='GR'><mnemonic>GR</mnemonic>"
       "</logCurveInfo><logData><data/></logData></log></logs>";
 
-  CResult<CStoreAnswer> plain = rig.Query().GetFromStore("log", strLog, EReturnElements::Requested);
+  CResult<CQueryAnswer> plain = rig.Query().GetFromStore("log", strLog, EReturnElements::Requested);
   ASSERT_TRUE(plain.IsOk()) << plain.Status().ToString();
   EXPECT_EQ(plain.Value().nResult, 1);
   EXPECT_FALSE(plain.Value().IsPartial());
   EXPECT_EQ(plain.Value().document.SelectNodes("//logs/log/logData/data").Value().size(), 8u);
 
   rig.Store().SetControl("{\"rowCap\": 3}");
-  CResult<CStoreAnswer> capped = rig.Query().GetFromStore("log", strLog, EReturnElements::Requested);
+  CResult<CQueryAnswer> capped = rig.Query().GetFromStore("log", strLog, EReturnElements::Requested);
   ASSERT_TRUE(capped.IsOk()) << capped.Status().ToString();
   EXPECT_TRUE(capped.Value().IsPartial());
   EXPECT_NE(capped.Value().strMessage.find("3 of 8"), std::string::npos) << capped.Value().strMessage;
 
-  CResult<CStoreAnswer> refused = rig.Query().GetFromStore("casing", "<casings><casing/></casings>", EReturnElements::All);
+  CResult<CQueryAnswer> refused = rig.Query().GetFromStore("casing", "<casings><casing/></casings>", EReturnElements::All);
   ASSERT_FALSE(refused.IsOk());
   EXPECT_EQ(refused.Status().Context(), "GetFromStore casing");
-  EXPECT_NE(refused.Status().Message().find("store result -401: WMLtypeIn not supported"), std::string::npos)
+  EXPECT_NE(refused.Status().Message().find("The store answered -401: WMLtypeIn not supported"), std::string::npos)
       << refused.Status().Message();
 }
 

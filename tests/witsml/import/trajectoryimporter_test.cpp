@@ -189,7 +189,6 @@ TEST_P(TrajectoryImportTest, FailedWriteKeepsTheMarkAndTheNextPassCompletes) {
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
   EXPECT_TRUE(failed.arrTrajectories[1].status.IsOk());
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "250.00");
-  EXPECT_TRUE(m_pRig->Messages().Shown().empty());
 
   CTrajectoryImportReport next = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
   ASSERT_TRUE(next.AllOk()) << ::testing::PrintToString(next.ErrorLines());

@@ -122,7 +122,6 @@ TEST_P(WellStepsTest, MissingDatabaseWellStopsThePassWhenARigIsTicked) {
   CWellStepReport report = m_pImporter->LookUpWell(selection, StoreWell("w-12"), "NO-SUCH-UWI");
   EXPECT_TRUE(report.bStopPass);
   EXPECT_EQ(report.arrLines, std::vector<std::string>{"Well NO-SUCH-UWI not found"});
-  EXPECT_TRUE(m_pRig->Messages().Shown().empty());
   selection.strRigUid.clear();
   EXPECT_FALSE(m_pImporter->LookUpWell(selection, StoreWell("w-12"), "NO-SUCH-UWI").bStopPass);
 }
