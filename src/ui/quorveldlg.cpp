@@ -20,7 +20,7 @@
 #include "witsml/storeclient.h"
 #include "witsml/storesession.h"
 #include "witsml/wellobj.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 namespace {
 

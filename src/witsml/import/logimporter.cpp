@@ -14,7 +14,7 @@
 #include "witsml/import/logdataanswer.h"
 #include "witsml/import/storequery.h"
 #include "witsml/queryescape.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "witsml/import/storequery.h"
 #include "witsml/import/trajectorymarks.h"
 #include "witsml/queryescape.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 namespace {
 

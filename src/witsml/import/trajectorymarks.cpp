@@ -1,7 +1,7 @@
 #include "witsml/import/trajectorymarks.h"
 
 #include "common/profile.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 CResult<CNumberText> CTrajectoryMarks::Read(const CProfile& profile, const std::string& strWellUid,
                                             const std::string& strTrajectoryUid) {

@@ -14,7 +14,7 @@
 #include "witsml/import/importnumber.h"
 #include "witsml/import/logdataanswer.h"
 #include "witsml/import/logimporter.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 namespace {
 

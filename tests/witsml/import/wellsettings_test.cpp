@@ -8,7 +8,7 @@
 
 #include "common/profile.h"
 #include "tempdir.h"
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "witsml/wellsettings.h"
+#include "witsml/import/wellsettings.h"
 
 #include <charconv>
 
