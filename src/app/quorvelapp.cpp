@@ -115,5 +115,6 @@ void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
   CQuorvelDlg dlg(store.Session(), m_messages, m_dialogs, help);
   dlg.SetDatabase(m_pDatabase.get());
   dlg.SetProfile(&m_profile);
+  dlg.SetCompanionNotifier([this](const std::string& strUWI) { return m_companionLink.NotifyCompanion(strUWI); });
   m_dialogs.RunModal(dlg);
 }

@@ -39,6 +39,10 @@ inline constexpr char kLogParentRequired[] = "Log parent object required for cuv
 inline constexpr char kWellUidNoSection[] =
     "The settings of this well cannot be kept, because its uid cannot name a section of the settings file:\n";
 
+// Update pass.
+inline constexpr char kUpdateNeedsDatabase[] =
+    "The update needs an open database connection and the settings file; neither may be missing.";
+
 // Select Well dialog.
 inline constexpr char kSelectWellCaption[] = "Select Well ";
 inline constexpr char kPleaseSelectWell[] = "Please select a Well";

@@ -1,5 +1,6 @@
 #include "ui/quorveldlg.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include "ui/uiresources.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
+#include "witsml/import/sessionstorequery.h"
 #include "witsml/datatreenode.h"
 #include "witsml/responsedocument.h"
 #include "witsml/storeclient.h"
@@ -287,3 +289,89 @@ bool CQuorvelDlg::CheckSelection() {
     m_messages.Show(CMessage::App(strMessage, EMessageIcon::Warning));
   return check.bUsable;
 }
+
+// ---- The update pass ----
+
+bool CQuorvelDlg::CanImport() {
+  if (m_pDatabase != nullptr && m_pProfile != nullptr) return true;
+  m_messages.Show(CMessage::App(kText::kUpdateNeedsDatabase, EMessageIcon::Warning));
+  return false;
+}
+
+void CQuorvelDlg::ShowFailures(const CPassReport& report) {
+  for (const std::string& strFailure : report.FailureMessages())
+    m_messages.Show(CMessage::App(strFailure, EMessageIcon::Warning));
+}
+
+void CQuorvelDlg::ShowMarks() {
+  m_dMaxSurveyFetched = m_update.m_maxTraj.GetValue();
+  m_dMaxLogFetched = m_update.m_maxLog.GetValue();
+  DoDataExchange(false);
+}
+
+CPassReport CQuorvelDlg::RunUpdatePass() {
+  CPassReport report;
+  if (!CanImport()) return report;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  CSessionStoreQuery store(m_session);
+  report = CUpdatePass(store, *m_pDatabase, *m_pProfile, m_notify).Run(m_update, GetSelectedUWI());
+  QApplication::restoreOverrideCursor();
+  ShowFailures(report);
+  ShowMarks();
+  return report;
+}
+
+bool CQuorvelDlg::LookUpWell() {
+  if (!CanImport()) return false;
+  CSessionStoreQuery store(m_session);
+  CPassReport report;
+  CWellObj noWell;
+  report.lookUp = CWellImporter(store, *m_pDatabase)
+                      .LookUpWell(CUpdatePass::SelectionOf(m_update),
+                                  m_update.m_pWell != nullptr ? *m_update.m_pWell : noWell, GetSelectedUWI());
+  report.bStoppedAtLookUp = report.lookUp.bStopPass;
+  ShowFailures(report);
+  return !report.lookUp.bStopPass;
+}
+
+bool CQuorvelDlg::ImportWellbore() {
+  if (!CanImport()) return false;
+  CSessionStoreQuery store(m_session);
+  CPassReport report;
+  report.wellbore = CWellImporter(store, *m_pDatabase).ImportWellbore(CUpdatePass::SelectionOf(m_update), GetSelectedUWI());
+  ShowFailures(report);
+  return report.wellbore.status.IsOk();
+}
+
+bool CQuorvelDlg::ImportRig() {
+  if (!CanImport()) return false;
+  CSessionStoreQuery store(m_session);
+  CPassReport report;
+  report.rig = CWellImporter(store, *m_pDatabase).ImportRig(CUpdatePass::SelectionOf(m_update), GetSelectedUWI());
+  ShowFailures(report);
+  return report.rig.status.IsOk();
+}
+
+bool CQuorvelDlg::ImportTrajectories() {
+  if (!CanImport()) return false;
+  CSessionStoreQuery store(m_session);
+  CPassReport report;
+  report.trajectories = CTrajectoryImporter(store, *m_pDatabase, *m_pProfile)
+                            .ImportTrajectories(CUpdatePass::SelectionOf(m_update), GetSelectedUWI(), m_update.m_maxTraj);
+  ShowFailures(report);
+  ShowMarks();
+  return report.trajectories.AllOk();
+}
+
+bool CQuorvelDlg::ImportLogCurves() {
+  if (!CanImport()) return false;
+  CSessionStoreQuery store(m_session);
+  CPassReport report;
+  report.log = CLogImporter(store, *m_pDatabase, *m_pProfile)
+                   .ImportLogCurves(CUpdatePass::SelectionOf(m_update), GetSelectedUWI(), m_update.m_maxLog);
+  ShowFailures(report);
+  ShowMarks();
+  return report.log.AllOk();
+}
+
+bool CQuorvelDlg::NotifyCompanion() { return m_notify && m_notify(GetSelectedUWI()); }

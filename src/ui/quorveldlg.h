@@ -13,6 +13,7 @@
 
 #include "common/status.h"
 #include "ui/cycle/updateobject.h"
+#include "ui/cycle/updatepass.h"
 #include "witsml/storeanswer.h"
 #include "ui_quorveldlg.h"
 #include "witsml/datatreenode.h"
@@ -58,6 +59,22 @@ class CQuorvelDlg : public QDialog {
   // The settings file service (not owned) where each store well keeps its update settings; set
   // by start-up before the window runs. Without one, wells show the default settings.
   void SetProfile(CProfile* pProfile) { m_pProfile = pProfile; }
+  // How a pass tells the companion application about new data; set by start-up. Without one no
+  // notice is sent.
+  void SetCompanionNotifier(CUpdatePass::FNotifier notify) { m_notify = std::move(notify); }
+
+  // One pass of the update cycle for m_update into the well of GetSelectedUWI(): the operations
+  // below in their order, each failure shown as its own message box, then the advanced marks
+  // shown in the fields. Returns the pass's report. Needs the database and the settings file.
+  CPassReport RunUpdatePass();
+  // The pass's steps on their own, each thin over the importers: false when the step failed (its
+  // message has been shown). LookUpWell's false ends a pass.
+  bool LookUpWell();
+  bool ImportWellbore();
+  bool ImportRig();
+  bool ImportTrajectories();
+  bool ImportLogCurves();
+  bool NotifyCompanion();
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
@@ -129,4 +146,11 @@ class CQuorvelDlg : public QDialog {
   CProfile* m_pProfile = nullptr;
   // Whether the Server field read last is a store address, and if not why.
   CStatus m_serverField;
+  CUpdatePass::FNotifier m_notify;
+  // Shows each failure of a pass, or of one of its steps, as a message box.
+  void ShowFailures(const CPassReport& report);
+  // The steps' shared set-up: false (after saying so) without a database or settings file.
+  bool CanImport();
+  // The marks of m_update into the fields and controls.
+  void ShowMarks();
 };

@@ -3,6 +3,7 @@
 
 #include "dbcommands.h"
 #include "ddecommands.h"
+#include "passcommand.h"
 #include "storecommands.h"
 
 const std::vector<CCliCommand>& CliCommands() {
@@ -18,6 +19,10 @@ const std::vector<CCliCommand>& CliCommands() {
       {"dbwells", "DSN", "list UWI and name of the database's wells (user: --user or QUORVEL_DB_USER, "
        "password: QUORVEL_DB_PASSWORD or a prompt)", RunDbWellsCommand},
       {"notify", "UWI", "send one refresh notice for the well to the companion application", RunNotifyCommand},
+      {"pass", "--well UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID [--rig UID] "
+       "[--trajectory UID]... [--log UID --curve MNEMONIC...])",
+       "run one update pass of the store well into the database well (database user: QUORVEL_DB_USER, "
+       "password: QUORVEL_DB_PASSWORD or a prompt)", RunPassCommand, true},
   };
   return kCommands;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "clicontext.h"
+#include "clistore.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
 #include "witsml/datatreenode.h"
@@ -11,79 +12,27 @@
 #include "witsml/storeendpoint.h"
 #include "witsml/storestack.h"
 
-namespace {
-
-constexpr char kPasswordVariable[] = "QUORVEL_STORE_PASSWORD";
-
-// A store session as the window would have it after the operator typed the fields.
-class CCliStore {
- public:
-  explicit CCliStore(CCliContext& context) : m_stack(context.StoreSettings()) {
-    if (!context.m_strServer.empty()) m_serverField = Session().SetServer(context.m_strServer);
-    std::string strPassword;
-    if (!context.m_strUser.empty())
-      strPassword = CCliContext::ReadSecret(kPasswordVariable, "Store password for " + context.m_strUser + ": ");
-    Session().SetCredentials(context.m_strUser, strPassword);
-  }
-
-  CStoreSession& Session() { return m_stack.Session(); }
-  // The --server option as an address; a command says why it is not one before sending anything.
-  const CStatus& ServerField() const { return m_serverField; }
-
- private:
-  CStoreStack m_stack;
-  CStatus m_serverField;
-};
-
-int Fail(const std::string& strText) {
-  std::fprintf(stderr, "%s\n", strText.c_str());
-  return 1;
-}
-
-// Connect as the window runs it; its failures on standard error, 0 when the wells were listed
-// (an answer that is no well list is a failure, never an empty list).
-int ConnectOrSay(CCliStore& store) {
-  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
-  CConnectOutcome outcome = store.Session().Connect();
-  switch (outcome.eResult) {
-    case EConnectResult::VersionMissing: {
-      std::string strReason = outcome.versionAnswer.Explain();
-      return Fail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
-    }
-    case EConnectResult::VersionUnsupported:
-      return Fail(kText::kUnsupportedVersion + store.Session().Version());
-    case EConnectResult::WellsListed: break;
-  }
-  // The window lists wells whatever the capabilities said; so does this, but it says why.
-  if (!outcome.capabilities.IsOk())
-    std::fprintf(stderr, "Capabilities not read: %s\n", outcome.capabilities.ToString().c_str());
-  if (!outcome.wells.IsOk()) return Fail("Wells not listed: " + outcome.wells.ToString());
-  return 0;
-}
-
-}  // namespace
-
 int RunVersionCommand(CCliContext& context) {
   CCliStore store(context);
-  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
+  if (!store.ServerField().IsOk()) return CliFail(store.ServerField().ToString());
   CStoreAnswer answer;
   EVersionCheck eCheck = store.Session().CheckVersion(&answer);
   if (eCheck == EVersionCheck::Missing) {
     std::string strReason = answer.Explain();
-    return Fail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
+    return CliFail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
   }
   std::printf("%s\n", store.Session().Version().c_str());
-  if (eCheck == EVersionCheck::Unsupported) return Fail(kText::kUnsupportedVersion + store.Session().Version());
+  if (eCheck == EVersionCheck::Unsupported) return CliFail(kText::kUnsupportedVersion + store.Session().Version());
   return 0;
 }
 
 int RunCapCommand(CCliContext& context) {
   CCliStore store(context);
-  if (!store.ServerField().IsOk()) return Fail(store.ServerField().ToString());
-  if (CStatus status = store.Session().ReadStoreCapabilities(); !status.IsOk()) return Fail(status.Message());
+  if (!store.ServerField().IsOk()) return CliFail(store.ServerField().ToString());
+  if (CStatus status = store.Session().ReadStoreCapabilities(); !status.IsOk()) return CliFail(status.Message());
   const CCapServerObj& capabilities = store.Session().Capabilities();
   if (capabilities.dataObjects.empty() && capabilities.name.empty())
-    return Fail("The store's answer held no capabilities.");
+    return CliFail("The store's answer held no capabilities.");
   std::printf("name: %s\nemail: %s\nphone: %s\ndescription: %s\nvendor: %s\nversion: %s\n"
               "schemaVersion: %s\n",
               capabilities.name.c_str(), capabilities.email.c_str(), capabilities.phone.c_str(),
@@ -95,7 +44,7 @@ int RunCapCommand(CCliContext& context) {
 
 int RunWellsCommand(CCliContext& context) {
   CCliStore store(context);
-  if (int nResult = ConnectOrSay(store); nResult != 0) return nResult;
+  if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   for (const CWellTreeEntry& entry : store.Session().WellTree()) {
     std::printf("%s\n", entry.strText.c_str());
     for (const std::string& strChild : entry.arrChildTexts) std::printf("  %s\n", strChild.c_str());
@@ -119,7 +68,7 @@ int RunTreeCommand(CCliContext& context) {
     return 2;
   }
   CCliStore store(context);
-  if (int nResult = ConnectOrSay(store); nResult != 0) return nResult;
+  if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   // Wells are found by uid without regard to case, as the window finds them.
   for (const CWellObj& well : store.Session().Wells()) {
     if (!EqualsNoCase(well.uid, context.m_arrArgs[0])) continue;
@@ -127,7 +76,7 @@ int RunTreeCommand(CCliContext& context) {
     CDataTreeNode tree = lister.ListWellData(well);
     PrintDataItem(tree, 0);
     int nResult = 0;
-    for (const CStatus& problem : lister.Problems()) nResult = Fail("Listing incomplete: " + problem.ToString());
+    for (const CStatus& problem : lister.Problems()) nResult = CliFail("Listing incomplete: " + problem.ToString());
     return nResult;
   }
   std::fprintf(stderr, "The store has no well with uid %s.\n", context.m_arrArgs[0].c_str());

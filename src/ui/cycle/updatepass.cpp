@@ -1,0 +1,99 @@
+#include "ui/cycle/updatepass.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "ui/cycle/updateobject.h"
+#include "witsml/wellobj.h"
+
+namespace {
+
+void AddStepFailure(const CWellStepReport& step, std::vector<std::string>& arrMessages) {
+  if (!step.status.IsOk()) arrMessages.push_back(step.status.ToString());
+}
+
+}  // namespace
+
+bool CPassReport::HasFailures() const {
+  return bStoppedAtLookUp || !FailureMessages().empty();
+}
+
+std::vector<std::string> CPassReport::FailureMessages() const {
+  std::vector<std::string> arrMessages;
+  if (bStoppedAtLookUp) {
+    arrMessages.insert(arrMessages.end(), lookUp.arrLines.begin(), lookUp.arrLines.end());
+    AddStepFailure(lookUp, arrMessages);
+    return arrMessages;
+  }
+  AddStepFailure(lookUp, arrMessages);
+  AddStepFailure(wellbore, arrMessages);
+  AddStepFailure(rig, arrMessages);
+  for (const std::string& strLine : trajectories.ErrorLines()) arrMessages.push_back(strLine);
+  if (!log.status.IsOk()) arrMessages.push_back(log.status.ToString());
+  for (const CCurveImportResult& curve : log.arrCurves)
+    if (!curve.status.IsOk()) arrMessages.push_back("Curve " + curve.strMnemonic + ": " + curve.status.ToString());
+  return arrMessages;
+}
+
+std::vector<std::string> CPassReport::Lines() const {
+  std::vector<std::string> arrLines;
+  if (bStoppedAtLookUp) {
+    arrLines.push_back("Pass for well " + strUWI + " stopped: the database well is missing.");
+  } else {
+    for (const CTrajectoryResult& result : trajectories.arrTrajectories) {
+      arrLines.push_back("Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
+                         " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
+                         result.mark.GetText() + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+    }
+    for (const CCurveImportResult& curve : log.arrCurves)
+      arrLines.push_back("Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
+                         " samples written" + (curve.status.IsOk() ? "" : ", failed: " + curve.status.ToString()));
+    if (log.nRowsSkipped > 0)
+      arrLines.push_back(std::to_string(log.nRowsSkipped) + " log rows skipped (no numeric index)");
+    arrLines.insert(arrLines.end(), log.arrLines.begin(), log.arrLines.end());
+  }
+  for (const std::string& strFailure : FailureMessages()) arrLines.push_back("Failed: " + strFailure);
+  char szTime[32];
+  std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
+  arrLines.push_back(std::to_string(nRequests) + " store requests, " + szTime + " s" +
+                     (bStoppedAtLookUp ? "" : bNoticeSent ? ", companion told" : ", companion not reached"));
+  return arrLines;
+}
+
+CImportSelection CUpdatePass::SelectionOf(const CUpdateObject& update) {
+  CImportSelection selection;
+  if (update.m_pWell != nullptr) selection.strWellUid = update.m_pWell->uid;
+  selection.strWellboreUid = update.m_strWellboreUid;
+  selection.strRigUid = update.m_strRigUid;
+  selection.arrTrajectoryUids = update.m_arrTrajectoryUids;
+  selection.strLogUid = update.m_strLogUid;
+  for (const CCurveSelection& curve : update.m_arrCurves)
+    selection.arrCurves.push_back(CCurveRef{curve.strMnemonic, curve.strUid, !curve.strUid.empty()});
+  return selection;
+}
+
+CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
+  auto tStart = std::chrono::steady_clock::now();
+  CPassReport report;
+  report.strUWI = strUWI;
+  CImportSelection selection = SelectionOf(update);
+
+  CWellImporter wellSteps(m_store, m_database);
+  CWellObj noWell;
+  report.lookUp = wellSteps.LookUpWell(selection, update.m_pWell != nullptr ? *update.m_pWell : noWell, strUWI);
+  report.nRequests += report.lookUp.nRequests;
+  if (report.lookUp.bStopPass) {
+    report.bStoppedAtLookUp = true;
+  } else {
+    report.wellbore = wellSteps.ImportWellbore(selection, strUWI);
+    report.rig = wellSteps.ImportRig(selection, strUWI);
+    report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
+                              .ImportTrajectories(selection, strUWI, update.m_maxTraj);
+    report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_maxLog);
+    report.nRequests += report.wellbore.nRequests + report.rig.nRequests + report.trajectories.nRequests +
+                        report.log.nRequests;
+    report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
+  }
+  report.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+  return report;
+}
