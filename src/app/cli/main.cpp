@@ -55,6 +55,11 @@ int main(int argc, char** argv) {
       const COption* pOption = nullptr;
       for (const COption& option : kOptions)
         if (strArg == option.pszName) pOption = &option;
+      // After the command word, options the program does not know are the command's own.
+      if (pOption == nullptr && pCommand != nullptr) {
+        context.m_arrArgs.push_back(strArg);
+        continue;
+      }
       if (pOption == nullptr || i + 1 >= argc) {
         std::fprintf(stderr, pOption ? "%s needs a value\n" : "unknown option %s\n", strArg.c_str());
         PrintUsage(stderr);

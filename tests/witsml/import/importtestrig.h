@@ -46,6 +46,7 @@ class CImportTestRig {
 
   CTestStoreProcess& Store() { return *m_pStore; }
   CStoreQuery& Query() { return *m_pQuery; }
+  CStoreSession& Session() { return m_pStack->Session(); }
   CDynaDatabase& Database() { return *m_pDatabase; }
   CProfile& Profile() { return m_profile; }
   EDriver Driver() const { return m_eDriver; }
