@@ -89,18 +89,31 @@ CStatus Failure(CURLcode code, const char* pszErrorBuffer) {
 
 }  // namespace
 
+struct CCurlTransport::CHandle {
+  std::unique_ptr<CURL, CCurlHandleDeleter> pCurl;
+};
+
 CCurlTransport::CCurlTransport(CStoreSettings settings) : m_settings(std::move(settings)) {
   InitCurlOnce();
 }
 
+CCurlTransport::~CCurlTransport() = default;
+
 CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
   CHttpReply reply;
-  std::unique_ptr<CURL, CCurlHandleDeleter> pCurl(curl_easy_init());
-  if (!pCurl) {
+  if (!m_pHandle) {
+    m_pHandle = std::make_unique<CHandle>();
+    m_pHandle->pCurl.reset(curl_easy_init());
+  }
+  if (!m_pHandle->pCurl) {
+    m_pHandle.reset();
     reply.status = CStatus::Error("HTTPS POST", "the HTTP library could not start a request");
     return reply;
   }
-  CURL* c = pCurl.get();
+  CURL* c = m_pHandle->pCurl.get();
+  // Every option is set anew for each request; the reset keeps only the open connection, the TLS
+  // session and the name cache.
+  curl_easy_reset(c);
   char szError[CURL_ERROR_SIZE] = {};
 
   // Headers exactly as given; libcurl's own Accept and Expect are removed so only what the
@@ -140,8 +153,14 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_CAPATH, strCaPath.c_str());
   }
 
-  if (!request.strUserID.empty() || !request.strPassword.empty()) {
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+  // Credentials travel only inside TLS (the protocol is fixed to https above). A store that asked
+  // for Basic once gets them at once; otherwise libcurl first learns which scheme the store asks.
+  std::string strOrigin = request.strHost + ":" + std::to_string(request.nPort);
+  bool bCredentials = !request.strUserID.empty() || !request.strPassword.empty();
+  if (bCredentials) {
+    long nAuth = strOrigin == m_strBasicOrigin ? static_cast<long>(CURLAUTH_BASIC)
+                                               : static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, nAuth);
     curl_easy_setopt(c, CURLOPT_USERNAME, request.strUserID.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, request.strPassword.c_str());
   }
@@ -153,6 +172,8 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_settings.nStallTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, m_settings.nRequestTimeoutSeconds);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.nMaxReplyBytes));
+  // libcurl hands the decoded bytes to WriteReply, so the size limit holds for the decoded reply.
+  if (m_settings.bCompressReplies) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
@@ -169,6 +190,14 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     return reply;
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.nHttpStatus);
+  if (bCredentials) {
+    long nOffered = 0;
+    curl_easy_getinfo(c, CURLINFO_HTTPAUTH_AVAIL, &nOffered);
+    if (reply.nHttpStatus == 401)
+      m_strBasicOrigin.clear();  // refused: ask again how to authenticate next time
+    else if (nOffered == static_cast<long>(CURLAUTH_BASIC))  // Digest, when offered too, keeps its negotiation
+      m_strBasicOrigin = strOrigin;
+  }
   char* pszContentType = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &pszContentType) == CURLE_OK && pszContentType != nullptr)
     reply.strContentType = pszContentType;

@@ -1,8 +1,17 @@
-// CCurlTransport: the HTTPS transport on libcurl. One fresh handle per request, so nothing (no
-// connection, cookie or cache) outlives a call; certificates are always verified; credentials go
-// to libcurl's HTTP authentication, which answers a Basic or Digest challenge. It keeps a copy
-// of the settings it is given. Not thread-safe: one request at a time per object.
+// CCurlTransport: the HTTPS transport on libcurl. It keeps one handle for the life of the store
+// session, so requests reuse the open connection and the TLS session instead of paying a
+// handshake each; a connection the store dropped meanwhile is replaced transparently (libcurl
+// retries a request once on a fresh connection when a kept one turns out dead). Nothing else
+// (cookies, redirects) outlives a call. Certificates are always verified. Credentials go to
+// libcurl's HTTP authentication, which answers a Basic or Digest challenge; once a store has asked
+// for Basic, later requests to the same host and port carry the credentials at once (always over
+// TLS) instead of collecting a 401 first. Replies may come compressed (a setting); the size limit
+// holds for the decoded reply. It keeps a copy of the settings it is given. Not thread-safe: one
+// request at a time per object.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "witsml/httptransport.h"
 #include "witsml/storesettings.h"
@@ -10,6 +19,7 @@
 class CCurlTransport : public CHttpTransport {
  public:
   explicit CCurlTransport(CStoreSettings settings);
+  ~CCurlTransport() override;
 
   // Fails (status not OK, message at most kMaxErrorText characters, libcurl's own words) when no
   // HTTP answer could be had: name resolution, connection, certificate, time-out, a dropped
@@ -20,5 +30,9 @@ class CCurlTransport : public CHttpTransport {
   static constexpr size_t kMaxErrorText = 259;
 
  private:
+  struct CHandle;
   CStoreSettings m_settings;
+  std::unique_ptr<CHandle> m_pHandle;  // made at the first request
+  // "host:port" of the store that asked for Basic authentication, "" until one did.
+  std::string m_strBasicOrigin;
 };

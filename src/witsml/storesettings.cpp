@@ -27,5 +27,7 @@ CStoreSettings CStoreSettings::Load(const CProfile& profile) {
       PositiveOr(profile, "Max Reply MB", static_cast<long>(settings.nMaxReplyBytes / kMegabyte)) * kMegabyte;
   settings.strTransportLogPath =
       profile.GetProfileString(kSection, "Transport Log", settings.strTransportLogPath);
+  // Only an explicit "n" switches compression off; the switch is for a store that mangles it.
+  settings.bCompressReplies = profile.GetProfileString(kSection, "Compress Replies", "y") != "n";
   return settings;
 }

@@ -20,11 +20,12 @@ struct CStoreSettings {
   // No request, however steadily its reply trickles in, holds the program longer than this.
   // Generous: a reply at the size cap over a slow line still fits.
   long nRequestTimeoutSeconds = 1800;
+  bool bCompressReplies = true;  // ask for compressed replies (log answers are highly compressible text)
   long long nMaxReplyBytes = 1024LL * 1024 * 1024;
   std::string strTransportLogPath = "witlog.txt";
 
   // Reads section "Store" of the settings file ("Default Server", "Provider Domain", "CA Bundle",
-  // "Connect Timeout", "Stall Timeout", "Request Timeout", "Max Reply MB", "Transport Log"). A
+  // "Connect Timeout", "Stall Timeout", "Request Timeout", "Max Reply MB", "Transport Log", "Compress Replies"). A
   // missing key, or a number that is not positive, keeps the default.
   static CStoreSettings Load(const CProfile& profile);
 };

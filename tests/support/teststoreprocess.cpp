@@ -75,5 +75,15 @@ int CTestStoreProcess::RequestCount() const {
   return n;
 }
 
+CTestStoreProcess::CAnswerInfo CTestStoreProcess::RequestAnswer(int n) const {
+  CAnswerInfo info;
+  std::string strJson = ReadWholeFile(RequestFile(n, "json"));
+  info.nConnection = std::atoi(JsonValue(strJson, "connection").c_str());
+  info.nStatus = std::atoi(JsonValue(strJson, "status").c_str());
+  info.nBodyBytes = std::atoll(JsonValue(strJson, "bodyBytes").c_str());
+  info.strEncoding = JsonValue(strJson, "contentEncoding");
+  return info;
+}
+
 std::string CTestStoreProcess::RequestHead(int n) const { return ReadWholeFile(RequestFile(n, "head")); }
 std::string CTestStoreProcess::RequestBody(int n) const { return ReadWholeFile(RequestFile(n, "body")); }

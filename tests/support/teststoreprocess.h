@@ -38,6 +38,16 @@ class CTestStoreProcess {
   int RequestCount() const;
   std::string RequestHead(int n) const;
   std::string RequestBody(int n) const;
+  // What the store answered to request n: the connection it came on (numbered from 1), the HTTP
+  // status, the body bytes sent on the wire and its content encoding ("" when not compressed);
+  // connection 0 when the request got no answer.
+  struct CAnswerInfo {
+    int nConnection = 0;
+    int nStatus = 0;
+    long long nBodyBytes = 0;
+    std::string strEncoding;
+  };
+  CAnswerInfo RequestAnswer(int n) const;
 
  private:
   std::string RequestFile(int n, const char* pszExtension) const;

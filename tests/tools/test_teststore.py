@@ -6,6 +6,7 @@ One store serves most tests; tests that change control.json put it back when the
 """
 
 import base64
+import gzip
 import hashlib
 import http.client
 import json
@@ -211,6 +212,55 @@ class AuthAndRequestLogTest(unittest.TestCase):
         self.assertNotIn(b"Authorization", head)
         self.assertEqual(first.with_suffix(".body").read_bytes(), GET_VERSION_BODY)
         self.assertIn(b"Authorization: " + basic().encode(), logged[before + 2].read_bytes())
+
+
+class WireTest(unittest.TestCase):
+
+    def post_with(self, connection, extra_headers):
+        headers = {"Content-Type": "text/xml; charset=utf-8", "Authorization": basic(), **extra_headers}
+        connection.request("POST", "/", body=GET_VERSION_BODY, headers=headers)
+        response = connection.getresponse()
+        return response, response.read()
+
+    def newest_answer(self):
+        newest = sorted((STORE.state / "requests").glob("*.json"))[-1]
+        return json.loads(newest.read_text())
+
+    def test_answers_are_gzipped_only_for_clients_that_accept_it_and_logged_with_their_connection(self):
+        connection = STORE.connect()
+        try:
+            response, plain = self.post_with(connection, {})
+            self.assertIsNone(response.getheader("Content-Encoding"))
+            first = self.newest_answer()
+            response, packed = self.post_with(connection, {"Accept-Encoding": "deflate, gzip"})
+            self.assertEqual(response.getheader("Content-Encoding"), "gzip")
+            self.assertEqual(gzip.decompress(packed), plain)
+            second = self.newest_answer()
+        finally:
+            connection.close()
+        self.assertEqual(first["connection"], second["connection"])
+        self.assertEqual((first["status"], first["bodyBytes"], first["contentEncoding"]), (200, len(plain), ""))
+        self.assertEqual((second["bodyBytes"], second["contentEncoding"]), (len(packed), "gzip"))
+        with STORE.control(gzip=False):
+            connection = STORE.connect()
+            try:
+                response, body = self.post_with(connection, {"Accept-Encoding": "gzip"})
+            finally:
+                connection.close()
+        self.assertIsNone(response.getheader("Content-Encoding"))
+        self.assertEqual(body, plain)
+
+    def test_drop_idle_closes_the_connection_after_the_answer_without_saying_so(self):
+        with STORE.control(dropIdle=True):
+            connection = STORE.connect()
+            try:
+                response, _ = self.post_with(connection, {})
+                self.assertEqual(response.status, 200)
+                self.assertIsNone(response.getheader("Connection"))
+                with self.assertRaises((http.client.RemoteDisconnected, ConnectionError, ssl.SSLError, OSError)):
+                    self.post_with(connection, {})
+            finally:
+                connection.close()
 
 
 class StoreAnswerTest(unittest.TestCase):

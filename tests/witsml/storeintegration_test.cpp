@@ -11,6 +11,7 @@
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "witsml/curltransport.h"
+#include "witsml/datatreelister.h"
 #include "witsml/storestack.h"
 #include "witsml/queryescape.h"
 #include "witsml/soapenvelope.h"
@@ -75,6 +76,9 @@ class StoreIntegrationTest : public ::testing::Test {
 };
 
 TEST_F(StoreIntegrationTest, BodyAndHeadersReachTheStoreByteForByte) {
+  // Without compression, so the head does not depend on which decoders this libcurl has.
+  m_settings.bCompressReplies = false;
+  MakeSession();
   ASSERT_TRUE(PostVersion()) << Log();
   std::string strBody = CSoapEnvelope::BuildBody(CSoapEnvelope::BuildGetVersion());
   int nLast = m_pStore->RequestCount();
@@ -200,7 +204,9 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, 0, "certificate", ""},
   };
   for (const CFaultCase& c : arrCases) {
-    m_pStore->SetControl("{}");
+    // The store drops the connection after this answer, so the fault meets a fresh connection
+    // (a kept one would keep its certificate, and a dead kept one is retried).
+    m_pStore->SetControl(R"({"dropIdle": true})");
     ASSERT_TRUE(PostVersion()) << c.szName << ": " << Log();
     ASSERT_NE(m_pSession->Response().find("<Result"), std::string::npos);
     std::filesystem::remove(m_dir.File("witlog.txt"));
@@ -293,6 +299,100 @@ TEST_F(StoreIntegrationTest, NoStoreListeningIsLoggedNotShown) {
   EXPECT_NE(Log().find("127.0.0.1"), std::string::npos) << Log();
 }
 
+// Store traffic: one kept connection per session, credentials at once after the first Basic
+// challenge, compressed answers, and a dead kept connection replaced without a word.
+
+TEST_F(StoreIntegrationTest, ConnectAndListingUseOneConnectionAndOneChallenge) {
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
+  const CWellObj* pWell = nullptr;
+  for (const CWellObj& well : m_pSession->Wells())
+    if (well.uid == "w-12") pWell = &well;
+  ASSERT_NE(pWell, nullptr);
+  CDataTreeLister lister(*m_pSession);
+  (void)lister.ListWellData(*pWell);
+  ASSERT_TRUE(lister.Problems().empty()) << lister.Problems().front().ToString();
+
+  int nRequests = m_pStore->RequestCount();
+  ASSERT_GE(nRequests, 3 + 4);  // version, capabilities, wells, then 1 + 3 per wellbore
+  int nChallenges = 0;
+  for (int n = 1; n <= nRequests; ++n) {
+    CTestStoreProcess::CAnswerInfo info = m_pStore->RequestAnswer(n);
+    EXPECT_EQ(info.nConnection, 1) << "request " << n << " came on a connection of its own";
+    if (info.nStatus == 401) ++nChallenges;
+    if (n > 2) {
+      EXPECT_NE(m_pStore->RequestHead(n).find("Authorization: Basic "), std::string::npos) << n;
+    }
+  }
+  EXPECT_EQ(nChallenges, 1) << "only the first request collects a challenge";
+}
+
+TEST_F(StoreIntegrationTest, StoreThatDropsIdleConnectionsIsServedWithoutAWord) {
+  m_pStore->SetControl(R"({"dropIdle": true})");
+  ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
+  EXPECT_FALSE(m_pSession->Wells().empty());
+  EXPECT_GT(m_pStore->RequestAnswer(m_pStore->RequestCount()).nConnection, 2);
+}
+
+TEST_F(StoreIntegrationTest, DeadKeptConnectionIsRetriedOnceOnAFreshOne) {
+  ASSERT_TRUE(PostVersion()) << Log();
+  // The kept connection dies under the next request: one retry on a fresh connection answers it.
+  m_pStore->SetControl(R"({"fault": {"kind": "drop"}, "faultCount": 1})");
+  EXPECT_TRUE(PostVersion()) << Log();
+  // Dropped again on the fresh connection: nothing more is tried, the failure is reported.
+  m_pStore->SetControl(R"({"fault": {"kind": "drop"}, "faultCount": 2})");
+  EXPECT_FALSE(PostVersion());
+  EXPECT_NE(Log().find("Empty reply from server"), std::string::npos) << Log();
+}
+
+TEST_F(StoreIntegrationTest, ChangedPasswordIsRefusedOnceAndTheRightOneWorksAgain) {
+  ASSERT_TRUE(PostVersion()) << Log();
+  ASSERT_TRUE(PostVersion()) << Log();  // sent with the credentials at once
+  m_pSession->SetCredentials("demo", "wrong");
+  CStoreAnswer refused = m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion());
+  EXPECT_EQ(refused.HttpStatus(), 401);
+  EXPECT_EQ(refused.Explain(), "The store refused the user ID or password (HTTP 401).");
+  m_pSession->SetCredentials("demo", "demo");
+  EXPECT_TRUE(PostVersion()) << Log();
+}
+
+TEST_F(StoreIntegrationTest, LogAnswersComeCompressedAndParseTheSame) {
+  std::string strQuery = "<logs><log uidWell='490251090200' uidWellbore='62-TpX-11' uid='490251090200_13345'>"
+                         "<logData/></log></logs>";
+  EscapeQuery(strQuery);
+  std::string strRequest = CSoapEnvelope::BuildGetFromStore("log", strQuery, EReturnElements::Requested);
+  auto fetch = [&](bool bCompress, size_t& nRows, CTestStoreProcess::CAnswerInfo& info) {
+    m_settings.bCompressReplies = bCompress;
+    MakeSession();
+    ASSERT_TRUE(m_pSession->PostToStore(strRequest).IsOk()) << Log();
+    info = m_pStore->RequestAnswer(m_pStore->RequestCount());
+    CResult<CNodeList> rows = m_pSession->LoadResponseDocument().SelectNodes("//logs/log/logData/data");
+    ASSERT_TRUE(rows.IsOk());
+    nRows = rows.Value().size();
+  };
+  size_t nPlainRows = 0, nCompressedRows = 0;
+  CTestStoreProcess::CAnswerInfo plain, compressed;
+  fetch(false, nPlainRows, plain);
+  fetch(true, nCompressedRows, compressed);
+  EXPECT_EQ(plain.strEncoding, "");
+  EXPECT_EQ(compressed.strEncoding, "gzip");
+  EXPECT_GT(nPlainRows, 1000u);
+  EXPECT_EQ(nCompressedRows, nPlainRows);
+  std::printf("log answer on the wire: %lld bytes plain, %lld bytes compressed\n", plain.nBodyBytes,
+              compressed.nBodyBytes);
+  EXPECT_LT(compressed.nBodyBytes * 3, plain.nBodyBytes) << "log answers are highly compressible text";
+}
+
+TEST_F(StoreIntegrationTest, SizeLimitHoldsForTheDecodedReply) {
+  m_settings.nMaxReplyBytes = 1024LL * 1024;  // the demo Teapot log is larger decoded, smaller on the wire
+  MakeSession();
+  std::string strQuery = "<logs><log uidWell='490251090200' uidWellbore='62-TpX-11' uid='490251090200_13345'>"
+                         "<logData/></log></logs>";
+  EscapeQuery(strQuery);
+  CStoreAnswer answer = m_pSession->PostToStore(CSoapEnvelope::BuildGetFromStore("log", strQuery, EReturnElements::Requested));
+  EXPECT_FALSE(answer.IsOk());
+  EXPECT_NE(Log().find("larger than the limit of 1 MB"), std::string::npos) << Log();
+}
+
 class DigestStoreTest : public StoreIntegrationTest {
  protected:
   void SetUp() override { StartStore("teststore.py", {"--auth", "digest"}); }
@@ -300,6 +400,9 @@ class DigestStoreTest : public StoreIntegrationTest {
 
 TEST_F(DigestStoreTest, DigestChallengeIsAnsweredAndTheBodyArrivesWhole) {
   ASSERT_EQ(m_pSession->Connect().eResult, EConnectResult::WellsListed) << Log();
+  // Digest keeps its negotiation: no request goes out with Basic credentials.
+  for (int n = 1; n <= m_pStore->RequestCount(); ++n)
+    EXPECT_EQ(m_pStore->RequestHead(n).find("Authorization: Basic"), std::string::npos) << n;
   EXPECT_FALSE(m_pSession->Wells().empty());
   std::string strHead = m_pStore->RequestHead(m_pStore->RequestCount());
   EXPECT_NE(strHead.find("Authorization: Digest "), std::string::npos) << strHead;

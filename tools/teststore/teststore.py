@@ -28,9 +28,18 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
     "extraDataRow": "TEXT"   every log data answer starts with this data row (a mnemonic list sent as a row)
     "versionText": "..."     GetVersion Result text
     "certificate": "untrusted"   new connections get the self-signed untrusted.pem (read at connect)
+    "gzip": false            answers are sent uncompressed even to a client that accepts gzip
+    "dropIdle": true         after each answer the connection is closed without saying so, as a
+                             store does that drops idle connections; the client finds it dead
+
+Every request also gets state-dir/requests/NNNN.json: the connection it came on (numbered from 1 in
+the order connections were accepted), the status answered, and the body bytes sent on the wire
+(compressed when the answer was).
 """
 
 import email.utils
+import gzip
+import json
 import os
 import socket
 import socketserver
@@ -255,6 +264,7 @@ class StoreServer(socketserver.ThreadingMixIn, socketserver.TCPServer):
         self.untrusted_tls = self._context("untrusted")
         self.request_log = os.path.join(args.state_dir, "requests")
         self.request_count = 0
+        self.connection_count = 0
         self.count_lock = threading.Lock()
         self.address_family = socket.AF_INET6 if ":" in args.host else socket.AF_INET
         super().__init__((args.host, args.port), ConnectionHandler)
@@ -265,8 +275,14 @@ class StoreServer(socketserver.ThreadingMixIn, socketserver.TCPServer):
                                 os.path.join(self.args.state_dir, name + ".key"))
         return context
 
+    def next_connection(self):
+        with self.count_lock:
+            self.connection_count += 1
+            return self.connection_count
+
     def log_request(self, request):
-        """Stores the request's raw head and body as the next NNNN pair of the request log."""
+        """Stores the request's raw head and body as the next NNNN pair of the request log; returns
+        the file stem, where log_answer adds what was answered."""
         with self.count_lock:
             self.request_count += 1
             number = self.request_count
@@ -275,6 +291,14 @@ class StoreServer(socketserver.ThreadingMixIn, socketserver.TCPServer):
             out.write(request.head)
         with open(stem + ".body", "wb") as out:
             out.write(request.body)
+        return stem
+
+    @staticmethod
+    def log_answer(stem, connection, status, sent_bytes, encoding):
+        with open(stem + ".json.tmp", "w") as out:
+            json.dump({"connection": connection, "status": status, "bodyBytes": sent_bytes,
+                       "contentEncoding": encoding}, out)
+        os.replace(stem + ".json.tmp", stem + ".json")
 
 
 class ConnectionHandler(socketserver.BaseRequestHandler):
@@ -291,13 +315,16 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
             return  # a client that refuses the certificate ends here; nothing to answer
         self.reader = self.tls.makefile("rb")
         self.writer = self.tls.makefile("wb")
+        self.connection = server.next_connection()
         try:
             while True:
                 request = read_request(self.reader, self.writer)
                 if request is None:
                     break
-                server.log_request(request)
-                if not self.answer(request) or not request.keep_alive():
+                self.request_stem = server.log_request(request)
+                self.current = request
+                keep = self.answer(request)
+                if not keep or not request.keep_alive() or server.control.read().get("dropIdle"):
                     break
         except (ClientGone, OSError, ValueError):
             pass
@@ -489,6 +516,15 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         self.writer.write(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
 
     def send(self, status, headers, body):
+        # Answers are compressed for clients that accept gzip, as most stores behind a web server do.
+        encoding = ""
+        accepted = self.current.header("accept-encoding").lower() if getattr(self, "current", None) else ""
+        if "gzip" in accepted and self.server.control.read().get("gzip", True) is not False and body:
+            body = gzip.compress(body, compresslevel=6)
+            headers = list(headers) + [("Content-Encoding", "gzip")]
+            encoding = "gzip"
+        # Logged before it is sent, so a client that has the answer finds its record.
+        self.server.log_answer(self.request_stem, self.connection, status, len(body), encoding)
         self.send_head(status, headers, len(body))
         self.writer.write(body)
         self.writer.flush()
