@@ -153,3 +153,20 @@ CStatus CDynaDatabase::RunSQL(const std::string& strSQL, const std::vector<CSqlP
   if (status.IsOk() || strDetail.empty()) return status;
   return CStatus::Error(status.Context(), status.Message() + "\n" + strDetail);
 }
+
+std::string CDynaDatabase::DriverManagerVersion() {
+  // The driver manager answers this itself, on a handle that is not connected.
+  SQLHENV hEnv = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &hEnv))) return {};
+  SQLSetEnvAttr(hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  std::string strVersion;
+  SQLHDBC hDbc = SQL_NULL_HDBC;
+  if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, hEnv, &hDbc))) {
+    char szVersion[64] = {};
+    SQLSMALLINT nLength = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(hDbc, SQL_DM_VER, szVersion, sizeof szVersion, &nLength))) strVersion = szVersion;
+    SQLFreeHandle(SQL_HANDLE_DBC, hDbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, hEnv);
+  return strVersion;
+}

@@ -55,6 +55,8 @@ class CDynaDatabase {
   const std::string& GetDSN() const { return m_strDSN; }
   // The server product as the driver names it ("SQLite", "PostgreSQL"); empty when closed.
   std::string GetDBMSName() const;
+  // The ODBC driver manager's own version ("03.52.0002.0003"); "" when it does not say.
+  static std::string DriverManagerVersion();
 
   // For the statement wrapper: the SQLHDBC and the count of statements open on it.
   void* GetConnectionHandle() const { return m_hDbc; }

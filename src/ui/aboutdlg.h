@@ -1,8 +1,10 @@
-// CAboutDlg: the About box (the program's icon and name, OK). Its form is res/aboutdlg.ui.
+// CAboutDlg: the About box (the program's icon and name, its version and build, and the versions of
+// the libraries it runs on, OK). Its form is res/aboutdlg.ui.
 // Run modally through the dialog runner by whoever opens it. UI thread only.
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "ui_aboutdlg.h"
 
@@ -11,6 +13,8 @@ class CAboutDlg : public QDialog {
 
  public:
   explicit CAboutDlg(QWidget* pParent = nullptr);
+  // "Version …", the build, then Qt, libcurl, pugixml and unixODBC as this process uses them.
+  static std::string VersionText();
 
  private:
   Ui::CAboutDlg m_ui;

@@ -203,3 +203,11 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     reply.strContentType = pszContentType;
   return reply;
 }
+
+std::string CCurlTransport::LibraryVersion() {
+  const curl_version_info_data* pInfo = curl_version_info(CURLVERSION_NOW);
+  if (pInfo == nullptr || pInfo->version == nullptr) return {};
+  std::string strVersion = pInfo->version;
+  if (pInfo->ssl_version != nullptr) strVersion += std::string(" (") + pInfo->ssl_version + ")";
+  return strVersion;
+}

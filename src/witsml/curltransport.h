@@ -26,6 +26,9 @@ class CCurlTransport : public CHttpTransport {
   // connection, a reply larger than the size cap. An HTTP status of any kind is not a failure.
   CHttpReply Post(const CHttpRequest& request) override;
 
+  // The versions of libcurl and its TLS library in use ("8.4.0 (OpenSSL/3.0.11)").
+  static std::string LibraryVersion();
+
   // The error file has always held at most this many characters of a failure text.
   static constexpr size_t kMaxErrorText = 259;
 

@@ -259,8 +259,15 @@ TEST_F(QuorvelDlgTest, AboutRunsThroughTheRunnerAndClosesWithOk) {
     auto* pName = dialog.findChild<QLabel*>("m_staticName");
     auto* pIcon = dialog.findChild<QLabel*>("m_staticIcon");
     auto* pOk = dialog.findChild<QPushButton*>("m_btnOK");
-    if (!pName || !pIcon || !pOk) return -1;
+    auto* pVersions = dialog.findChild<QLabel*>("m_staticVersions");
+    if (!pName || !pIcon || !pOk || !pVersions) return -1;
     bSawForm = pName->text() == "Quorvel" && !pIcon->pixmap().isNull() && pOk->text() == "OK";
+    // The program's version and the libraries it runs on, as this process has them.
+    std::string strVersions = pVersions->text().toStdString();
+    EXPECT_EQ(strVersions.rfind(std::string("Version ") + QUORVEL_VERSION + "\nBuilt ", 0), 0u) << strVersions;
+    for (const std::string& strPart : {std::string("\nQt ") + qVersion(), std::string("\nlibcurl "),
+                                       std::string("\npugixml 1."), std::string("\nunixODBC 0")})
+      EXPECT_NE(strVersions.find(strPart), std::string::npos) << strPart << " in " << strVersions;
     pOk->click();
     return dialog.result();
   });

@@ -62,11 +62,11 @@ TEST_F(WindowLookTest, ControlsFitTheOpeningSizeWithoutOverlap) {
   KeepPicture(Dlg(), "quorvel-main.png", m_dir);
 }
 
-TEST_F(WindowLookTest, AboutBoxShowsIconNameAndOk) {
+TEST_F(WindowLookTest, AboutBoxShowsIconNameVersionsAndOk) {
   CAboutDlg dlg;
   dlg.show();
   auto arrControls = VisibleControls(dlg);
-  EXPECT_EQ(arrControls.size(), 3u);
+  EXPECT_EQ(arrControls.size(), 4u);  // icon, name, versions, OK
   for (const auto& [strName, rect] : arrControls)
     EXPECT_TRUE(dlg.rect().contains(rect)) << strName.toStdString() << " is clipped";
   KeepPicture(dlg, "quorvel-about.png", m_dir);
