@@ -1,6 +1,7 @@
 #include "ui/quorveldlg.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -50,6 +51,12 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
   // takes the action as well.
   addAction(m_ui.m_actionHelpTopics);
 
+  // Both trees scroll sideways instead of cutting their item texts off.
+  for (QTreeWidget* pTree : {m_ui.m_treeWells, m_ui.m_treeData}) {
+    pTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    pTree->header()->setStretchLastSection(false);
+    pTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
   connect(m_ui.m_btnConnect, &QPushButton::clicked, this, &CQuorvelDlg::OnConnect);
   connect(m_ui.m_btnExit, &QPushButton::clicked, this, &CQuorvelDlg::OnOK);
   connect(m_ui.m_actionHelpTopics, &QAction::triggered, this, &CQuorvelDlg::OnHelp);
@@ -166,8 +173,9 @@ void CQuorvelDlg::FillWellTree() {
   for (const CWellTreeEntry& entry : m_session.WellTree()) {
     auto* pItem = new QTreeWidgetItem(pTree, QStringList(ToQt(entry.strText)));
     pItem->setData(0, kRoleWellIndex, QVariant::fromValue<qulonglong>(entry.nWellIndex));
+    pItem->setToolTip(0, ToQt(entry.strText));
     for (const std::string& strChild : entry.arrChildTexts)
-      new QTreeWidgetItem(pItem, QStringList(ToQt(strChild)));
+      (new QTreeWidgetItem(pItem, QStringList(ToQt(strChild))))->setToolTip(0, ToQt(strChild));
   }
 }
 
@@ -256,6 +264,9 @@ void CQuorvelDlg::AddDataItem(QTreeWidgetItem* pParent, const CDataTreeNode& nod
   pItem->setData(0, kRoleUid, ToQt(node.strUid));
   pItem->setData(0, kRoleMnemonic, ToQt(node.strMnemonic));
   pItem->setData(0, kRoleName, ToQt(node.strName));
+  // Item texts are long and alike (two trajectories differ only late in their uids): the whole
+  // text, and the object's name where the store gave one, on hovering.
+  pItem->setToolTip(0, ToQt(node.strName.empty() ? node.strText : node.strText + "\n" + node.strName));
   // No auto-tristate: a tick never spreads to the item's parent or children.
   pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
   pItem->setCheckState(0, node.bTicked ? Qt::Checked : Qt::Unchecked);

@@ -5,6 +5,7 @@
 // previous well's marks, and the file is left alone.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <filesystem>
 #include <QTreeWidget>
@@ -104,6 +105,14 @@ TEST_F(DataTreeWindowTest, SelectingAWellListsItsDataUntickedAndShowsDefaultSett
   EXPECT_FALSE(pWell->flags() & Qt::ItemIsAutoTristate);
   EXPECT_FALSE(pWell->isExpanded());
   EXPECT_TRUE(m_messages.Shown().empty());
+  // Long texts can be read whole: a tooltip with the text and, where the store named the object,
+  // its name; the tree scrolls sideways instead of cutting texts off.
+  QTreeWidgetItem* pRig = pWell->child(0)->child(0);
+  EXPECT_EQ(pRig->toolTip(0).toStdString().rfind(arrLines[2].substr(4) + "\n", 0), 0u) << pRig->toolTip(0).toStdString();
+  EXPECT_GT(pRig->toolTip(0).size(), static_cast<qsizetype>(arrLines[2].size() - 4 + 1));
+  EXPECT_EQ(pWell->child(0)->child(2)->child(0)->toolTip(0).toStdString(), "FLOWOUT-- Mud Flow Out: uid:FLOWOUT");
+  EXPECT_FALSE(DataTree()->header()->stretchLastSection());
+  EXPECT_EQ(DataTree()->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
 }
 
 TEST_F(DataTreeWindowTest, SavedSettingsOfTheWellAreShownAndChildItemsSelectNothing) {
