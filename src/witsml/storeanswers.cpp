@@ -76,6 +76,18 @@ void ReadCapabilities(const CResponseDocument& document, CCapServerObj& capabili
   if (document.IsLoaded()) WalkCapabilities(document.Document(), capabilities);
 }
 
+std::string JoinedLeafTexts(pugi::xml_node element) {
+  std::string strJoined;
+  for (pugi::xml_node node = element.first_child(); node; node = NextInSubtree(node, element)) {
+    if (node.type() != pugi::node_pcdata && node.type() != pugi::node_cdata) continue;
+    std::string_view strText = TrimWhitespace(node.value());
+    if (strText.empty()) continue;
+    if (!strJoined.empty()) strJoined += ' ';
+    strJoined += strText;
+  }
+  return strJoined;
+}
+
 bool HasWellsElement(const CResponseDocument& document) {
   for (pugi::xml_node top : document.Document().children())
     if (top.type() == pugi::node_element && EqualsNoCase(LocalName(top.name()), "wells")) return true;
@@ -95,7 +107,10 @@ std::vector<CWellObj> ParseWells(const CResponseDocument& document) {
         if (EqualsNoCase(attribute.name(), "uid")) well.uid = attribute.value();
       for (pugi::xml_node child : wellNode.children()) {
         if (child.type() != pugi::node_element) continue;
-        if (std::string* pField = WellField(well, child.name())) *pField = GetNodeText(child);
+        std::string* pField = WellField(well, child.name());
+        if (pField == nullptr) continue;
+        // A location is made of parts (datum, latitude, longitude …): they read apart, not run together.
+        *pField = pField == &well.wellLocation ? JoinedLeafTexts(child) : GetNodeText(child);
       }
       arrWells.push_back(std::move(well));
     }

@@ -24,8 +24,13 @@ void ReadCapabilities(const CResponseDocument& document, CCapServerObj& capabili
 
 // One record per child of a top-level "wells" element (any case), in order, whether or not any
 // field was found; each field is the complete text of the child element of that name (any
-// case). Other children are skipped. Empty when the document has no "wells" element.
+// case; a wellLocation's parts are joined by blanks). Other children are skipped. Empty when the
+// document has no "wells" element.
 std::vector<CWellObj> ParseWells(const CResponseDocument& document);
+// The texts inside element, each trimmed, joined by single blanks in document order ("WGS 84
+// 31.402117 -103.611842" for a location of datum, latitude and longitude).
+std::string JoinedLeafTexts(pugi::xml_node element);
+
 // Whether the document's top level holds a "wells" element (any case, any prefix): a well-list
 // answer that lacks one is no result document.
 bool HasWellsElement(const CResponseDocument& document);

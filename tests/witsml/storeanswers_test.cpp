@@ -69,7 +69,8 @@ TEST(ParseWellsTest, EveryChildOfWellsIsAWellWithItsFields) {
   CResponseDocument document = CResponseDocument::Load(
       "<WELLS xmlns='http://www.witsml.org/schemas/1series'>"
       "<well UID='W-1'><Name>Alpha</Name><numAPI>42</numAPI><statusWell>drilling</statusWell>"
-      "<operator>Op</operator><wellLocation><latitude>1</latitude><longitude>2</longitude></wellLocation>"
+      "<operator>Op</operator><wellLocation uid='L'><wellCRS uidRef='c'>WGS 84</wellCRS>"
+      "<latitude uom='dega'> 31.402117</latitude><longitude uom='dega'>-103.611842 </longitude></wellLocation>"
       "<timeZone>+02:00</timeZone><dTimSpud>2016-01-01T00:00:00Z</dTimSpud><commonData><name>x</name>"
       "</commonData></well>"
       "<well uid='W-2'/>"
@@ -81,7 +82,7 @@ TEST(ParseWellsTest, EveryChildOfWellsIsAWellWithItsFields) {
   EXPECT_EQ(arrWells[0].numAPI, "42");
   EXPECT_EQ(arrWells[0].statusWell, "drilling");
   EXPECT_EQ(arrWells[0].operator_, "Op");
-  EXPECT_EQ(arrWells[0].wellLocation, "12");
+  EXPECT_EQ(arrWells[0].wellLocation, "WGS 84 31.402117 -103.611842");  // parts apart, not run together
   EXPECT_EQ(arrWells[0].timeZone, "+02:00");
   EXPECT_EQ(arrWells[0].dTimSpud, "2016-01-01T00:00:00Z");
   EXPECT_EQ(arrWells[1].uid, "W-2");
