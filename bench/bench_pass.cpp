@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -152,8 +153,13 @@ class CRig {
 
   // The 6 curve rows of strUWI, each holding nSamples samples ending at kMark.
   bool StoreCurves(const std::string& strUWI, int nSamples) {
-    CXYBinary block;
-    for (int i = 0; i < nSamples; ++i) block.Add(kMark - (nSamples - 1 - i) * 0.01, (i % 1000) * 0.25);
+    CXYBinary& block = m_mapBlocks[nSamples];
+    if (block.GetCount() != nSamples) {
+      block.Free();
+      // One allocation: appending with the default growth copies the block once per 4 KB.
+      block.m_nGrowBy = static_cast<int>(static_cast<size_t>(nSamples) * CXYBinary::kSampleSize);
+      for (int i = 0; i < nSamples; ++i) block.Add(kMark - (nSamples - 1 - i) * 0.01, (i % 1000) * 0.25);
+    }
     for (int k = 1; k <= kCurves; ++k) {
       std::string strID = "C" + std::to_string(k);
       (void)m_database.ExecuteSQL("DELETE FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
@@ -331,6 +337,7 @@ class CRig {
   CDynaDatabase m_database;
   CURL* m_pCurl = nullptr;
   std::string m_strUrl;
+  std::map<int, CXYBinary> m_mapBlocks;  // the stored blocks by sample count, made once
   std::string m_strProblem;
 };
 
