@@ -122,7 +122,10 @@ class CRig {
   bool Ready() const { return m_strProblem.empty(); }
   const std::string& Problem() const { return m_strProblem; }
   CTestStoreProcess& Store() { return *m_pStore; }
-  CDynaDatabase& Database() { return m_database; }
+  // nDb: 0 SQLite, 1 PostgreSQL.
+  CDynaDatabase& Database(int nDb) { return nDb == 0 ? m_sqlite : m_pg; }
+  // Why the database cannot be used; "" when it can.
+  const std::string& DatabaseProblem(int nDb) const { return nDb == 0 ? m_strSqliteProblem : m_strPgProblem; }
   CProfile& Profile() { return m_profile; }
   CStoreQuery& Query() { return *m_pQuery; }
 
@@ -146,13 +149,14 @@ class CRig {
     return update;
   }
 
-  CPassReport Pass(CUpdateObject& update, const std::string& strUWI) {
-    CUpdatePass pass(*m_pQuery, m_database, m_profile, [](const std::string&) { return true; });
+  CPassReport Pass(int nDb, CUpdateObject& update, const std::string& strUWI) {
+    CUpdatePass pass(*m_pQuery, Database(nDb), m_profile, [](const std::string&) { return true; });
     return pass.Run(update, strUWI);
   }
 
   // The 6 curve rows of strUWI, each holding nSamples samples ending at kMark.
-  bool StoreCurves(const std::string& strUWI, int nSamples) {
+  bool StoreCurves(int nDb, const std::string& strUWI, int nSamples) {
+    CDynaDatabase& database = Database(nDb);
     CXYBinary& block = m_mapBlocks[nSamples];
     if (block.GetCount() != nSamples) {
       block.Free();
@@ -162,9 +166,9 @@ class CRig {
     }
     for (int k = 1; k <= kCurves; ++k) {
       std::string strID = "C" + std::to_string(k);
-      (void)m_database.ExecuteSQL("DELETE FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
+      (void)database.ExecuteSQL("DELETE FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
                                   {CSqlParam::Text(strUWI), CSqlParam::Text(strID)});
-      CStatus status = m_database.ExecuteSQL(
+      CStatus status = database.ExecuteSQL(
           "INSERT INTO LV_DIGITAL_CURVE (UWI, ID, UNITS, DEPTH_UNITS, NULL_VALUE, DIGITS) VALUES (?, ?, ?, ?, ?, ?)",
           {CSqlParam::Text(strUWI), CSqlParam::Text(strID), CSqlParam::Text("gAPI"), CSqlParam::Text("m"),
            CSqlParam::Number("-999.25"), CSqlParam::Binary(block.GetData(), block.GetLength())});
@@ -177,11 +181,11 @@ class CRig {
   }
 
   // The DIGITS blocks of strUWI as stored, curve by curve.
-  std::vector<std::vector<unsigned char>> ReadBlocks(const std::string& strUWI) {
+  std::vector<std::vector<unsigned char>> ReadBlocks(int nDb, const std::string& strUWI) {
     std::vector<std::vector<unsigned char>> arrBlocks;
     for (int k = 1; k <= kCurves; ++k) {
       CDigitalCurveSet set;
-      set.m_pDatabase = &m_database;
+      set.m_pDatabase = &Database(nDb);
       set.FilterByKey(strUWI, "C" + std::to_string(k));
       std::vector<unsigned char> arrBytes;
       if (set.Open().IsOk() && !set.IsEOF() && set.m_xyDigits.GetData() != nullptr)
@@ -192,11 +196,11 @@ class CRig {
   }
 
   // The raw write: one UPDATE per curve with its block as a binary parameter.
-  double WriteBlocksRaw(const std::string& strUWI, const std::vector<std::vector<unsigned char>>& arrBlocks) {
+  double WriteBlocksRaw(int nDb, const std::string& strUWI, const std::vector<std::vector<unsigned char>>& arrBlocks) {
     auto tStart = Clock::now();
     for (int k = 1; k <= kCurves; ++k) {
       const std::vector<unsigned char>& block = arrBlocks[k - 1];
-      CStatus status = m_database.ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET DIGITS = ? WHERE UWI = ? AND ID = ?",
+      CStatus status = Database(nDb).ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET DIGITS = ? WHERE UWI = ? AND ID = ?",
                                              {CSqlParam::Binary(block.data(), block.size()), CSqlParam::Text(strUWI),
                                               CSqlParam::Text("C" + std::to_string(k))});
       if (!status.IsOk()) m_strProblem = status.ToString();
@@ -272,7 +276,7 @@ class CRig {
       m_strProblem = "the store did not list the bench well";
       return;
     }
-    if (!OpenDatabase()) return;
+    OpenDatabases();
 
     m_pCurl = curl_easy_init();
     m_strUrl = "https://" + m_pStore->Server() + "/";
@@ -292,24 +296,58 @@ class CRig {
   }
   ~CRig() {
     if (m_pCurl != nullptr) curl_easy_cleanup(m_pCurl);
+    m_pg.Close();
+    if (!m_strPgStateDir.empty()) {
+      std::string strStop = "sh '" + PgScript() + "' stop '" + m_strPgStateDir + "' >/dev/null 2>&1";
+      (void)std::system(strStop.c_str());
+    }
   }
 
-  // A private odbcinst.ini/odbc.ini naming the SQLite driver and a database file in the temporary
-  // folder, and the schema loaded into it.
-  bool OpenDatabase() {
+  static std::string PgScript() { return std::string(QUORVEL_SOURCE_DIR) + "/tools/db/pgtestserver.sh"; }
+
+  // A private odbcinst.ini/odbc.ini naming the SQLite driver (a database file in the temporary
+  // folder) and psqlODBC (a throw-away server of tools/db/pgtestserver.sh), and the schema loaded
+  // into both. A database that cannot be set up only skips its own benchmarks.
+  void OpenDatabases() {
     std::string strDir = m_dir.Path().string();
-    WriteWholeFile(m_dir.File("odbcinst.ini"), std::string("[Quorvel SQLite3]\nDriver=") + QUORVEL_ODBC_DRIVER_DIR +
-                                                   "/libsqlite3odbc.so\n");
-    WriteWholeFile(m_dir.File("odbc.ini"),
-                   "[Lithovar Bench]\nDriver=Quorvel SQLite3\nDatabase=" + strDir + "/bench.db\nTimeout=5000\n");
+    std::map<std::string, std::string> mapPg;
+    m_strPgStateDir = m_dir.File("pg");
+    std::string strStart = "sh '" + PgScript() + "' start '" + m_strPgStateDir + "' >'" + m_dir.File("pg.log") + "' 2>&1";
+    if (std::system(strStart.c_str()) == 0) {
+      std::ifstream env(m_strPgStateDir + "/env");
+      std::string strLine;
+      while (std::getline(env, strLine))
+        if (size_t nEq = strLine.find('='); nEq != std::string::npos) mapPg[strLine.substr(0, nEq)] = strLine.substr(nEq + 1);
+    } else {
+      m_strPgProblem = "PostgreSQL server did not start: " + ReadWholeFile(m_dir.File("pg.log"));
+    }
+    std::string strDrivers = QUORVEL_ODBC_DRIVER_DIR;
+    WriteWholeFile(m_dir.File("odbcinst.ini"), "[Quorvel SQLite3]\nDriver=" + strDrivers +
+                                                   "/libsqlite3odbc.so\n\n[Quorvel PostgreSQL]\nDriver=" + strDrivers +
+                                                   "/psqlodbcw.so\n");
+    WriteWholeFile(m_dir.File("odbc.ini"), "[Lithovar Bench]\nDriver=Quorvel SQLite3\nDatabase=" + strDir +
+                                               "/bench.db\nTimeout=5000\n\n[Lithovar Bench PG]\nDriver=Quorvel PostgreSQL\n"
+                                               "Servername=127.0.0.1\nPort=" + mapPg["PORT"] + "\nSSLmode=disable\nDatabase=" +
+                                               mapPg["DATABASE"] + "\n");
     setenv("ODBCSYSINI", strDir.c_str(), 1);
     setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
-    CResult<bool> open = m_database.Open("Lithovar Bench", false, false, "ODBC;UID=lithovar;PWD=bench", false);
+    OpenOne(m_sqlite, "Lithovar Bench", CDynaDatabase::BuildConnectString("lithovar", "unused"), "schema-sqlite.sql",
+            m_strSqliteProblem);
+    if (m_strPgProblem.empty())
+      OpenOne(m_pg, "Lithovar Bench PG", CDynaDatabase::BuildConnectString(mapPg["USER"], mapPg["PASSWORD"]),
+              "schema-postgresql.sql", m_strPgProblem);
+  }
+
+  // Opens strDSN and runs the schema script (";" at a line end ends a statement, "--" lines
+  // skipped); strProblem says why when something fails.
+  static void OpenOne(CDynaDatabase& database, const std::string& strDSN, const std::string& strConnect,
+                      const std::string& strScript, std::string& strProblem) {
+    CResult<bool> open = database.Open(strDSN, false, false, strConnect, false);
     if (!open.IsOk() || !open.Value()) {
-      m_strProblem = "database: " + open.Status().ToString();
-      return false;
+      strProblem = strDSN + ": " + open.Status().ToString();
+      return;
     }
-    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tools/db/schema-sqlite.sql");
+    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
     std::string strLine;
     std::string strStatement;
     while (std::getline(in, strLine)) {
@@ -317,14 +355,13 @@ class CRig {
       strStatement += strLine + "\n";
       if (!strLine.empty() && strLine.back() == ';') {
         strStatement.erase(strStatement.find_last_of(';'));
-        if (CStatus status = m_database.ExecuteSQL(strStatement); !status.IsOk()) {
-          m_strProblem = "schema: " + status.ToString();
-          return false;
+        if (CStatus status = database.ExecuteSQL(strStatement); !status.IsOk()) {
+          strProblem = strScript + ": " + status.ToString();
+          return;
         }
         strStatement.clear();
       }
     }
-    return true;
   }
 
   CTempDir m_dir;
@@ -334,7 +371,11 @@ class CRig {
   std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CSessionStoreQuery> m_pQuery;
   const CWellObj* m_pWell = nullptr;
-  CDynaDatabase m_database;
+  CDynaDatabase m_sqlite;
+  CDynaDatabase m_pg;
+  std::string m_strSqliteProblem;
+  std::string m_strPgProblem;
+  std::string m_strPgStateDir;
   CURL* m_pCurl = nullptr;
   std::string m_strUrl;
   std::map<int, CXYBinary> m_mapBlocks;  // the stored blocks by sample count, made once
@@ -348,14 +389,30 @@ bool PassWrote(const CPassReport& report, int nSamplesPerCurve) {
   return true;
 }
 
+// The rig, or an error on state when it or the benchmark's database (argument 0) is not usable.
+CRig* RigFor(benchmark::State& state) {
+  CRig& rig = CRig::Get();
+  if (!rig.Ready()) {
+    state.SkipWithError(rig.Problem().c_str());
+    return nullptr;
+  }
+  if (!rig.DatabaseProblem(static_cast<int>(state.range(0))).empty()) {
+    state.SkipWithError(rig.DatabaseProblem(static_cast<int>(state.range(0))).c_str());
+    return nullptr;
+  }
+  return &rig;
+}
+
 // A first pass over empty curve rows (a new database well each time), then the same answers
 // fetched and the same blocks written raw.
 void BM_FirstPass(benchmark::State& state) {
-  CRig& rig = CRig::Get();
-  if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
   CUpdateObject frozen = rig.Frozen(kFirstLog);
   if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
-  double dPass = 0, dFetch = 0, dWrite = 0;
+  double dPass = 0, dFetch = 0, dWrite = 0, dRead = 0;
   size_t nReplyBytes = 0;
   int nRun = 0;
   for (auto _ : state) {
@@ -363,14 +420,17 @@ void BM_FirstPass(benchmark::State& state) {
     CUpdateObject update = frozen;
     int nFirstRequest = rig.Store().RequestCount() + 1;
     auto tStart = Clock::now();
-    CPassReport report = rig.Pass(update, strUWI);
+    CPassReport report = rig.Pass(nDb, update, strUWI);
     double dSeconds = Seconds(tStart);
     state.SetIterationTime(dSeconds);
     if (!PassWrote(report, kFirstRows)) return state.SkipWithError("the first pass did not write every sample");
     int nLastRequest = rig.Store().RequestCount();
     dPass += dSeconds;
     dFetch += rig.ReplayRequests(nFirstRequest, nLastRequest, &nReplyBytes);
-    dWrite += rig.WriteBlocksRaw(strUWI, rig.ReadBlocks(strUWI));
+    tStart = Clock::now();
+    std::vector<std::vector<unsigned char>> arrBlocks = rig.ReadBlocks(nDb, strUWI);
+    dRead += Seconds(tStart);
+    dWrite += rig.WriteBlocksRaw(nDb, strUWI, arrBlocks);
     if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
   }
   double n = static_cast<double>(state.iterations());
@@ -379,23 +439,26 @@ void BM_FirstPass(benchmark::State& state) {
   state.counters["raw_write_s"] = dWrite / n;
   state.counters["raw_s"] = (dFetch + dWrite) / n;
   state.counters["pass_per_raw"] = dPass / (dFetch + dWrite);  // goal <= 1.5
+  state.counters["read_blocks_s"] = dRead / n;                // the 6 blocks read back through the recordset
   state.counters["reply_MB"] = static_cast<double>(nReplyBytes) / 1e6;
 }
 
-// Passes that find nothing new over 6 curves of N stored samples: the mark stands at the store's
-// last row.
+// Passes that find nothing new over 6 curves of N stored samples (argument 1): the mark stands at
+// the store's last row.
 void BM_IdlePass(benchmark::State& state) {
-  CRig& rig = CRig::Get();
-  if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
-  int nSamples = static_cast<int>(state.range(0));
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  int nSamples = static_cast<int>(state.range(1));
   std::string strUWI = "IDLE-" + std::to_string(nSamples);
   CUpdateObject update = rig.Frozen(kIdleLog);
-  if (!rig.StoreCurves(strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
+  if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
   (void)update.m_maxLog.Init(kMark, 2);
   int nRequests = 0;
   for (auto _ : state) {
     auto tStart = Clock::now();
-    CPassReport report = rig.Pass(update, strUWI);
+    CPassReport report = rig.Pass(nDb, update, strUWI);
     state.SetIterationTime(Seconds(tStart));
     if (!PassWrote(report, 0)) return state.SkipWithError("the idle pass failed or wrote samples");
     nRequests = report.nRequests;
@@ -404,25 +467,27 @@ void BM_IdlePass(benchmark::State& state) {
   state.counters["requests"] = nRequests;
 }
 
-// A pass adding 100 rows to 6 curves of 1M stored samples (the blocks put back before every
-// pass), then the merged blocks written raw.
+// A pass adding 100 rows to 6 curves of N stored samples (argument 1; the blocks put back before
+// every pass), then the merged blocks written raw.
 void BM_AddRows(benchmark::State& state) {
-  CRig& rig = CRig::Get();
-  if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
-  int nSamples = static_cast<int>(state.range(0));
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  int nSamples = static_cast<int>(state.range(1));
   std::string strUWI = "ADD-" + std::to_string(nSamples);
   CUpdateObject frozen = rig.Frozen(kAddLog);
-  double dPass = 0, dFetch = 0, dWrite = 0;
+  double dPass = 0, dFetch = 0, dWrite = 0, dRead = 0;
   int nWritten = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!rig.StoreCurves(strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
+    if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
     CUpdateObject update = frozen;
     (void)update.m_maxLog.Init(kMark, 2);
     state.ResumeTiming();
     int nFirstRequest = rig.Store().RequestCount() + 1;
     auto tStart = Clock::now();
-    CPassReport report = rig.Pass(update, strUWI);
+    CPassReport report = rig.Pass(nDb, update, strUWI);
     double dSeconds = Seconds(tStart);
     state.SetIterationTime(dSeconds);
     // The rows within the lag behind the mark come again with the new ones.
@@ -432,7 +497,10 @@ void BM_AddRows(benchmark::State& state) {
     int nLastRequest = rig.Store().RequestCount();
     dPass += dSeconds;
     dFetch += rig.ReplayRequests(nFirstRequest, nLastRequest);
-    dWrite += rig.WriteBlocksRaw(strUWI, rig.ReadBlocks(strUWI));
+    tStart = Clock::now();
+    std::vector<std::vector<unsigned char>> arrBlocks = rig.ReadBlocks(nDb, strUWI);
+    dRead += Seconds(tStart);
+    dWrite += rig.WriteBlocksRaw(nDb, strUWI, arrBlocks);
     if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
   }
   double n = static_cast<double>(state.iterations());
@@ -443,13 +511,22 @@ void BM_AddRows(benchmark::State& state) {
   state.counters["raw_write_s"] = dWrite / n;
   state.counters["pass_per_raw_write"] = dPass / dWrite;  // goal <= 2
   state.counters["pass_per_raw"] = dPass / (dFetch + dWrite);
+  state.counters["read_blocks_s"] = dRead / n;  // the 6 blocks read back through the recordset
 }
 
-// Fixed iteration counts keep the whole run (store and database setup included) within a few
-// minutes on a small machine, whatever --benchmark_min_time asks.
-BENCHMARK(BM_FirstPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IdlePass)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_AddRows)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0 names the database: 0 SQLite, 1 PostgreSQL. Fixed iteration counts keep the whole
+// run (store, server and database setup included) within about three minutes on a 2-core machine,
+// whatever --benchmark_min_time asks: a PostgreSQL pass over 1M stored samples takes some 20 s
+// with its setup, so it runs once.
+BENCHMARK(BM_FirstPass)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdlePass)
+    ->ArgNames({"pg", "samples"})
+    ->ArgsProduct({{0, 1}, {10000, 100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({0, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({1, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
