@@ -1,11 +1,12 @@
 // One update pass (the pass core over the session's store query) against the HTTPS test store on
-// loopback and a SQLite file database through unixODBC, beside the raw cost of the same work:
-//  - FirstPass: 6 curves x 50,000 rows into empty curve rows; raw = the pass's own SOAP bodies
-//    POSTed again with a bare libcurl handle + one plain UPDATE per curve with the same block;
-//  - IdlePass/N: nothing new in the store, 6 curves of N stored samples (10k, 100k, 1M);
+// loopback, into a SQLite file database and a throw-away PostgreSQL server through unixODBC,
+// beside the raw cost of the same work:
+//  - FirstPass: 6 curves x 50,000 rows into empty curve rows; raw = the pass's own SOAP requests
+//    POSTed again on a bare libcurl handle + one plain UPDATE per curve with the same block;
+//  - IdlePass: nothing new in the store, 6 curves of 10k, 100k and 1M stored samples;
 //  - AddRows: 100 new rows onto 6 curves of 1M stored samples; raw = one plain UPDATE per curve
 //    with the merged block (the fetch replayed with libcurl is reported beside it).
-// Figures only: times per pass as counters, and the ratio pass / raw.
+// Figures only: seconds per pass and the ratios pass / raw as counters.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -278,8 +279,8 @@ class CRig {
     }
     OpenDatabases();
 
+    // The replays go where the session sent its requests (the path of the last request line).
     m_pCurl = curl_easy_init();
-    m_strUrl = "https://" + m_pStore->Server() + "/";
     std::string strPath = "/";
     if (std::string strHead = m_pStore->RequestHead(m_pStore->RequestCount()); strHead.find(' ') != std::string::npos) {
       size_t nStart = strHead.find(' ') + 1;
