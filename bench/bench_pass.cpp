@@ -1,0 +1,534 @@
+// One update pass (the pass core over the session's store query) against the HTTPS test store on
+// loopback, into a SQLite file database and a throw-away PostgreSQL server through unixODBC,
+// beside the raw cost of the same work:
+//  - FirstPass: 6 curves x 50,000 rows into empty curve rows; raw = the pass's own SOAP requests
+//    POSTed again on a bare libcurl handle + one plain UPDATE per curve with the same block;
+//  - IdlePass: nothing new in the store, 6 curves of 10k, 100k and 1M stored samples;
+//  - AddRows: 100 new rows onto 6 curves of 1M stored samples; raw = one plain UPDATE per curve
+//    with the merged block (the fetch replayed with libcurl is reported beside it).
+// Figures only: seconds per pass and the ratios pass / raw as counters.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tempdir.h"
+#include "teststoreprocess.h"
+#include "common/profile.h"
+#include "db/digitalcurveset.h"
+#include "db/dynadatabase.h"
+#include "db/sqlparam.h"
+#include "db/xybinary.h"
+#include "ui/cycle/selectionrules.h"
+#include "ui/cycle/updateobject.h"
+#include "ui/cycle/updatepass.h"
+#include "witsml/datatreelister.h"
+#include "witsml/import/sessionstorequery.h"
+#include "witsml/storestack.h"
+#include "witsml/wellobj.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCurves = 6;
+constexpr int kFirstRows = 50000;
+constexpr char kWell[] = "W-BENCH";
+constexpr char kWellbore[] = "WB-BENCH";
+constexpr char kFirstLog[] = "L-FIRST";
+constexpr char kIdleLog[] = "L-IDLE";
+constexpr char kAddLog[] = "L-ADD";
+// The idle and growing logs end at (or, for L-ADD, 100 rows past) this index; the samples put
+// into the database beforehand end there too, 0.01 m apart.
+constexpr double kMark = 20000.0;
+constexpr int kNewRows = 100;
+constexpr double kRowStep = 0.5;
+
+double Seconds(Clock::time_point tStart) { return std::chrono::duration<double>(Clock::now() - tStart).count(); }
+
+std::string Number(double d) {
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "%.2f", d);
+  return sz;
+}
+
+// One log of 6 data curves and a depth index, rows [dFirst, dFirst + nRows * kRowStep).
+std::string LogXml(const char* pszUid, double dFirst, int nRows) {
+  double dLast = dFirst + (nRows - 1) * kRowStep;
+  std::ostringstream out;
+  out << "  <log uidWell=\"" << kWell << "\" uidWellbore=\"" << kWellbore << "\" uid=\"" << pszUid << "\">\n"
+      << "    <nameWell>Bench 1</nameWell><nameWellbore>Bench 1 main bore</nameWellbore><name>" << pszUid
+      << "</name>\n    <indexType>measured depth</indexType><startIndex uom=\"m\">" << Number(dFirst)
+      << "</startIndex><endIndex uom=\"m\">" << Number(dLast)
+      << "</endIndex>\n    <direction>increasing</direction><indexCurve>DEPT</indexCurve><nullValue>-999.25</nullValue>\n"
+      << "    <logCurveInfo uid=\"DEPT\"><mnemonic>DEPT</mnemonic><unit>m</unit><minIndex uom=\"m\">" << Number(dFirst)
+      << "</minIndex><maxIndex uom=\"m\">" << Number(dLast) << "</maxIndex><typeLogData>double</typeLogData></logCurveInfo>\n";
+  std::string strMnemonics = "DEPT";
+  std::string strUnits = "m";
+  for (int k = 1; k <= kCurves; ++k) {
+    out << "    <logCurveInfo uid=\"C" << k << "\"><mnemonic>C" << k << "</mnemonic><unit>gAPI</unit>"
+        << "<nullValue>-999.25</nullValue><minIndex uom=\"m\">" << Number(dFirst) << "</minIndex><maxIndex uom=\"m\">"
+        << Number(dLast) << "</maxIndex><typeLogData>double</typeLogData></logCurveInfo>\n";
+    strMnemonics += ",C" + std::to_string(k);
+    strUnits += ",gAPI";
+  }
+  out << "    <logData>\n      <mnemonicList>" << strMnemonics << "</mnemonicList>\n      <unitList>" << strUnits
+      << "</unitList>\n";
+  for (int i = 0; i < nRows; ++i) {
+    out << "      <data>" << Number(dFirst + i * kRowStep);
+    for (int k = 1; k <= kCurves; ++k) out << ',' << (i % 1000) * 0.25 + k;
+    out << "</data>\n";
+  }
+  out << "    </logData>\n  </log>\n";
+  return out.str();
+}
+
+void WriteStoreData(const std::string& strDir) {
+  WriteWholeFile(strDir + "/well.xml",
+                 std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wells xmlns=\"http://www.witsml.org/schemas/1series\" "
+                             "version=\"1.4.1.1\">\n  <well uid=\"") +
+                     kWell + "\"><name>Bench 1</name><numAPI>BENCH-0001</numAPI><operator>Quorvel Bench</operator>"
+                             "<statusWell>drilling</statusWell></well>\n</wells>\n");
+  WriteWholeFile(strDir + "/wellbore.xml",
+                 std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wellbores xmlns=\"http://www.witsml.org/schemas/1series\" "
+                             "version=\"1.4.1.1\">\n  <wellbore uidWell=\"") +
+                     kWell + "\" uid=\"" + kWellbore +
+                     "\"><nameWell>Bench 1</nameWell><name>Bench 1 main bore</name></wellbore>\n</wellbores>\n");
+  std::string strLogs = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<logs xmlns=\"http://www.witsml.org/schemas/1series\" "
+                        "version=\"1.4.1.1\">\n";
+  strLogs += LogXml(kFirstLog, 1000.0, kFirstRows);
+  strLogs += LogXml(kIdleLog, kMark - 49 * kRowStep, 50);
+  strLogs += LogXml(kAddLog, kMark - 199 * kRowStep, 200 + kNewRows);
+  strLogs += "</logs>\n";
+  WriteWholeFile(strDir + "/log.xml", strLogs);
+}
+
+// Everything the benchmarks share, made once: the store serving the generated data, the store
+// stack and its query, the SQLite database with the schema, the listed well.
+class CRig {
+ public:
+  static CRig& Get() {
+    static CRig s_rig;
+    return s_rig;
+  }
+
+  bool Ready() const { return m_strProblem.empty(); }
+  const std::string& Problem() const { return m_strProblem; }
+  CTestStoreProcess& Store() { return *m_pStore; }
+  // nDb: 0 SQLite, 1 PostgreSQL.
+  CDynaDatabase& Database(int nDb) { return nDb == 0 ? m_sqlite : m_pg; }
+  // Why the database cannot be used; "" when it can.
+  const std::string& DatabaseProblem(int nDb) const { return nDb == 0 ? m_strSqliteProblem : m_strPgProblem; }
+  CProfile& Profile() { return m_profile; }
+  CStoreQuery& Query() { return *m_pQuery; }
+
+  // The selection as the window freezes it: the wellbore and the 6 data curves of one log ticked.
+  CUpdateObject Frozen(const std::string& strLog) {
+    CDataTreeLister lister(m_pStack->Session());
+    CDataTreeNode tree = lister.ListWellData(*m_pWell);
+    for (CDataTreeNode& wellbore : tree.arrChildren) {
+      if (wellbore.strUid != kWellbore) continue;
+      wellbore.bTicked = true;
+      for (CDataTreeNode& item : wellbore.arrChildren) {
+        if (item.eKind != EDataKind::Log || item.strUid != strLog) continue;
+        item.bTicked = true;
+        for (CDataTreeNode& curve : item.arrChildren) curve.bTicked = curve.strMnemonic != "DEPT";
+      }
+    }
+    CUpdateObject update;
+    CSelectionCheck check = CSelectionRules::CheckSelection(&tree, m_pWell, -1, -1, update);
+    if (!check.bUsable || update.m_strLogUid != strLog || update.m_arrCurves.size() != kCurves)
+      m_strProblem = "the selection of log " + strLog + " is not usable";
+    return update;
+  }
+
+  CPassReport Pass(int nDb, CUpdateObject& update, const std::string& strUWI) {
+    CUpdatePass pass(*m_pQuery, Database(nDb), m_profile, [](const std::string&) { return true; });
+    return pass.Run(update, strUWI);
+  }
+
+  // The 6 curve rows of strUWI, each holding nSamples samples ending at kMark.
+  bool StoreCurves(int nDb, const std::string& strUWI, int nSamples) {
+    CDynaDatabase& database = Database(nDb);
+    CXYBinary& block = m_mapBlocks[nSamples];
+    if (block.GetCount() != nSamples) {
+      block.Free();
+      // One allocation: appending with the default growth copies the block once per 4 KB.
+      block.m_nGrowBy = static_cast<int>(static_cast<size_t>(nSamples) * CXYBinary::kSampleSize);
+      for (int i = 0; i < nSamples; ++i) block.Add(kMark - (nSamples - 1 - i) * 0.01, (i % 1000) * 0.25);
+    }
+    for (int k = 1; k <= kCurves; ++k) {
+      std::string strID = "C" + std::to_string(k);
+      (void)database.ExecuteSQL("DELETE FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
+                                  {CSqlParam::Text(strUWI), CSqlParam::Text(strID)});
+      CStatus status = database.ExecuteSQL(
+          "INSERT INTO LV_DIGITAL_CURVE (UWI, ID, UNITS, DEPTH_UNITS, NULL_VALUE, DIGITS) VALUES (?, ?, ?, ?, ?, ?)",
+          {CSqlParam::Text(strUWI), CSqlParam::Text(strID), CSqlParam::Text("gAPI"), CSqlParam::Text("m"),
+           CSqlParam::Number("-999.25"), CSqlParam::Binary(block.GetData(), block.GetLength())});
+      if (!status.IsOk()) {
+        m_strProblem = status.ToString();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The DIGITS blocks of strUWI as stored, curve by curve.
+  std::vector<std::vector<unsigned char>> ReadBlocks(int nDb, const std::string& strUWI) {
+    std::vector<std::vector<unsigned char>> arrBlocks;
+    for (int k = 1; k <= kCurves; ++k) {
+      CDigitalCurveSet set;
+      set.m_pDatabase = &Database(nDb);
+      set.FilterByKey(strUWI, "C" + std::to_string(k));
+      std::vector<unsigned char> arrBytes;
+      if (set.Open().IsOk() && !set.IsEOF() && set.m_xyDigits.GetData() != nullptr)
+        arrBytes.assign(set.m_xyDigits.GetData(), set.m_xyDigits.GetData() + set.m_xyDigits.GetLength());
+      arrBlocks.push_back(std::move(arrBytes));
+    }
+    return arrBlocks;
+  }
+
+  // The raw write: one UPDATE per curve with its block as a binary parameter.
+  double WriteBlocksRaw(int nDb, const std::string& strUWI, const std::vector<std::vector<unsigned char>>& arrBlocks) {
+    auto tStart = Clock::now();
+    for (int k = 1; k <= kCurves; ++k) {
+      const std::vector<unsigned char>& block = arrBlocks[k - 1];
+      CStatus status = Database(nDb).ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET DIGITS = ? WHERE UWI = ? AND ID = ?",
+                                             {CSqlParam::Binary(block.data(), block.size()), CSqlParam::Text(strUWI),
+                                              CSqlParam::Text("C" + std::to_string(k))});
+      if (!status.IsOk()) m_strProblem = status.ToString();
+    }
+    return Seconds(tStart);
+  }
+
+  // The raw fetch: requests nFrom..nTo of the store's log (those that carried credentials) POSTed
+  // again, head fields and body as the pass sent them, on one plain libcurl handle.
+  double ReplayRequests(int nFrom, int nTo, size_t* pnReplyBytes = nullptr) {
+    std::vector<std::pair<std::vector<std::string>, std::string>> arrRequests;
+    for (int n = nFrom; n <= nTo; ++n) {
+      std::string strHead = m_pStore->RequestHead(n);
+      if (strHead.find("Authorization:") == std::string::npos) continue;
+      std::vector<std::string> arrFields;
+      std::istringstream lines(strHead);
+      std::string strLine;
+      while (std::getline(lines, strLine)) {
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        if (strLine.rfind("SOAPAction:", 0) == 0 || strLine.rfind("Content-Type:", 0) == 0) arrFields.push_back(strLine);
+      }
+      arrRequests.emplace_back(std::move(arrFields), m_pStore->RequestBody(n));
+    }
+    size_t nBytes = 0;
+    auto tStart = Clock::now();
+    for (const auto& request : arrRequests) {
+      curl_slist* pFields = nullptr;
+      for (const std::string& strField : request.first) pFields = curl_slist_append(pFields, strField.c_str());
+      std::string strReply;
+      curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+      curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, pFields);
+      curl_easy_setopt(m_pCurl, CURLOPT_POSTFIELDS, request.second.data());
+      curl_easy_setopt(m_pCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.second.size()));
+      curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &strReply);
+      CURLcode code = curl_easy_perform(m_pCurl);
+      long nStatus = 0;
+      curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &nStatus);
+      if (code != CURLE_OK || nStatus != 200) m_strProblem = std::string("replay failed: ") + curl_easy_strerror(code);
+      nBytes += strReply.size();
+      curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
+      curl_slist_free_all(pFields);
+    }
+    double dSeconds = Seconds(tStart);
+    if (pnReplyBytes != nullptr) *pnReplyBytes = nBytes;
+    return dSeconds;
+  }
+
+ private:
+  CRig() {
+    WriteStoreData(m_data.Path().string());
+    m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", std::vector<std::string>{"--data", m_data.Path().string()});
+    if (!m_pStore->IsRunning()) {
+      m_strProblem = "test store: " + m_pStore->StartError();
+      return;
+    }
+    m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
+    CStoreSettings settings;
+    settings.strCaBundle = m_pStore->CaFile();
+    settings.nConnectTimeoutSeconds = 10;
+    settings.nStallTimeoutSeconds = 60;
+    settings.strTransportLogPath = m_dir.File("witlog.txt");
+    m_pStack = std::make_unique<CStoreStack>(settings);
+    (void)m_pStack->Session().SetServer(m_pStore->Server());
+    m_pStack->Session().SetCredentials("demo", "demo");
+    m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
+    if (m_pStack->Session().Connect().eResult != EConnectResult::WellsListed) {
+      m_strProblem = "the store listed no wells";
+      return;
+    }
+    for (const CWellObj& well : m_pStack->Session().Wells())
+      if (well.uid == kWell) m_pWell = &well;
+    if (m_pWell == nullptr) {
+      m_strProblem = "the store did not list the bench well";
+      return;
+    }
+    OpenDatabases();
+
+    // The replays go where the session sent its requests (the path of the last request line).
+    m_pCurl = curl_easy_init();
+    std::string strPath = "/";
+    if (std::string strHead = m_pStore->RequestHead(m_pStore->RequestCount()); strHead.find(' ') != std::string::npos) {
+      size_t nStart = strHead.find(' ') + 1;
+      strPath = strHead.substr(nStart, strHead.find(' ', nStart) - nStart);
+    }
+    m_strUrl = "https://" + m_pStore->Server() + strPath;
+    curl_easy_setopt(m_pCurl, CURLOPT_CAINFO, m_pStore->CaFile().c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_USERPWD, "demo:demo");
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t n, size_t m, void* pReply) {
+      static_cast<std::string*>(pReply)->append(p, n * m);
+      return n * m;
+    });
+  }
+  ~CRig() {
+    if (m_pCurl != nullptr) curl_easy_cleanup(m_pCurl);
+    m_pg.Close();
+    if (!m_strPgStateDir.empty()) {
+      std::string strStop = "sh '" + PgScript() + "' stop '" + m_strPgStateDir + "' >/dev/null 2>&1";
+      (void)std::system(strStop.c_str());
+    }
+  }
+
+  static std::string PgScript() { return std::string(QUORVEL_SOURCE_DIR) + "/tools/db/pgtestserver.sh"; }
+
+  // A private odbcinst.ini/odbc.ini naming the SQLite driver (a database file in the temporary
+  // folder) and psqlODBC (a throw-away server of tools/db/pgtestserver.sh), and the schema loaded
+  // into both. A database that cannot be set up only skips its own benchmarks.
+  void OpenDatabases() {
+    std::string strDir = m_dir.Path().string();
+    std::map<std::string, std::string> mapPg;
+    m_strPgStateDir = m_dir.File("pg");
+    std::string strStart = "sh '" + PgScript() + "' start '" + m_strPgStateDir + "' >'" + m_dir.File("pg.log") + "' 2>&1";
+    if (std::system(strStart.c_str()) == 0) {
+      std::ifstream env(m_strPgStateDir + "/env");
+      std::string strLine;
+      while (std::getline(env, strLine))
+        if (size_t nEq = strLine.find('='); nEq != std::string::npos) mapPg[strLine.substr(0, nEq)] = strLine.substr(nEq + 1);
+    } else {
+      m_strPgProblem = "PostgreSQL server did not start: " + ReadWholeFile(m_dir.File("pg.log"));
+    }
+    std::string strDrivers = QUORVEL_ODBC_DRIVER_DIR;
+    WriteWholeFile(m_dir.File("odbcinst.ini"), "[Quorvel SQLite3]\nDriver=" + strDrivers +
+                                                   "/libsqlite3odbc.so\n\n[Quorvel PostgreSQL]\nDriver=" + strDrivers +
+                                                   "/psqlodbcw.so\n");
+    WriteWholeFile(m_dir.File("odbc.ini"), "[Lithovar Bench]\nDriver=Quorvel SQLite3\nDatabase=" + strDir +
+                                               "/bench.db\nTimeout=5000\n\n[Lithovar Bench PG]\nDriver=Quorvel PostgreSQL\n"
+                                               "Servername=127.0.0.1\nPort=" + mapPg["PORT"] + "\nSSLmode=disable\nDatabase=" +
+                                               mapPg["DATABASE"] + "\n");
+    setenv("ODBCSYSINI", strDir.c_str(), 1);
+    setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
+    OpenOne(m_sqlite, "Lithovar Bench", CDynaDatabase::BuildConnectString("lithovar", "unused"), "schema-sqlite.sql",
+            m_strSqliteProblem);
+    if (m_strPgProblem.empty())
+      OpenOne(m_pg, "Lithovar Bench PG", CDynaDatabase::BuildConnectString(mapPg["USER"], mapPg["PASSWORD"]),
+              "schema-postgresql.sql", m_strPgProblem);
+  }
+
+  // Opens strDSN and runs the schema script (";" at a line end ends a statement, "--" lines
+  // skipped); strProblem says why when something fails.
+  static void OpenOne(CDynaDatabase& database, const std::string& strDSN, const std::string& strConnect,
+                      const std::string& strScript, std::string& strProblem) {
+    CResult<bool> open = database.Open(strDSN, false, false, strConnect, false);
+    if (!open.IsOk() || !open.Value()) {
+      strProblem = strDSN + ": " + open.Status().ToString();
+      return;
+    }
+    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
+    std::string strLine;
+    std::string strStatement;
+    while (std::getline(in, strLine)) {
+      if (strLine.rfind("--", 0) == 0) continue;
+      strStatement += strLine + "\n";
+      if (!strLine.empty() && strLine.back() == ';') {
+        strStatement.erase(strStatement.find_last_of(';'));
+        if (CStatus status = database.ExecuteSQL(strStatement); !status.IsOk()) {
+          strProblem = strScript + ": " + status.ToString();
+          return;
+        }
+        strStatement.clear();
+      }
+    }
+  }
+
+  CTempDir m_dir;
+  CTempDir m_data;
+  CProfile m_profile;
+  std::unique_ptr<CTestStoreProcess> m_pStore;
+  std::unique_ptr<CStoreStack> m_pStack;
+  std::unique_ptr<CSessionStoreQuery> m_pQuery;
+  const CWellObj* m_pWell = nullptr;
+  CDynaDatabase m_sqlite;
+  CDynaDatabase m_pg;
+  std::string m_strSqliteProblem;
+  std::string m_strPgProblem;
+  std::string m_strPgStateDir;
+  CURL* m_pCurl = nullptr;
+  std::string m_strUrl;
+  std::map<int, CXYBinary> m_mapBlocks;  // the stored blocks by sample count, made once
+  std::string m_strProblem;
+};
+
+bool PassWrote(const CPassReport& report, int nSamplesPerCurve) {
+  if (report.HasFailures() || report.log.arrCurves.size() != kCurves) return false;
+  for (const CCurveImportResult& curve : report.log.arrCurves)
+    if (curve.nSamplesWritten != nSamplesPerCurve) return false;
+  return true;
+}
+
+// The rig, or an error on state when it or the benchmark's database (argument 0) is not usable.
+CRig* RigFor(benchmark::State& state) {
+  CRig& rig = CRig::Get();
+  if (!rig.Ready()) {
+    state.SkipWithError(rig.Problem().c_str());
+    return nullptr;
+  }
+  if (!rig.DatabaseProblem(static_cast<int>(state.range(0))).empty()) {
+    state.SkipWithError(rig.DatabaseProblem(static_cast<int>(state.range(0))).c_str());
+    return nullptr;
+  }
+  return &rig;
+}
+
+// A first pass over empty curve rows (a new database well each time), then the same answers
+// fetched and the same blocks written raw.
+void BM_FirstPass(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  CUpdateObject frozen = rig.Frozen(kFirstLog);
+  if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
+  double dPass = 0, dFetch = 0, dWrite = 0, dRead = 0;
+  size_t nReplyBytes = 0;
+  int nRun = 0;
+  for (auto _ : state) {
+    std::string strUWI = "FIRST-" + std::to_string(++nRun);
+    CUpdateObject update = frozen;
+    int nFirstRequest = rig.Store().RequestCount() + 1;
+    auto tStart = Clock::now();
+    CPassReport report = rig.Pass(nDb, update, strUWI);
+    double dSeconds = Seconds(tStart);
+    state.SetIterationTime(dSeconds);
+    if (!PassWrote(report, kFirstRows)) return state.SkipWithError("the first pass did not write every sample");
+    int nLastRequest = rig.Store().RequestCount();
+    dPass += dSeconds;
+    dFetch += rig.ReplayRequests(nFirstRequest, nLastRequest, &nReplyBytes);
+    tStart = Clock::now();
+    std::vector<std::vector<unsigned char>> arrBlocks = rig.ReadBlocks(nDb, strUWI);
+    dRead += Seconds(tStart);
+    dWrite += rig.WriteBlocksRaw(nDb, strUWI, arrBlocks);
+    if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["pass_s"] = dPass / n;
+  state.counters["raw_fetch_s"] = dFetch / n;
+  state.counters["raw_write_s"] = dWrite / n;
+  state.counters["raw_s"] = (dFetch + dWrite) / n;
+  state.counters["pass_per_raw"] = dPass / (dFetch + dWrite);  // goal <= 1.5
+  state.counters["read_blocks_s"] = dRead / n;                // the 6 blocks read back through the recordset
+  state.counters["reply_MB"] = static_cast<double>(nReplyBytes) / 1e6;
+}
+
+// Passes that find nothing new over 6 curves of N stored samples (argument 1): the mark stands at
+// the store's last row.
+void BM_IdlePass(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  int nSamples = static_cast<int>(state.range(1));
+  std::string strUWI = "IDLE-" + std::to_string(nSamples);
+  CUpdateObject update = rig.Frozen(kIdleLog);
+  if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
+  (void)update.m_maxLog.Init(kMark, 2);
+  int nRequests = 0;
+  for (auto _ : state) {
+    auto tStart = Clock::now();
+    CPassReport report = rig.Pass(nDb, update, strUWI);
+    state.SetIterationTime(Seconds(tStart));
+    if (!PassWrote(report, 0)) return state.SkipWithError("the idle pass failed or wrote samples");
+    nRequests = report.nRequests;
+  }
+  state.counters["stored_samples"] = nSamples;
+  state.counters["requests"] = nRequests;
+}
+
+// A pass adding 100 rows to 6 curves of N stored samples (argument 1; the blocks put back before
+// every pass), then the merged blocks written raw.
+void BM_AddRows(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  int nSamples = static_cast<int>(state.range(1));
+  std::string strUWI = "ADD-" + std::to_string(nSamples);
+  CUpdateObject frozen = rig.Frozen(kAddLog);
+  double dPass = 0, dFetch = 0, dWrite = 0, dRead = 0;
+  int nWritten = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
+    CUpdateObject update = frozen;
+    (void)update.m_maxLog.Init(kMark, 2);
+    state.ResumeTiming();
+    int nFirstRequest = rig.Store().RequestCount() + 1;
+    auto tStart = Clock::now();
+    CPassReport report = rig.Pass(nDb, update, strUWI);
+    double dSeconds = Seconds(tStart);
+    state.SetIterationTime(dSeconds);
+    // The rows within the lag behind the mark come again with the new ones.
+    if (report.HasFailures() || report.log.arrCurves.size() != kCurves || report.log.arrCurves[0].nSamplesWritten < kNewRows)
+      return state.SkipWithError("the pass did not add the new rows");
+    nWritten = report.log.arrCurves[0].nSamplesWritten;
+    int nLastRequest = rig.Store().RequestCount();
+    dPass += dSeconds;
+    dFetch += rig.ReplayRequests(nFirstRequest, nLastRequest);
+    tStart = Clock::now();
+    std::vector<std::vector<unsigned char>> arrBlocks = rig.ReadBlocks(nDb, strUWI);
+    dRead += Seconds(tStart);
+    dWrite += rig.WriteBlocksRaw(nDb, strUWI, arrBlocks);
+    if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["stored_samples"] = nSamples;
+  state.counters["samples_sent_per_curve"] = nWritten;
+  state.counters["pass_s"] = dPass / n;
+  state.counters["raw_fetch_s"] = dFetch / n;
+  state.counters["raw_write_s"] = dWrite / n;
+  state.counters["pass_per_raw_write"] = dPass / dWrite;  // goal <= 2
+  state.counters["pass_per_raw"] = dPass / (dFetch + dWrite);
+  state.counters["read_blocks_s"] = dRead / n;  // the 6 blocks read back through the recordset
+}
+
+// Argument 0 names the database: 0 SQLite, 1 PostgreSQL. Fixed iteration counts keep the whole
+// run (store, server and database setup included) within about three minutes on a 2-core machine,
+// whatever --benchmark_min_time asks: a PostgreSQL pass over 1M stored samples takes some 20 s
+// with its setup, so it runs once.
+BENCHMARK(BM_FirstPass)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdlePass)
+    ->ArgNames({"pg", "samples"})
+    ->ArgsProduct({{0, 1}, {10000, 100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({0, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({1, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
