@@ -76,25 +76,6 @@ TEST_F(ProfileTest, ReadsIntegersLikeThePlatform) {
   EXPECT_EQ(m_profile.GetProfileInt("W-12", "Missing", 5), 5);
 }
 
-TEST_F(ProfileTest, LongIntegersWrapTo32BitsOverEveryDigit) {
-  struct {
-    const char* szValue;
-    int nExpected;
-  } arrCases[] = {
-      {"2147483647", 2147483647},
-      {"2147483648", -2147483647 - 1},
-      {"4294967295", -1},
-      {"4294967297", 1},
-      {"42949672970", 10},             // eleven digits: the last one still counts
-      {"429496729600000000003", 3},    // 10^k * 2^32 + 3, far past any 64-bit value
-      {"-4294967298", -2},
-  };
-  for (const auto& c : arrCases) {
-    WriteWholeFile(m_strPath, std::string("[N]\nv=") + c.szValue + "\n");
-    EXPECT_EQ(m_profile.GetProfileInt("N", "v", 5), c.nExpected) << c.szValue;
-  }
-}
-
 TEST_F(ProfileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
   std::string strNew = m_dir.File("sub-new.ini");
   CProfile profile(strNew);

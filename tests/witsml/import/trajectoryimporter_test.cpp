@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "importtestrig.h"
-#include "witsml/import/importnumber.h"
+#include "common/numberrules.h"
 #include "witsml/import/trajectoryimporter.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::vector<std::string> StoreMds(CImportTestRig& rig, const std::string& strUid
   std::vector<double> arrValues;
   CNodeList arrNodes = document.SelectNodes("//trajectory/trajectoryStation/md").Value();
   for (pugi::xml_node md : arrNodes)
-    arrValues.push_back(*ParseWholeNumber(GetNodeText(md)));
+    arrValues.push_back(*CNumberRules::StoreNumber(GetNodeText(md)));
   std::sort(arrValues.begin(), arrValues.end());
   std::vector<std::string> arrMds;
   for (double d : arrValues) {
@@ -88,12 +88,12 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   std::vector<CStoredStation> arrStored = m_pRig->ReadStations(m_strUWI, kF4Trajectory);
   ASSERT_EQ(arrStored.size(), arrSource.size());
   std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
-    return *ParseWholeNumber(GetNodeText(a.child("md"))) < *ParseWholeNumber(GetNodeText(b.child("md")));
+    return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
   });
   // Columns keep 2 decimals, inclination and azimuth 6.
   auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
-    std::optional<double> dStored = ParseWholeNumber(strStored);
-    std::optional<double> dSource = ParseWholeNumber(GetNodeText(node.child(pszName)));
+    std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
+    std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
     ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
     EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
   };
@@ -110,7 +110,7 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, kF4Trajectory), "|0");
   std::string strLastMd = GetNodeText(source.SelectNodes("//trajectoryStation[last()]/md").Value().at(0));
   CNumberText expectedMark;
-  (void)expectedMark.Init(*ParseWholeNumber(strLastMd), 2);
+  (void)expectedMark.Init(*CNumberRules::StoreNumber(strLastMd), 2);
   EXPECT_EQ(m_maxTraj.GetText(), expectedMark.GetText());
   EXPECT_EQ(m_pRig->Setting(kF4Well, "maxTraj"), expectedMark.GetText());
   EXPECT_EQ(m_pRig->Setting(kF4Well, std::string("maxTraj:") + kF4Trajectory), expectedMark.GetText());
@@ -165,7 +165,7 @@ TEST_P(TrajectoryImportTest, GrowingStoreEndsWithExactlyItsStationsForEachTrajec
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, pszUid), arrStore);
     EXPECT_EQ(m_pRig->Setting("W-FIX", std::string("maxTraj:") + pszUid) , [&] {
       CNumberText mark;
-      (void)mark.Init(*ParseWholeNumber(arrStore.back()), 2);
+      (void)mark.Init(*CNumberRules::StoreNumber(arrStore.back()), 2);
       return mark.GetText();
     }());
   }
