@@ -349,16 +349,3 @@ CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_vi
   }
   return WriteIniFile(m_strPath, file);
 }
-
-CStatus CProfile::DeleteProfileKey(std::string_view strSection, std::string_view strKey) {
-  if (CStatus status = CheckNames(strSection, strKey); !status.IsOk()) return status;
-  auto read = ReadIniFile(m_strPath);
-  if (!read.IsOk()) return read.Status();
-  CIniFile& file = read.Value();
-  auto range = FindSection(file, strSection);
-  if (!range) return CStatus::Ok();
-  auto nLine = FindKey(file, *range, strKey);
-  if (!nLine) return CStatus::Ok();
-  file.arrLines.erase(file.arrLines.begin() + static_cast<long>(*nLine));
-  return WriteIniFile(m_strPath, file);
-}

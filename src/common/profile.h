@@ -37,8 +37,6 @@ class CProfile {
   // not write).
   CStatus WriteProfileString(std::string_view strSection, std::string_view strKey,
                              std::string_view strValue);
-  // Removes the key (and nothing else). Missing keys are not an error.
-  CStatus DeleteProfileKey(std::string_view strSection, std::string_view strKey);
 
   // Whether a name can be used as a section name (no line break, no "]", not empty).
   static bool IsValidSectionName(std::string_view strSection);

@@ -53,8 +53,6 @@ class CDynaDatabase {
   void SetDynaset(bool bDynaset) { m_bDynaset = bDynaset; }
   bool UsesCursorLibrary() const { return m_bCursorLib; }
   const std::string& GetDSN() const { return m_strDSN; }
-  // The server product as the driver names it ("SQLite", "PostgreSQL"); empty when closed.
-  std::string GetDBMSName() const;
 
   // For the statement wrapper: the SQLHDBC and the count of statements open on it.
   void* GetConnectionHandle() const { return m_hDbc; }

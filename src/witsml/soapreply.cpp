@@ -21,9 +21,7 @@ pugi::xml_node FindByLocalName(pugi::xml_node root, std::string_view strLocalNam
 CSoapReply CSoapReply::Parse(std::string_view strReply) {
   std::string strBuffer(strReply);
   bool bHasResult = false;
-  CSoapReply reply = ParseInPlace(strBuffer, &bHasResult);
-  if (bHasResult) reply.m_strResultDocument = std::move(strBuffer);
-  return reply;
+  return ParseInPlace(strBuffer, &bHasResult);
 }
 
 CSoapReply CSoapReply::ParseInPlace(std::string& strBuffer, bool* pHasResultDocument) {

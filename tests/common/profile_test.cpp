@@ -153,13 +153,6 @@ TEST_F(ProfileTest, UnwritableLocationReportsTheReason) {
   EXPECT_EQ(ReadWholeFile(m_strPath), kCompanionFile);
 }
 
-TEST_F(ProfileTest, DeleteRemovesOnlyThatKey) {
-  ASSERT_TRUE(m_profile.DeleteProfileKey("W-12", "NotNumber").IsOk());
-  std::string strExpected = kCompanionFile;
-  strExpected.erase(strExpected.find("NotNumber=abc\r\n"), 15);
-  EXPECT_EQ(ReadWholeFile(m_strPath), strExpected);
-}
-
 TEST_F(ProfileTest, RedirectPointsAtAnotherFileAndBack) {
   std::string strSelection = m_dir.File("selection.wst");
   {
@@ -183,8 +176,6 @@ TEST_F(ProfileTest, NamesWithOuterBlanksFindTheTrimmedEntry) {
   EXPECT_EQ(m_profile.GetProfileString("W-1", "maxTraj", ""), "3.00");
   EXPECT_EQ(m_profile.GetProfileString(" W-2 ", " BHA ", ""), "4.00");
   EXPECT_EQ(ReadWholeFile(m_strPath), "[W-1]\nmaxLog=2.00\nmaxTraj=3.00\n[W-2]\nBHA=4.00\n");
-  ASSERT_TRUE(m_profile.DeleteProfileKey(" w-1", "MAXLOG ").IsOk());
-  EXPECT_EQ(m_profile.GetProfileString("W-1", "maxLog", "gone"), "gone");
 }
 
 TEST_F(ProfileTest, EachLineKeepsItsOwnEnding) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "importtestrig.h"
+#include "tempdir.h"
 #include "common/numberrules.h"
 #include "witsml/import/trajectoryimporter.h"
 
@@ -60,6 +62,17 @@ class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
   CTrajectoryImportReport Pass(const CImportSelection& selection) {
     CTrajectoryImportReport report = m_pImporter->ImportTrajectories(selection, m_strUWI, m_maxTraj);
     return report;
+  }
+  // Takes the trajectory's mark line out of the rig's settings file, so the mark reads as never
+  // written (the rig writes every key at the start of its own line).
+  void ForgetMark(const std::string& strTrajectoryUid) {
+    const std::string strPath = m_pRig->Profile().Path();
+    const std::string strPrefix = "maxTraj:" + strTrajectoryUid + "=";
+    std::istringstream lines(ReadWholeFile(strPath));
+    std::string strKept;
+    for (std::string strLine; std::getline(lines, strLine);)
+      if (strLine.rfind(strPrefix, 0) != 0) strKept += strLine + "\n";
+    WriteWholeFile(strPath, strKept);
   }
 
   std::unique_ptr<CImportTestRig> m_pRig;
@@ -130,7 +143,7 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   for (const char* pszStyle : {"", "1.3.1.1"}) {
     SCOPED_TRACE(std::string("style '") + pszStyle + "'");
     m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
-    (void)m_pRig->Profile().DeleteProfileKey("W-FIX", "maxTraj:T-DEEP");
+    ForgetMark("T-DEEP");
     m_pRig->Store().SetControl(std::string("{\"stationCap\": 2, \"answerStyle\": \"") + pszStyle + "\"}");
     CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP"}));
     ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
@@ -215,7 +228,7 @@ TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) 
     SCOPED_TRACE(c.pszFault);
     m_strUWI = CImportTestRig::NewUWI("TRAJFAIL");
     for (const char* pszUid : {"T-DEEP", "T-SHALLOW"})
-      (void)m_pRig->Profile().DeleteProfileKey("W-FIX", std::string("maxTraj:") + pszUid);
+      ForgetMark(pszUid);
     m_pRig->Store().SetControl(std::string("{\"fault\": ") + c.pszFault + ", \"faultCount\": 1}");
     CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
     ASSERT_EQ(report.arrTrajectories.size(), 2u);
