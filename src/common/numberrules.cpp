@@ -76,6 +76,12 @@ std::optional<double> CNumberRules::StoreNumber(std::string_view strText, bool b
   return Finite(ReadNumber<double>(RemoveCommas(strText), true));
 }
 
+std::optional<long> CNumberRules::StoreInteger(std::string_view strText) {
+  strText = SkipLeading(strText, IsWhiteSpace);
+  while (!strText.empty() && IsBlankOrTab(strText.back())) strText.remove_suffix(1);
+  return ReadNumber<long>(strText, true);
+}
+
 std::optional<double> CNumberRules::LeadingNumber(std::string_view strText) {
   return ReadNumber<double>(SkipLeading(strText, IsWhiteSpace), false);
 }

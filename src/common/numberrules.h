@@ -30,6 +30,10 @@ class CNumberRules {
   // with). bRemoveCommas drops every "," after trimming ("1,234.5", as the numeric columns take
   // it). Nullopt for an empty text, junk, "inf", "nan", a value out of double range.
   static std::optional<double> StoreNumber(std::string_view strText, bool bRemoveCommas = false);
+  // A store's Result code: one whole decimal integer that fits a long, with an optional sign,
+  // white space before it and blanks and tabs after it allowed. Nullopt for anything else (an
+  // empty text, a version list "1.4.1.1,1.3.1.1", junk, a value out of range).
+  static std::optional<long> StoreInteger(std::string_view strText);
 
   // ---- Database column texts (CNumberText) ----
   // The number at the start of a text, as the scan format "%lf" reads it: leading white space

@@ -25,7 +25,8 @@ class CSoapReply {
   bool IsXml() const { return m_bXml; }
   // The text of the first element whose local name is exactly "Result" (case matters).
   const std::optional<std::string>& ResultText() const { return m_strResultText; }
-  // ResultText read as a whole decimal integer; nullopt when it is not one (a version list).
+  // ResultText read as a whole decimal integer (CNumberRules::StoreInteger); nullopt when it is
+  // not one (a version list).
   std::optional<long> ResultCode() const;
   const std::string& SuppMsgOut() const { return m_strSuppMsgOut; }
   // The faultstring of a SOAP fault (empty when none or when the fault has no text).

@@ -20,6 +20,7 @@ enum class ERule {
   FieldText,  // the row's text is the value to show, in full
   StoreNumber,
   StoreNumberCommas,
+  StoreInteger,
   LeadingNumber,
   FixedText,  // the row's text is the value to print, in full, at nDecimals
   SettingNumber,
@@ -34,6 +35,7 @@ const char* NameOf(ERule eRule) {
     case ERule::FieldText: return "FieldText";
     case ERule::StoreNumber: return "StoreNumber";
     case ERule::StoreNumberCommas: return "StoreNumber(commas removed)";
+    case ERule::StoreInteger: return "StoreInteger";
     case ERule::LeadingNumber: return "LeadingNumber";
     case ERule::FixedText: return "FixedText";
     case ERule::SettingNumber: return "SettingNumber";
@@ -50,6 +52,7 @@ std::string Show(double dValue) {
   return std::string(szBuffer, result.ptr);
 }
 std::string Show(int nValue) { return std::to_string(nValue); }
+std::string Show(long nValue) { return std::to_string(nValue); }
 std::string Show(const std::string& strValue) { return strValue; }
 template <typename T>
 std::string Show(const std::optional<T>& value) {
@@ -70,6 +73,7 @@ std::string Apply(ERule eRule, std::string_view strText, int nDecimals) {
     case ERule::FieldText: return CNumberRules::FieldText(ValueOf(strText));
     case ERule::StoreNumber: return Show(CNumberRules::StoreNumber(strText));
     case ERule::StoreNumberCommas: return Show(CNumberRules::StoreNumber(strText, true));
+    case ERule::StoreInteger: return Show(CNumberRules::StoreInteger(strText));
     case ERule::LeadingNumber: return Show(CNumberRules::LeadingNumber(strText));
     case ERule::FixedText: return Show(CNumberRules::FixedText(ValueOf(strText), nDecimals));
     case ERule::SettingNumber: return Show(CNumberRules::SettingNumber(strText, false));
@@ -159,6 +163,19 @@ TEST(NumberRulesTest, EachRuleReadsAndWritesItsOwnTexts) {
       {StoreNumberCommas, " -1,000 ", "-1000"},
       {StoreNumberCommas, ",", "none"},
       {StoreNumberCommas, "1,2x", "none"},
+      // A store's Result code: a whole integer; white space before, blanks and tabs after.
+      {StoreInteger, "1", "1"},
+      {StoreInteger, "-401", "-401"},
+      {StoreInteger, "+2", "2"},
+      {StoreInteger, "\n\t 1 \t", "1"},
+      {StoreInteger, "1\n", "none"},
+      {StoreInteger, "", "none"},
+      {StoreInteger, "-", "none"},
+      {StoreInteger, "+-1", "none"},
+      {StoreInteger, "1.4.1.1,1.3.1.1", "none"},
+      {StoreInteger, "1e3", "none"},
+      {StoreInteger, "12x", "none"},
+      {StoreInteger, "99999999999999999999", "none"},
 
       // Database column texts: the number at the start, the rest ignored; commas are not removed.
       {LeadingNumber, "1234.5", "1234.5"},
