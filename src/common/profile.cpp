@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/numberrules.h"
 #include "common/textutil.h"
 
 namespace {
@@ -320,15 +321,7 @@ int CProfile::GetProfileInt(std::string_view strSection, std::string_view strKey
   static constexpr char kMissing[] = "\n";
   std::string strValue = GetProfileString(strSection, strKey, kMissing);
   if (strValue == kMissing) return nDefault;
-  size_t i = 0;
-  bool bNegative = false;
-  if (i < strValue.size() && (strValue[i] == '-' || strValue[i] == '+')) bNegative = strValue[i++] == '-';
-  // Every digit counts, in 32-bit unsigned arithmetic: "42949672970" is 10 after wrapping.
-  uint32_t nValue = 0;
-  for (; i < strValue.size() && strValue[i] >= '0' && strValue[i] <= '9'; ++i)
-    nValue = nValue * 10u + static_cast<uint32_t>(strValue[i] - '0');
-  if (bNegative) nValue = 0u - nValue;
-  return static_cast<int>(nValue);  // wraps as the platform's does
+  return CNumberRules::SettingInteger(strValue);
 }
 
 CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_view strKey,
@@ -354,18 +347,5 @@ CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_vi
     while (nInsert > range->nBegin && Trim(file.arrLines[nInsert - 1].strText).empty()) --nInsert;
     file.Insert(nInsert, strLine);
   }
-  return WriteIniFile(m_strPath, file);
-}
-
-CStatus CProfile::DeleteProfileKey(std::string_view strSection, std::string_view strKey) {
-  if (CStatus status = CheckNames(strSection, strKey); !status.IsOk()) return status;
-  auto read = ReadIniFile(m_strPath);
-  if (!read.IsOk()) return read.Status();
-  CIniFile& file = read.Value();
-  auto range = FindSection(file, strSection);
-  if (!range) return CStatus::Ok();
-  auto nLine = FindKey(file, *range, strKey);
-  if (!nLine) return CStatus::Ok();
-  file.arrLines.erase(file.arrLines.begin() + static_cast<long>(*nLine));
   return WriteIniFile(m_strPath, file);
 }

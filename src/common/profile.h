@@ -26,8 +26,9 @@ class CProfile {
   // The value of key in section, or strDefault when the file, the section or the key is missing.
   std::string GetProfileString(std::string_view strSection, std::string_view strKey,
                                std::string_view strDefault) const;
-  // The leading decimal integer of the value (optionally signed), wrapped to 32 bits as the
-  // platform does, 0 when the value does not start with one, nDefault when the key is missing.
+  // The value read by the settings-file integer rule (CNumberRules::SettingInteger: the leading
+  // decimal integer, wrapped to 32 bits as the platform does, 0 when there is none), nDefault
+  // when the key is missing.
   int GetProfileInt(std::string_view strSection, std::string_view strKey, int nDefault) const;
   // Sets key in section to value, adding the section and key where missing. Fails, writing
   // nothing, when a name or value would break the format (a line break anywhere, "]" in the
@@ -36,8 +37,6 @@ class CProfile {
   // not write).
   CStatus WriteProfileString(std::string_view strSection, std::string_view strKey,
                              std::string_view strValue);
-  // Removes the key (and nothing else). Missing keys are not an error.
-  CStatus DeleteProfileKey(std::string_view strSection, std::string_view strKey);
 
   // Whether a name can be used as a section name (no line break, no "]", not empty).
   static bool IsValidSectionName(std::string_view strSection);

@@ -10,11 +10,10 @@
 
 class CDataSource : public CDynaDatabase {
  public:
-  // Allocates the environment; when that fails, IsValid() is false and the listing ends at once.
+  // Allocates the environment; when that fails, the listing ends at once.
   CDataSource();
   ~CDataSource() override;
 
-  bool IsValid() const { return m_hEnv != nullptr; }
   // The first or next data source as "<name> (<driver description>)": true with strEntry set,
   // false when there are no more (or no environment), an error with the driver manager's text
   // when it fails otherwise. Names are read into 32 bytes, so longer names arrive cut to 31

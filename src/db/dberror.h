@@ -22,8 +22,6 @@ class CDbError {
   std::string DetailText() const;
 
   const std::string& State() const { return m_strState; }
-  int Native() const { return m_nNative; }
-  const std::string& Origin() const { return m_strOrigin; }
   const std::string& Message() const { return m_strMessage; }
 
  private:

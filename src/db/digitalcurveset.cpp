@@ -16,10 +16,3 @@ void CDigitalCurveSet::FilterByKey(const std::string& strUWI, const std::string&
   m_strFilter = "UWI = ? AND ID = ?";
   m_arrFilterParams = {CSqlParam::Text(strUWI), CSqlParam::Text(strID)};
 }
-
-void CDigitalCurveSet::BuildKeyFilter() {
-  if (m_strID.empty())
-    m_strKeyFilter.clear();
-  else
-    m_strKeyFilter = "UWI = " + QuoteSqlText(m_strUWI) + " AND ID = " + QuoteSqlText(m_strID);
-}

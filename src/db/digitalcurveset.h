@@ -17,8 +17,6 @@ class CDigitalCurveSet : public CExtRecordset {
   void FilterByKey(const std::string& strUWI, const std::string& strID);
 
   std::string GetDefaultSQL() const override { return "LV_DIGITAL_CURVE"; }
-  // "UWI = '<uwi>' AND ID = '<id>'" (values quoted) when the ID is set; else empty.
-  void BuildKeyFilter() override;
 
   // Bound columns, in table order.
   std::string m_strUWI;

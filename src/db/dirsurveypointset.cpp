@@ -1,7 +1,5 @@
 #include "db/dirsurveypointset.h"
 
-#include "db/dynadatabase.h"
-
 CDirSurveyPointSet::CDirSurveyPointSet() {
   BindText("UWI", &m_strUWI, kTextLength, true);
   BindText("DIR_SURVEY_ID", &m_strDirSurveyID, kTextLength, true);
@@ -30,21 +28,4 @@ void CDirSurveyPointSet::FilterBySurvey(const std::string& strUWI, const std::st
 void CDirSurveyPointSet::FilterNone() {
   m_strFilter = "UWI = ''";
   m_arrFilterParams.clear();
-}
-
-CStatus CDirSurveyPointSet::DeleteStationsDeeperThan(CDynaDatabase& database, const std::string& strUWI,
-                                                     const std::string& strSurveyID, const std::string& strDepth) {
-  return database.RunSQL("DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > ?",
-                         {CSqlParam::Text(strUWI), CSqlParam::Text(strSurveyID), CSqlParam::Number(strDepth)});
-}
-
-void CDirSurveyPointSet::BuildKeyFilter() {
-  // The depth goes into the filter bare, so it must be a plain number to be safe there.
-  const std::string& strDepth = m_numMeasuredDepth.GetText();
-  if (m_strDirSurveyID.empty() || !IsDecimalLiteral(strDepth)) {
-    m_strKeyFilter.clear();
-    return;
-  }
-  m_strKeyFilter = "UWI = " + QuoteSqlText(m_strUWI) + " AND DIR_SURVEY_ID = " + QuoteSqlText(m_strDirSurveyID) +
-                   " AND MEASURED_DEPTH = " + strDepth;
 }

@@ -8,8 +8,6 @@
 
 #include "db/extrecordset.h"
 
-class CDynaDatabase;
-
 class CDirSurveyPointSet : public CExtRecordset {
  public:
   static constexpr int kColumnCount = 17;
@@ -20,16 +18,8 @@ class CDirSurveyPointSet : public CExtRecordset {
   void FilterBySurvey(const std::string& strUWI, const std::string& strSurveyID);
   // Selects no row: for a recordset that only adds stations.
   void FilterNone();
-  // Removes the stations of one survey deeper than strDepth (a decimal text such as "1234.57"),
-  // quietly: the caller reports a failure.
-  static CStatus DeleteStationsDeeperThan(CDynaDatabase& database, const std::string& strUWI,
-                                          const std::string& strSurveyID, const std::string& strDepth);
 
   std::string GetDefaultSQL() const override { return "LV_DIRECTIONAL_SURVEY_POINT"; }
-  // "UWI = '<uwi>' AND DIR_SURVEY_ID = '<id>' AND MEASURED_DEPTH = <depth>" (texts quoted, the
-  // depth bare) when the survey ID and a decimal depth are set; else empty.
-  void BuildKeyFilter() override;
-  int GetKeyColumnCount() const override { return m_nKeyColumnCount > 0 ? m_nKeyColumnCount : 2; }
 
   // Bound columns, in table order.
   std::string m_strUWI;

@@ -51,10 +51,3 @@ void CDirSurveySet::FilterByKey(const std::string& strUWI, const std::string& st
   m_strFilter = "UWI = ? AND ID = ?";
   m_arrFilterParams = {CSqlParam::Text(strUWI), CSqlParam::Text(strID)};
 }
-
-void CDirSurveySet::BuildKeyFilter() {
-  if (m_strID.empty())
-    m_strKeyFilter.clear();
-  else
-    m_strKeyFilter = "UWI = " + QuoteSqlText(m_strUWI) + " AND ID = " + QuoteSqlText(m_strID);
-}

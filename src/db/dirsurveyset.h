@@ -18,8 +18,6 @@ class CDirSurveySet : public CExtRecordset {
   void FilterByKey(const std::string& strUWI, const std::string& strID);
 
   std::string GetDefaultSQL() const override { return "LV_DIRECTIONAL_SURVEY"; }
-  // "UWI = '<uwi>' AND ID = '<id>'" (values quoted) when the ID is set; else empty.
-  void BuildKeyFilter() override;
 
   // Bound columns, in table order.
   std::string m_strUWI;

@@ -120,14 +120,6 @@ void CDynaDatabase::Close() {
   m_strDSN.clear();
 }
 
-std::string CDynaDatabase::GetDBMSName() const {
-  if (!IsOpen()) return {};
-  SQLCHAR szName[256] = {};
-  SQLSMALLINT nLength = 0;
-  if (!OdbcOk(SQLGetInfo(m_hDbc, SQL_DBMS_NAME, szName, sizeof(szName), &nLength))) return {};
-  return reinterpret_cast<const char*>(szName);
-}
-
 CStatus CDynaDatabase::Execute(const std::string& strSQL, const std::vector<CSqlParam>& arrParams,
                                long* pnRowCount, std::string* pstrDetail) {
   CODBCStatement statement(*this);

@@ -53,8 +53,6 @@ class CDynaDatabase {
   void SetDynaset(bool bDynaset) { m_bDynaset = bDynaset; }
   bool UsesCursorLibrary() const { return m_bCursorLib; }
   const std::string& GetDSN() const { return m_strDSN; }
-  // The server product as the driver names it ("SQLite", "PostgreSQL"); empty when closed.
-  std::string GetDBMSName() const;
   // The ODBC driver manager's own version ("03.52.0002.0003"); "" when it does not say.
   static std::string DriverManagerVersion();
 

@@ -37,33 +37,6 @@ void CExtRecordset::BindLongBinary(const char* szColumn, CXYBinary* pMember) {
 
 // ---- Helpers ----------------------------------------------------------------------------------
 
-std::string CExtRecordset::QuoteSqlText(std::string_view strValue) {
-  std::string strQuoted = "'";
-  for (char c : strValue) {
-    strQuoted += c;
-    if (c == '\'') strQuoted += '\'';
-  }
-  strQuoted += '\'';
-  return strQuoted;
-}
-
-bool CExtRecordset::IsDecimalLiteral(std::string_view strText) {
-  size_t nPos = 0;
-  if (nPos < strText.size() && strText[nPos] == '-') ++nPos;
-  bool bDigits = false;
-  bool bDot = false;
-  for (; nPos < strText.size(); ++nPos) {
-    char c = strText[nPos];
-    if (c >= '0' && c <= '9')
-      bDigits = true;
-    else if (c == '.' && !bDot)
-      bDot = true;
-    else
-      return false;
-  }
-  return bDigits;
-}
-
 std::string CExtRecordset::GetColumnCaption(const std::string&) const { return {}; }
 
 std::string CExtRecordset::TableName() const { return m_strTable.empty() ? GetDefaultSQL() : m_strTable; }
@@ -116,7 +89,6 @@ CStatus CExtRecordset::Open(EOpenType eType, const std::string& strTable, unsign
   }
   if (status.IsOk()) status = pStatement->Execute(m_strSQL, m_arrFilterParams);
   if (!status.IsOk()) return Fail("open", status);
-  m_bKeysetCursor = pStatement->GetCursorType() == SQL_CURSOR_KEYSET_DRIVEN;
   for (size_t i = 0; i < m_arrFields.size(); ++i) {
     CField& field = m_arrFields[i];
     field.m_bApproximate = false;
@@ -251,14 +223,6 @@ CStatus CExtRecordset::MoveNext() {
   return FetchRow(SQL_FETCH_NEXT, 1);
 }
 
-CStatus CExtRecordset::MoveFirst() {
-  if (!IsOpen()) return Fail("move", CStatus::Error("", "the recordset is not open"));
-  if (m_eOpenType == EOpenType::ForwardOnly) return Fail("move", CStatus::Error("", "a forward-only cursor cannot go back"));
-  CStatus status = FetchRow(SQL_FETCH_FIRST, 0);
-  if (status.IsOk() && m_bEOF) m_bBOF = true;
-  return status;
-}
-
 CStatus CExtRecordset::Move(long nRows) {
   if (!IsOpen()) return Fail("move", CStatus::Error("", "the recordset is not open"));
   if (nRows < 0 && m_eOpenType == EOpenType::ForwardOnly)
@@ -371,8 +335,6 @@ CStatus CExtRecordset::Edit() {
   m_eEditMode = EEditMode::Edit;
   return CStatus::Ok();
 }
-
-void CExtRecordset::CancelUpdate() { m_eEditMode = EEditMode::None; }
 
 bool CExtRecordset::WritesNull(size_t nField) const {
   const CField& field = m_arrFields[nField];

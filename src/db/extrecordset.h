@@ -41,9 +41,6 @@ class CExtRecordset {
   std::string m_strSort;
   // Off: long binary columns keep their member untouched when a row is fetched.
   bool m_bFetchLongBinary = true;
-  // Filter text selecting the current row, set by BuildKeyFilter (values quoted for SQL).
-  std::string m_strKeyFilter;
-  int m_nKeyColumnCount = -1;
 
   // Selects the bound columns of strTable (empty: the default table) with the filter and sort,
   // and moves to the first row. The connection's dynaset flag turns any type into a dynaset.
@@ -60,7 +57,6 @@ class CExtRecordset {
   bool IsDeleted() const { return m_bDeleted; }
   // Next row; past the last one IsEOF() turns true. Fails at EOF or with the driver's error.
   CStatus MoveNext();
-  CStatus MoveFirst();
   // Relative move by nRows (negative needs a scrollable cursor); leaves any pending edit.
   CStatus Move(long nRows);
 
@@ -76,26 +72,19 @@ class CExtRecordset {
   CStatus Update();
   // Deletes the current row. Fails without a current row or when the row is gone.
   CStatus Delete();
-  void CancelUpdate();
   EEditMode GetEditMode() const { return m_eEditMode; }
 
   // Field state by member address; nullptr means every bound field.
   void SetFieldNull(const void* pMember, bool bNull);
   void SetFieldDirty(const void* pMember, bool bDirty);
   bool IsFieldNull(const void* pMember) const;
-  int GetFieldCount() const { return static_cast<int>(m_arrFields.size()); }
-  const std::string& GetFieldName(int nIndex) const { return m_arrFields[static_cast<size_t>(nIndex)].m_strName; }
 
   // What the last Open ran: the type asked for after the dynaset rule, and the statement.
   EOpenType GetOpenType() const { return m_eOpenType; }
   const std::string& GetSQL() const { return m_strSQL; }
-  // Whether the driver gave the keyset cursor a dynaset asks for (many give a static one).
-  bool HasKeysetCursor() const { return m_bKeysetCursor; }
 
   // The table read when Open gets no table of its own.
   virtual std::string GetDefaultSQL() const { return {}; }
-  // Reported for the record only: recordsets never connect on their own.
-  virtual std::string GetDefaultConnect() const { return "ODBC;DSN=LITHOVAR;"; }
 
   // ---- The operations table classes override ----
   virtual std::string GetColumnCaption(const std::string& strColumn) const;
@@ -106,17 +95,9 @@ class CExtRecordset {
   // follows when a row is current.
   virtual CStatus MoveRows(long nRows);
   virtual void ResetUnboundMembers() {}
-  // Base: the current filter.
-  virtual void BuildKeyFilter() { m_strKeyFilter = m_strFilter; }
-  virtual int GetKeyColumnCount() const { return 1; }
   // Update() when a new or changed row is pending; the caller reports an error (the window as a
   // warning with an empty caption).
   virtual CStatus CommitEdit();
-
-  // A text as an SQL literal: in single quotes, quotes inside doubled.
-  static std::string QuoteSqlText(std::string_view strValue);
-  // Whether a text is a plain decimal number ("-12.5", "3"), safe to put into SQL unquoted.
-  static bool IsDecimalLiteral(std::string_view strText);
 
  protected:
   // Binding, in column order, from the table class's constructor. Key columns name the row in
@@ -181,6 +162,5 @@ class CExtRecordset {
   bool m_bBOF = true;
   bool m_bEOF = true;
   bool m_bDeleted = false;
-  bool m_bKeysetCursor = false;
   bool m_bHaveRow = false;  // a fetched or written row that Edit and Delete address
 };

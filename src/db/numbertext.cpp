@@ -1,14 +1,11 @@
 #include "db/numbertext.h"
 
-#include <charconv>
-#include <cmath>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 namespace {
 
 std::string BuildFormat(int nDecimals) { return "%0." + std::to_string(nDecimals) + "lf"; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -28,35 +25,20 @@ void CNumberText::SetDecimals(int nDecimals) {
 }
 
 bool CNumberText::SetValue(double dValue) {
-  if (!std::isfinite(dValue)) return false;
-  // to_chars prints exactly like the "%0.<n>lf" format in the C locale, so a process running in a
-  // locale with a decimal comma still writes SQL-ready numbers.
-  char szBuffer[kMaxValueText];
-  std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), dValue,
-                                              std::chars_format::fixed, m_nDecimals);
-  if (result.ec != std::errc()) return false;
-  m_strText.assign(szBuffer, result.ptr);
+  std::optional<std::string> strText = CNumberRules::FixedText(dValue, m_nDecimals);
+  if (!strText) return false;
+  m_strText = std::move(*strText);
   Parse();
   return true;
 }
 
 void CNumberText::SetText(std::string_view strText) {
-  m_strText.clear();
-  for (char c : strText)
-    if (c != ',') m_strText += c;
+  m_strText = CNumberRules::RemoveCommas(strText);
   Parse();
 }
 
 void CNumberText::Parse() {
-  const char* pBegin = m_strText.data();
-  const char* pEnd = pBegin + m_strText.size();
-  while (pBegin != pEnd && IsBlank(*pBegin)) ++pBegin;
-  // from_chars takes no "+" sign, the scan format does.
-  if (pBegin != pEnd && *pBegin == '+' && pBegin + 1 != pEnd && pBegin[1] != '-' && pBegin[1] != '+')
-    ++pBegin;
-  double dValue = 0.0;
-  std::from_chars_result result = std::from_chars(pBegin, pEnd, dValue);
-  if (result.ec == std::errc()) m_dValue = dValue;
+  if (std::optional<double> dValue = CNumberRules::LeadingNumber(m_strText)) m_dValue = *dValue;
 }
 
 double CNumberText::ValueOr(double dDefault) const { return m_strText.empty() ? dDefault : m_dValue; }

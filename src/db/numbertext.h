@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/numberrules.h"
+
 class CNumberText {
  public:
   // Longest text SetValue produces; longer printed forms are refused.
-  static constexpr size_t kMaxValueText = 99;
+  static constexpr size_t kMaxValueText = CNumberRules::kMaxFixedText;
 
   CNumberText();  // empty text, 0 decimals
   // Takes the text as it stands; the value is not parsed (stays 0).
@@ -20,13 +22,14 @@ class CNumberText {
   bool Init(double dValue, int nDecimals);
   // Decimals for later SetValue calls (negative counts as 0); text and value unchanged.
   void SetDecimals(int nDecimals);
-  // Text = dValue rounded to the decimals; the value becomes that rounded number. Returns false,
-  // changing nothing, for a value that is not finite or whose text would exceed kMaxValueText.
+  // Text = dValue rounded to the decimals (CNumberRules::FixedText); the value becomes that rounded
+  // number. Returns false, changing nothing, for a value that is not finite or whose text would
+  // exceed kMaxValueText.
   bool SetValue(double dValue);
   // Text = strText with every "," removed, then Parse().
   void SetText(std::string_view strText);
-  // Reads a number from the start of the text (leading blanks skipped); when none can be read
-  // the value is left as it was.
+  // Reads the number at the start of the text (CNumberRules::LeadingNumber); when none can be
+  // read the value is left as it was.
   void Parse();
   // The value when the text is not empty, else dDefault.
   double ValueOr(double dDefault) const;

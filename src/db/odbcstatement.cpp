@@ -64,12 +64,6 @@ CResult<SQLSMALLINT> CODBCStatement::ColumnType(int nColumn) {
   return nType;
 }
 
-SQLULEN CODBCStatement::GetCursorType() const {
-  SQLULEN nType = SQL_CURSOR_FORWARD_ONLY;
-  SQLGetStmtAttr(m_hStmt, SQL_ATTR_CURSOR_TYPE, &nType, 0, nullptr);
-  return nType;
-}
-
 CStatus CODBCStatement::Execute(const std::string& strSQL, const std::vector<CSqlParam>& arrParams) {
   // Indicators and timestamp buffers must stay put while the statement runs.
   std::vector<SQLLEN> arrIndicators(arrParams.size());

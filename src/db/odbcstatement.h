@@ -45,8 +45,6 @@ class CODBCStatement {
   CStatus GetTimestamp(int nColumn, CDbTimestamp& timestamp, bool& bNull);
   // The SQL type the driver reports for a result column (SQL_VARCHAR, SQL_DOUBLE...).
   CResult<SQLSMALLINT> ColumnType(int nColumn);
-  // The cursor type the driver actually uses (SQL_CURSOR_*).
-  SQLULEN GetCursorType() const;
   // The diagnostics of the last failed call.
   const CDbError& LastError() const { return m_lastError; }
 

@@ -102,5 +102,3 @@ void CWellSet::ResetUnboundMembers() {
   m_nUnbound3 = 0;
   m_strUnbound.clear();
 }
-
-void CWellSet::BuildKeyFilter() { m_strKeyFilter = "UWI = " + QuoteSqlText(m_strUWI); }

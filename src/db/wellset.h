@@ -23,8 +23,6 @@ class CWellSet : public CExtRecordset {
   std::string GetRecordKey() const override;
   std::string GetRecordName() const override;
   void ResetUnboundMembers() override;
-  // "UWI = '<uwi>'", the UWI quoted for SQL.
-  void BuildKeyFilter() override;
 
   // Bound columns, in table order.
   std::string m_strUWI;

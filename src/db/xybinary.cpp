@@ -175,14 +175,6 @@ void CXYBinary::Free() {
   m_nLength = 0;
 }
 
-bool CXYBinary::SetData(const unsigned char* pData, size_t nLength) {
-  if (nLength % kSampleSize != 0 || nLength > kMaxLength) return false;
-  std::unique_ptr<unsigned char[]> pNew = NewBlock(nLength);
-  if (!pNew) return false;
-  if (nLength > 0) std::memcpy(pNew.get(), pData, nLength);
-  return AdoptData(std::move(pNew), nLength);
-}
-
 bool CXYBinary::AdoptData(std::unique_ptr<unsigned char[]> pBlock, size_t nLength) {
   if (nLength % kSampleSize != 0 || nLength > kMaxLength || (!pBlock && nLength > 0)) return false;
   m_pBlock = std::move(pBlock);

@@ -68,10 +68,8 @@ class CXYBinary {
   uint32_t GetLength() const { return m_nLength; }
   size_t GetAllocated() const { return m_nAllocated; }
   const unsigned char* GetData() const { return m_pBlock.get(); }
-  // Replaces the block by a copy of nLength bytes (a whole number of samples, at most
-  // kMaxLength). False, object unchanged, otherwise or when memory is short.
-  bool SetData(const unsigned char* pData, size_t nLength);
-  // Takes over a block of exactly nLength bytes (same conditions as SetData).
+  // Takes over a block of exactly nLength bytes (a whole number of samples, at most kMaxLength).
+  // False, object unchanged, otherwise.
   bool AdoptData(std::unique_ptr<unsigned char[]> pBlock, size_t nLength);
 
   // Bytes added to the block when an append does not fit (at least one sample is always added).

@@ -5,9 +5,7 @@
 // it keep their new values. Borrows the message service. UI thread only.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 class CMessageService;
 class QLabel;
@@ -24,18 +22,13 @@ class CDataExchange {
 
   void Text(QLineEdit* pEdit, std::string& strValue);
   void Text(QLabel* pLabel, std::string& strValue);
-  // "Enter an integer." when the text is not a whole number that fits.
+  // "Enter an integer." when the text is not a whole number that fits (CNumberRules::FieldInteger).
   void Integer(QLineEdit* pEdit, int& nValue);
   // Checks a value already stored by Integer: "Enter an integer between %1 and %2.".
   void IntegerRange(QLineEdit* pEdit, int nValue, int nMin, int nMax);
-  // Shown as "%.*g" at precision 15; "Enter a number." when the text is not a finite number.
+  // Shown as "%.*g" at precision 15; "Enter a number." when the text is not a finite number
+  // (CNumberRules::FieldText and FieldNumber).
   void Number(QLineEdit* pEdit, double& dValue);
-
-  // The text parsers behind Integer and Number: blanks and tabs around the number are allowed,
-  // nothing else. Locale-independent (the decimal separator is always ".").
-  static std::optional<int> ParseInteger(std::string_view strText);
-  static std::optional<double> ParseNumber(std::string_view strText);
-  static std::string FormatNumber(double dValue);
 
  private:
   void Fail(QWidget* pControl, std::string strMessage);

@@ -1,9 +1,8 @@
 #include "witsml/soapreply.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/numberrules.h"
 #include "witsml/responsedocument.h"
 #include "witsml/xmlpagecache.h"
 
@@ -21,9 +20,7 @@ pugi::xml_node FindByLocalName(pugi::xml_node root, std::string_view strLocalNam
 CSoapReply CSoapReply::Parse(std::string_view strReply) {
   std::string strBuffer(strReply);
   bool bHasResult = false;
-  CSoapReply reply = ParseInPlace(strBuffer, &bHasResult);
-  if (bHasResult) reply.m_strResultDocument = std::move(strBuffer);
-  return reply;
+  return ParseInPlace(strBuffer, &bHasResult);
 }
 
 CSoapReply CSoapReply::ParseInPlace(std::string& strBuffer, bool* pHasResultDocument) {
@@ -67,13 +64,6 @@ CSoapReply CSoapReply::ParseInPlace(std::string& strBuffer, bool* pHasResultDocu
 }
 
 std::optional<long> CSoapReply::ResultCode() const {
-  if (!m_strResultText || m_strResultText->empty()) return std::nullopt;
-  const char* pszBegin = m_strResultText->c_str();
-  char* pszEnd = nullptr;
-  errno = 0;
-  long nCode = std::strtol(pszBegin, &pszEnd, 10);
-  if (errno != 0 || pszEnd == pszBegin) return std::nullopt;
-  while (*pszEnd == ' ' || *pszEnd == '\t') ++pszEnd;
-  if (*pszEnd != '\0') return std::nullopt;
-  return nCode;
+  if (!m_strResultText) return std::nullopt;
+  return CNumberRules::StoreInteger(*m_strResultText);
 }

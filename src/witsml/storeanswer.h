@@ -24,8 +24,6 @@ class [[nodiscard]] CStoreAnswer {
   bool IsOk() const { return m_eFailure == EFailure::None; }
   EFailure Failure() const { return m_eFailure; }
   long HttpStatus() const { return m_nHttpStatus; }
-  // Where and why the request failed; OK when answered.
-  const CStatus& Reason() const { return m_reason; }
 
   std::optional<long> ResultCode() const { return m_nResult; }
   const std::string& SuppMsg() const { return m_strSuppMsg; }

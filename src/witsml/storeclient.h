@@ -36,9 +36,6 @@ class CStoreClient {
                            const std::string& strRequest);
 
   const std::string& Response() const { return m_strResponse; }
-  // Hands the result text over (Response() is empty afterwards), so a large answer is parsed
-  // where it lies instead of being copied.
-  std::string TakeResponse() { return std::move(m_strResponse); }
   // The path kept between requests: empty until a provider host is used, then
   // kProviderStorePath for the rest of the run.
   const std::string& ObjectPath() const { return m_strObjectPath; }

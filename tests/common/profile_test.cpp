@@ -76,25 +76,6 @@ TEST_F(ProfileTest, ReadsIntegersLikeThePlatform) {
   EXPECT_EQ(m_profile.GetProfileInt("W-12", "Missing", 5), 5);
 }
 
-TEST_F(ProfileTest, LongIntegersWrapTo32BitsOverEveryDigit) {
-  struct {
-    const char* szValue;
-    int nExpected;
-  } arrCases[] = {
-      {"2147483647", 2147483647},
-      {"2147483648", -2147483647 - 1},
-      {"4294967295", -1},
-      {"4294967297", 1},
-      {"42949672970", 10},             // eleven digits: the last one still counts
-      {"429496729600000000003", 3},    // 10^k * 2^32 + 3, far past any 64-bit value
-      {"-4294967298", -2},
-  };
-  for (const auto& c : arrCases) {
-    WriteWholeFile(m_strPath, std::string("[N]\nv=") + c.szValue + "\n");
-    EXPECT_EQ(m_profile.GetProfileInt("N", "v", 5), c.nExpected) << c.szValue;
-  }
-}
-
 TEST_F(ProfileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
   std::string strNew = m_dir.File("sub-new.ini");
   CProfile profile(strNew);
@@ -172,13 +153,6 @@ TEST_F(ProfileTest, UnwritableLocationReportsTheReason) {
   EXPECT_EQ(ReadWholeFile(m_strPath), kCompanionFile);
 }
 
-TEST_F(ProfileTest, DeleteRemovesOnlyThatKey) {
-  ASSERT_TRUE(m_profile.DeleteProfileKey("W-12", "NotNumber").IsOk());
-  std::string strExpected = kCompanionFile;
-  strExpected.erase(strExpected.find("NotNumber=abc\r\n"), 15);
-  EXPECT_EQ(ReadWholeFile(m_strPath), strExpected);
-}
-
 TEST_F(ProfileTest, RedirectPointsAtAnotherFileAndBack) {
   std::string strSelection = m_dir.File("selection.wst");
   {
@@ -202,8 +176,6 @@ TEST_F(ProfileTest, NamesWithOuterBlanksFindTheTrimmedEntry) {
   EXPECT_EQ(m_profile.GetProfileString("W-1", "maxTraj", ""), "3.00");
   EXPECT_EQ(m_profile.GetProfileString(" W-2 ", " BHA ", ""), "4.00");
   EXPECT_EQ(ReadWholeFile(m_strPath), "[W-1]\nmaxLog=2.00\nmaxTraj=3.00\n[W-2]\nBHA=4.00\n");
-  ASSERT_TRUE(m_profile.DeleteProfileKey(" w-1", "MAXLOG ").IsOk());
-  EXPECT_EQ(m_profile.GetProfileString("W-1", "maxLog", "gone"), "gone");
 }
 
 TEST_F(ProfileTest, EachLineKeepsItsOwnEnding) {

@@ -177,19 +177,6 @@ TEST_P(RecordsetTest, UwiHoldingAQuoteIsFound) {
   ASSERT_TRUE(bound.Open().IsOk());
   ASSERT_FALSE(bound.IsEOF());
   EXPECT_EQ(bound.m_strWellName, "Quote Well");
-
-  // The quoted key filter is valid SQL too and finds the same row.
-  bound.BuildKeyFilter();
-  EXPECT_EQ(bound.m_strKeyFilter, "UWI = '100/O''Brien''-1'");
-  CWellSet quoted;
-  quoted.m_pDatabase = m_pDatabase.get();
-  quoted.m_strFilter = bound.m_strKeyFilter;
-  CStatus status = quoted.Open();
-  ASSERT_TRUE(status.IsOk()) << status.ToString();
-  ASSERT_FALSE(quoted.IsEOF());
-  EXPECT_EQ(quoted.GetRecordKey(), strUWI);
-  ASSERT_TRUE(quoted.MoveNext().IsOk());
-  EXPECT_TRUE(quoted.IsEOF());
 }
 
 TEST_P(RecordsetTest, WholeNumberColumnsRoundTwoPointSixToThree) {
@@ -233,17 +220,6 @@ TEST_P(RecordsetTest, StationNumbersAreStoredWithTheirDecimals) {
   ASSERT_FALSE(read.IsEOF());
   EXPECT_EQ(read.m_numMeasuredDepth.GetText(), "1234.57");
   EXPECT_EQ(read.m_numDeviationAzimuth.GetText(), "270") << "trailing fraction zeros dropped after the fetch";
-  read.BuildKeyFilter();
-  EXPECT_EQ(read.m_strKeyFilter, "UWI = 'W1' AND DIR_SURVEY_ID = 'T1' AND MEASURED_DEPTH = 1234.57");
-}
-
-TEST_P(RecordsetTest, DeletingDeeperStationsKeepsTheShallowOnes) {
-  for (const char* szDepth : {"100.5", "200.25", "300"})
-    ASSERT_TRUE(m_pDatabase->ExecuteSQL("INSERT INTO LV_DIRECTIONAL_SURVEY_POINT (UWI, DIR_SURVEY_ID, MEASURED_DEPTH) "
-                                        "VALUES ('W''1', 'T1', ?)", {CSqlParam::Number(szDepth)}).IsOk());
-  CStatus status = CDirSurveyPointSet::DeleteStationsDeeperThan(*m_pDatabase, "W'1", "T1", "200.25");
-  ASSERT_TRUE(status.IsOk()) << status.ToString();
-  EXPECT_EQ(ReadValue("SELECT COUNT(*) FROM LV_DIRECTIONAL_SURVEY_POINT"), "2");
 }
 
 TEST_P(RecordsetTest, AddNewLeavesUnsetColumnsNullAndKeepsTheInsertedValues) {

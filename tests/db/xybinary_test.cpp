@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -139,12 +140,11 @@ TEST(XYBinaryTest, FreedBlockTakesSamplesLikeANullColumn) {
   EXPECT_EQ(Xs(block), std::vector<double>{7});
 }
 
-TEST(XYBinaryTest, SetDataRefusesPartialSamples) {
+TEST(XYBinaryTest, AdoptDataRefusesPartialSamples) {
   CXYBinary block = Block({1});
-  unsigned char arrBytes[24] = {};
-  EXPECT_FALSE(block.SetData(arrBytes, 24));
+  EXPECT_FALSE(block.AdoptData(std::make_unique<unsigned char[]>(24), 24));
   EXPECT_EQ(Xs(block), std::vector<double>{1}) << "unchanged";
-  EXPECT_TRUE(block.SetData(arrBytes, 16));
+  EXPECT_TRUE(block.AdoptData(std::make_unique<unsigned char[]>(16), 16));
   EXPECT_EQ(Xs(block), std::vector<double>{0});
 }
 

@@ -1,7 +1,7 @@
 #include "witsml/import/logdataanswer.h"
 
+#include "common/numberrules.h"
 #include "common/textutil.h"
-#include "witsml/import/importnumber.h"
 
 std::optional<std::string_view> GetCsvField(std::string_view strRow, int nField) {
   if (nField < 0) return std::nullopt;
@@ -30,7 +30,7 @@ std::vector<std::string> SplitList(std::string_view strList) {
 std::optional<int> ColumnIndexOf(pugi::xml_node curve) {
   for (pugi::xml_node child : curve.children())
     if (EqualsNoCase(LocalName(child.name()), "columnIndex"))
-      if (std::optional<double> d = ParseWholeNumber(GetNodeText(child)); d && *d >= 1) return static_cast<int>(*d) - 1;
+      if (std::optional<double> d = CNumberRules::StoreNumber(GetNodeText(child)); d && *d >= 1) return static_cast<int>(*d) - 1;
   return std::nullopt;
 }
 
@@ -120,7 +120,7 @@ CResult<CLogDataAnswer> CLogDataAnswer::Read(const CResponseDocument& document, 
     if (indexCurve)
       for (pugi::xml_attribute attribute : indexCurve.attributes())
         if (EqualsNoCase(attribute.name(), "columnIndex"))
-          if (std::optional<double> d = ParseWholeNumber(attribute.value()); d && *d >= 1) nIndexFromCurve = static_cast<int>(*d) - 1;
+          if (std::optional<double> d = CNumberRules::StoreNumber(attribute.value()); d && *d >= 1) nIndexFromCurve = static_cast<int>(*d) - 1;
     for (pugi::xml_node info : arrInfos)
       if (!strIndexCurve.empty() && EqualsNoCase(ChildText(info, "mnemonic"), strIndexCurve)) {
         if (!nIndexFromCurve) nIndexFromCurve = ColumnIndexOf(info);
@@ -147,7 +147,7 @@ CResult<CLogDataAnswer> CLogDataAnswer::Read(const CResponseDocument& document, 
   answer.m_arrRows.reserve(arrRowTexts.size());
   for (const std::string& strRow : arrRowTexts) {
     std::optional<std::string_view> strIndex = GetCsvField(strRow, nIndexColumn);
-    std::optional<double> dIndex = strIndex ? ParseWholeNumber(*strIndex) : std::nullopt;
+    std::optional<double> dIndex = strIndex ? CNumberRules::StoreNumber(*strIndex) : std::nullopt;
     if (!dIndex) {
       ++answer.m_nSkippedRows;
       continue;
@@ -160,7 +160,7 @@ CResult<CLogDataAnswer> CLogDataAnswer::Read(const CResponseDocument& document, 
       if (arrColumns[k] < 0) continue;
       std::optional<std::string_view> strField = GetCsvField(strRow, arrColumns[k]);
       if (!strField || TrimWhitespace(*strField).empty()) continue;
-      row.arrValues[k] = ParseWholeNumber(*strField);
+      row.arrValues[k] = CNumberRules::StoreNumber(*strField);
       if (!row.arrValues[k]) ++answer.m_nSkippedValues;
     }
     answer.m_arrRows.push_back(std::move(row));

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <optional>
 
+#include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/texts.h"
 #include "common/textutil.h"
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "witsml/import/depthunit.h"
-#include "witsml/import/importnumber.h"
 #include "witsml/import/logdataanswer.h"
 #include "witsml/import/storequery.h"
 #include "witsml/queryescape.h"
@@ -102,7 +102,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
           if (EqualsNoCase(attribute.name(), "uom")) header.strMaxIndexUom = std::string(TrimWhitespace(attribute.value()));
       }
     }
-    if (std::optional<double> d = ParseWholeNumber(header.strMaxIndex); d && (!dEnd || *d > *dEnd)) {
+    if (std::optional<double> d = CNumberRules::StoreNumber(header.strMaxIndex); d && (!dEnd || *d > *dEnd)) {
       dEnd = *d;
       strEndText = header.strMaxIndex;
       strHeaderUom = header.strMaxIndexUom;
@@ -222,7 +222,7 @@ CStatus CLogImporter::EnsureCurveHeader(const std::string& strUWI, const std::st
                                         CLogImportReport& report) {
   double dNull = kDefaultNullValue;
   if (!TrimWhitespace(strNullValue).empty()) {
-    if (std::optional<double> d = ParseWholeNumber(strNullValue, true))
+    if (std::optional<double> d = CNumberRules::StoreNumber(strNullValue, true))
       dNull = *d;
     else
       report.arrLines.push_back(Fill(kText::kLogNullValueNotNumber, strMnemonic, strNullValue));

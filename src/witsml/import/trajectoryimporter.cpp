@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/textutil.h"
 #include "db/dirsurveypointset.h"
 #include "db/dirsurveyset.h"
 #include "db/dynadatabase.h"
-#include "witsml/import/importnumber.h"
 #include "witsml/import/storequery.h"
 #include "witsml/import/trajectorymarks.h"
 #include "witsml/queryescape.h"
@@ -74,7 +74,7 @@ CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAn
   std::optional<std::pair<double, std::string>> deepest;
   for (pugi::xml_node md : all.Value()) {
     std::string strMd = GetNodeText(md);
-    std::optional<double> dMd = ParseWholeNumber(strMd, true);
+    std::optional<double> dMd = CNumberRules::StoreNumber(strMd, true);
     if (dMd && (!deepest || *dMd > deepest->first)) deepest = std::make_pair(*dMd, std::string(TrimWhitespace(strMd)));
   }
 
@@ -85,7 +85,7 @@ CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAn
       if (child.type() != pugi::node_element) continue;
       station.arrChildren.emplace_back(std::string(LocalName(child.name())), GetNodeText(child));
     }
-    std::optional<double> dMd = ParseWholeNumber(GetNodeText(node.child("md")), true);
+    std::optional<double> dMd = CNumberRules::StoreNumber(GetNodeText(node.child("md")), true);
     station.dMd = dMd.value_or(0.0);
     if (dMd && *dMd <= dAbove) continue;  // the boundary station a continued answer repeats
     fetched.arrStations.push_back(std::move(station));
@@ -108,7 +108,7 @@ CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAn
     CResult<CNodeList> mdMax = answer.document.SelectNodes("//trajectorys/trajectory/mdMx");
     if (mdMax.IsOk())
       for (pugi::xml_node node : mdMax.Value())
-        if (std::optional<double> d = ParseWholeNumber(GetNodeText(node), true); d && *d > deepest->first)
+        if (std::optional<double> d = CNumberRules::StoreNumber(GetNodeText(node), true); d && *d > deepest->first)
           bMayHaveMore = true;
   }
   return deepest;

@@ -1,5 +1,6 @@
 #include "witsml/import/trajectorymarks.h"
 
+#include "common/numberrules.h"
 #include "common/profile.h"
 #include "witsml/import/wellsettings.h"
 
@@ -10,7 +11,7 @@ CResult<CNumberText> CTrajectoryMarks::Read(const CProfile& profile, const std::
   std::string strText =
       profile.GetProfileString(strWellUid, KeyOf(strTrajectoryUid), CWellSettings::kMaxTrajDefault);
   CNumberText mark;
-  (void)mark.Init(CWellSettings::ParseSetting(strText, true), 2);
+  (void)mark.Init(CNumberRules::SettingNumber(strText, true), 2);
   return mark;
 }
 

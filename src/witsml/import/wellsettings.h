@@ -26,17 +26,13 @@ class CWellSettings {
   double m_dBHA = 20.0;
 
   // The three keys of the well's section, missing ones at their defaults. Commas are removed from
-  // the two marks before parsing; a value that is present but holds no number reads as 0. Fails,
-  // without touching the file, when strUid cannot name a section.
+  // the two marks before parsing (CNumberRules::SettingNumber); a value that is present but holds
+  // no number reads as 0. Fails, without touching the file, when strUid cannot name a section.
   static CResult<CWellSettings> Read(const CProfile& profile, const std::string& strUid);
   // Writes one key of the well's section. Fails like CProfile::WriteProfileString, and without
   // touching the file when strUid cannot name a section.
   static CStatus Write(CProfile& profile, const std::string& strUid, std::string_view strKey,
                        std::string_view strValue);
-
-  // The leading decimal number of a text (blanks skipped, C locale whatever the process's
-  // locale), 0 when it starts with none; bRemoveCommas drops every "," first ("1,234.5").
-  static double ParseSetting(std::string_view strText, bool bRemoveCommas);
 
  private:
   static CStatus CheckSection(const std::string& strUid);

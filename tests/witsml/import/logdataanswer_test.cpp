@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "witsml/import/depthunit.h"
-#include "witsml/import/importnumber.h"
 #include "witsml/import/logdataanswer.h"
 
 namespace {
@@ -33,16 +32,6 @@ TEST(GetCsvFieldTest, FieldsAreCutAtCommasAndMissingOnesAreNone) {
     std::optional<std::string> strGot = strField ? std::optional<std::string>(std::string(*strField)) : nullopt;
     EXPECT_EQ(strGot, c.strExpected) << "row \"" << c.pszRow << "\" field " << c.nField;
   }
-}
-
-TEST(ParseWholeNumberTest, OnlyWholeNumbersCount) {
-  EXPECT_EQ(ParseWholeNumber(" 12.5 "), 12.5);
-  EXPECT_EQ(ParseWholeNumber("+3"), 3.0);
-  EXPECT_EQ(ParseWholeNumber("5.0460284E-06"), 5.0460284e-06);
-  EXPECT_EQ(ParseWholeNumber("1,234.5", true), 1234.5);
-  EXPECT_EQ(ParseWholeNumber("1,234.5"), nullopt);
-  for (const char* pszText : {"", "  ", "DEPT", "2016-10-05T01:52:32.000Z", "12ft", "n/a", "+-1", "nan", "inf"})
-    EXPECT_EQ(ParseWholeNumber(pszText), nullopt) << pszText;
 }
 
 TEST(DepthUnitTest, FootUnitsConvertAndOtherUnitsDoNot) {

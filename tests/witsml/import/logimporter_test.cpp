@@ -11,7 +11,6 @@
 #include "importtestrig.h"
 #include "common/texts.h"
 #include "db/xybinary.h"
-#include "witsml/import/importnumber.h"
 #include "witsml/import/logdataanswer.h"
 #include "witsml/import/logimporter.h"
 #include "witsml/import/wellsettings.h"

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "importtestrig.h"
-#include "witsml/import/importnumber.h"
+#include "tempdir.h"
+#include "common/numberrules.h"
 #include "witsml/import/trajectoryimporter.h"
 
 namespace {
@@ -38,7 +40,7 @@ std::vector<std::string> StoreMds(CImportTestRig& rig, const std::string& strUid
   std::vector<double> arrValues;
   CNodeList arrNodes = document.SelectNodes("//trajectory/trajectoryStation/md").Value();
   for (pugi::xml_node md : arrNodes)
-    arrValues.push_back(*ParseWholeNumber(GetNodeText(md)));
+    arrValues.push_back(*CNumberRules::StoreNumber(GetNodeText(md)));
   std::sort(arrValues.begin(), arrValues.end());
   std::vector<std::string> arrMds;
   for (double d : arrValues) {
@@ -60,6 +62,17 @@ class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
   CTrajectoryImportReport Pass(const CImportSelection& selection) {
     CTrajectoryImportReport report = m_pImporter->ImportTrajectories(selection, m_strUWI, m_maxTraj);
     return report;
+  }
+  // Takes the trajectory's mark line out of the rig's settings file, so the mark reads as never
+  // written (the rig writes every key at the start of its own line).
+  void ForgetMark(const std::string& strTrajectoryUid) {
+    const std::string strPath = m_pRig->Profile().Path();
+    const std::string strPrefix = "maxTraj:" + strTrajectoryUid + "=";
+    std::istringstream lines(ReadWholeFile(strPath));
+    std::string strKept;
+    for (std::string strLine; std::getline(lines, strLine);)
+      if (strLine.rfind(strPrefix, 0) != 0) strKept += strLine + "\n";
+    WriteWholeFile(strPath, strKept);
   }
 
   std::unique_ptr<CImportTestRig> m_pRig;
@@ -88,12 +101,12 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   std::vector<CStoredStation> arrStored = m_pRig->ReadStations(m_strUWI, kF4Trajectory);
   ASSERT_EQ(arrStored.size(), arrSource.size());
   std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
-    return *ParseWholeNumber(GetNodeText(a.child("md"))) < *ParseWholeNumber(GetNodeText(b.child("md")));
+    return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
   });
   // Columns keep 2 decimals, inclination and azimuth 6.
   auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
-    std::optional<double> dStored = ParseWholeNumber(strStored);
-    std::optional<double> dSource = ParseWholeNumber(GetNodeText(node.child(pszName)));
+    std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
+    std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
     ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
     EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
   };
@@ -110,7 +123,7 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, kF4Trajectory), "|0");
   std::string strLastMd = GetNodeText(source.SelectNodes("//trajectoryStation[last()]/md").Value().at(0));
   CNumberText expectedMark;
-  (void)expectedMark.Init(*ParseWholeNumber(strLastMd), 2);
+  (void)expectedMark.Init(*CNumberRules::StoreNumber(strLastMd), 2);
   EXPECT_EQ(m_maxTraj.GetText(), expectedMark.GetText());
   EXPECT_EQ(m_pRig->Setting(kF4Well, "maxTraj"), expectedMark.GetText());
   EXPECT_EQ(m_pRig->Setting(kF4Well, std::string("maxTraj:") + kF4Trajectory), expectedMark.GetText());
@@ -130,7 +143,7 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   for (const char* pszStyle : {"", "1.3.1.1"}) {
     SCOPED_TRACE(std::string("style '") + pszStyle + "'");
     m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
-    (void)m_pRig->Profile().DeleteProfileKey("W-FIX", "maxTraj:T-DEEP");
+    ForgetMark("T-DEEP");
     m_pRig->Store().SetControl(std::string("{\"stationCap\": 2, \"answerStyle\": \"") + pszStyle + "\"}");
     CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP"}));
     ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
@@ -165,7 +178,7 @@ TEST_P(TrajectoryImportTest, GrowingStoreEndsWithExactlyItsStationsForEachTrajec
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, pszUid), arrStore);
     EXPECT_EQ(m_pRig->Setting("W-FIX", std::string("maxTraj:") + pszUid) , [&] {
       CNumberText mark;
-      (void)mark.Init(*ParseWholeNumber(arrStore.back()), 2);
+      (void)mark.Init(*CNumberRules::StoreNumber(arrStore.back()), 2);
       return mark.GetText();
     }());
   }
@@ -215,7 +228,7 @@ TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) 
     SCOPED_TRACE(c.pszFault);
     m_strUWI = CImportTestRig::NewUWI("TRAJFAIL");
     for (const char* pszUid : {"T-DEEP", "T-SHALLOW"})
-      (void)m_pRig->Profile().DeleteProfileKey("W-FIX", std::string("maxTraj:") + pszUid);
+      ForgetMark(pszUid);
     m_pRig->Store().SetControl(std::string("{\"fault\": ") + c.pszFault + ", \"faultCount\": 1}");
     CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
     ASSERT_EQ(report.arrTrajectories.size(), 2u);
