@@ -192,7 +192,8 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       {"MalformedHandedOver", R"({"fault": {"kind": "malformed"}, "faultCount": 1})", true, 0, "",
        "Store maintenance in progress <<< not XML >>>"},
       {"TruncatedHandedOver", R"({"fault": {"kind": "truncated"}, "faultCount": 1})", true, 0, "", nullptr},
-      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 1})", false, 0, "Empty reply from server", ""},
+      // Twice: were the kept connection found dead first, libcurl's one retry meets the drop again.
+      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 2})", false, 0, "Empty reply from server", ""},
       {"StalledAnswerAbandoned", R"({"fault": {"kind": "stall", "seconds": 20}, "faultCount": 1})", false, {},
        "Operation too slow", ""},
       {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, 0, "", nullptr},
