@@ -178,6 +178,20 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
   CURLcode code = curl_easy_perform(c);
+  // A kept connection the store closed meanwhile fails the request before any answer: it is
+  // tried once more on a fresh connection. A failure on a connection made for this request is
+  // the store's or the network's own and is reported as it is.
+  long nNewConnections = 0;
+  curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &nNewConnections);
+  bool bStale = nNewConnections == 0 && !sink.bTooLarge &&
+                (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING);
+  if (bStale) {
+    reply.strBody.clear();
+    sink.bReserved = false;
+    szError[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    code = curl_easy_perform(c);
+  }
   if (code == CURLE_FILESIZE_EXCEEDED || sink.bTooLarge) {
     reply.status = CStatus::Error("HTTPS POST", "the reply is larger than the limit of " +
                                                     SizeText(m_settings.nMaxReplyBytes));

@@ -65,6 +65,16 @@ class StoreIntegrationTest : public ::testing::Test {
   }
   bool PostVersion() { return m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion()).IsOk(); }
   std::string Log() const { return ReadWholeFile(m_dir.File("witlog.txt")); }
+  // Whether the log holds one of the "|"-separated texts.
+  bool LogHasOneOf(const std::string& strTexts) const {
+    std::string strLog = Log();
+    size_t nStart = 0;
+    for (size_t nBar = strTexts.find('|');; nBar = strTexts.find('|', nStart)) {
+      if (strLog.find(strTexts.substr(nStart, nBar - nStart)) != std::string::npos) return true;
+      if (nBar == std::string::npos) return false;
+      nStart = nBar + 1;
+    }
+  }
 
   void SetUp() override { StartStore(); }
 
@@ -192,8 +202,9 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       {"MalformedHandedOver", R"({"fault": {"kind": "malformed"}, "faultCount": 1})", true, 0, "",
        "Store maintenance in progress <<< not XML >>>"},
       {"TruncatedHandedOver", R"({"fault": {"kind": "truncated"}, "faultCount": 1})", true, 0, "", nullptr},
-      // Twice: were the kept connection found dead first, libcurl's one retry meets the drop again.
-      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 2})", false, 0, "Empty reply from server", ""},
+      // A dropped connection reads as an empty reply or as a reset, depending on timing.
+      {"DroppedConnection", R"({"fault": {"kind": "drop"}, "faultCount": 2})", false, 0,
+       "Empty reply from server|Connection reset by peer", ""},
       {"StalledAnswerAbandoned", R"({"fault": {"kind": "stall", "seconds": 20}, "faultCount": 1})", false, {},
        "Operation too slow", ""},
       {"SlowAnswerWaitedFor", R"({"fault": {"kind": "slow", "seconds": 1}, "faultCount": 1})", true, 0, "", nullptr},
@@ -205,21 +216,19 @@ TEST_F(StoreIntegrationTest, EveryFaultIsReportedWhereItBelongs) {
       {"UntrustedCertificateRefused", R"({"certificate": "untrusted"})", false, 0, "certificate", ""},
   };
   for (const CFaultCase& c : arrCases) {
-    // The store drops the connection after this answer, so the fault meets a fresh connection
-    // (a kept one would keep its certificate, and a dead kept one is retried).
-    m_pStore->SetControl(R"({"dropIdle": true})");
-    ASSERT_TRUE(PostVersion()) << c.szName << ": " << Log();
-    ASSERT_NE(m_pSession->Response().find("<Result"), std::string::npos);
+    // Each fault meets a session of its own on a fresh connection (a kept one would keep its
+    // certificate, and a dead kept one is retried: tested apart). That an earlier answer never
+    // stands for a failed one is the store client's own test.
     std::filesystem::remove(m_dir.File("witlog.txt"));
-
     m_pStore->SetControl(c.strControl);
+    MakeSession();
     CStoreAnswer answer = m_pSession->PostToStore(CSoapEnvelope::BuildGetVersion());
     EXPECT_EQ(answer.IsOk(), c.bOk) << c.szName;
     EXPECT_EQ(answer.HttpStatus(), c.nHttpStatus) << c.szName;
     if (*c.szLog == '\0')
       EXPECT_FALSE(std::filesystem::exists(m_dir.File("witlog.txt"))) << c.szName << ": " << Log();
     else
-      EXPECT_NE(Log().find(c.szLog), std::string::npos) << c.szName << ": " << Log();
+      EXPECT_TRUE(LogHasOneOf(c.szLog)) << c.szName << ": " << Log();
     EXPECT_LE(Log().size(), CCurlTransport::kMaxErrorText + 1) << c.szName;
     if (c.szResponse != nullptr) {
       EXPECT_EQ(m_pSession->Response(), c.szResponse) << c.szName;
@@ -342,7 +351,7 @@ TEST_F(StoreIntegrationTest, DeadKeptConnectionIsRetriedOnceOnAFreshOne) {
   // Dropped again on the fresh connection: nothing more is tried, the failure is reported.
   m_pStore->SetControl(R"({"fault": {"kind": "drop"}, "faultCount": 2})");
   EXPECT_FALSE(PostVersion());
-  EXPECT_NE(Log().find("Empty reply from server"), std::string::npos) << Log();
+  EXPECT_TRUE(LogHasOneOf("Empty reply from server|Connection reset by peer")) << Log();
 }
 
 TEST_F(StoreIntegrationTest, ChangedPasswordIsRefusedOnceAndTheRightOneWorksAgain) {

@@ -323,8 +323,11 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
                     break
                 self.request_stem = server.log_request(request)
                 self.current = request
+                # Decided when the request arrives: a client may change the control as soon as it
+                # has the answer, before this thread looks again.
+                drop_after = bool(server.control.read().get("dropIdle"))
                 keep = self.answer(request)
-                if not keep or not request.keep_alive() or server.control.read().get("dropIdle"):
+                if not keep or not request.keep_alive() or drop_after:
                     break
         except (ClientGone, OSError, ValueError):
             pass
