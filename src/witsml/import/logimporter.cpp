@@ -95,7 +95,8 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
         header.strNullValue = GetNodeText(element);
       } else if (EqualsNoCase(strName, "maxIndex")) {
         header.strMaxIndex.clear();
-        for (char c : TrimWhitespace(GetNodeText(element)))
+        std::string strText = GetNodeText(element);  // the trimmed view below points into it
+        for (char c : TrimWhitespace(strText))
           if (c != ',') header.strMaxIndex += c;
         header.strMaxIndexUom.clear();
         for (pugi::xml_attribute attribute : element.attributes())
