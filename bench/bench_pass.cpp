@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sqlscript.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
@@ -348,21 +349,9 @@ class CRig {
       strProblem = strDSN + ": " + open.Status().ToString();
       return;
     }
-    std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
-    std::string strLine;
-    std::string strStatement;
-    while (std::getline(in, strLine)) {
-      if (strLine.rfind("--", 0) == 0) continue;
-      strStatement += strLine + "\n";
-      if (!strLine.empty() && strLine.back() == ';') {
-        strStatement.erase(strStatement.find_last_of(';'));
-        if (CStatus status = database.ExecuteSQL(strStatement); !status.IsOk()) {
-          strProblem = strScript + ": " + status.ToString();
-          return;
-        }
-        strStatement.clear();
-      }
-    }
+    if (CStatus status = RunSqlScript(database, std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
+        !status.IsOk())
+      strProblem = strScript + ": " + status.ToString();
   }
 
   CTempDir m_dir;

@@ -1,5 +1,7 @@
 #include "dbtestenv.h"
 
+#include "sqlscript.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -163,21 +165,7 @@ void CDbTestEnvironment::TearDown() {
 }
 
 CStatus CDbTestEnvironment::LoadScript(CDynaDatabase& database, const std::string& strPath) {
-  std::ifstream in(strPath);
-  if (!in) return CStatus::Error(strPath, "cannot read the script");
-  std::string strLine;
-  std::string strStatement;
-  while (std::getline(in, strLine)) {
-    if (strLine.rfind("--", 0) == 0) continue;
-    strStatement += strLine + "\n";
-    if (!strLine.empty() && strLine.back() == ';') {
-      strStatement.erase(strStatement.find_last_of(';'));
-      CStatus status = database.ExecuteSQL(strStatement);
-      if (!status.IsOk()) return status;
-      strStatement.clear();
-    }
-  }
-  return CStatus::Ok();
+  return RunSqlScript(database, strPath);
 }
 
 std::unique_ptr<CDynaDatabase> CDbTestEnvironment::Connect(EDriver eDriver) {
