@@ -60,6 +60,20 @@ std::vector<std::string> CPassReport::Lines() const {
   return arrLines;
 }
 
+std::string CPassReport::SummaryLine() const {
+  char szTime[32];
+  std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
+  std::string strTail = std::to_string(FailureMessages().size()) + " failures, " + std::to_string(nRequests) +
+                        " store requests, " + szTime + " s";
+  if (bStoppedAtLookUp) return strUWI + ": stopped, the database well is missing; " + strTail;
+  long long nStations = 0;
+  for (const CTrajectoryResult& result : trajectories.arrTrajectories) nStations += result.nStationsAdded;
+  long long nSamples = 0;
+  for (const CCurveImportResult& curve : log.arrCurves) nSamples += curve.nSamplesWritten;
+  return strUWI + ": " + std::to_string(nStations) + " stations added, " + std::to_string(nSamples) +
+         " samples written, " + std::to_string(log.nRowsSkipped) + " rows skipped, " + strTail;
+}
+
 CImportSelection CUpdatePass::SelectionOf(const CUpdateObject& update) {
   CImportSelection selection;
   if (update.m_pWell != nullptr) selection.strWellUid = update.m_pWell->uid;

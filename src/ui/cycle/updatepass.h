@@ -42,6 +42,10 @@ struct CPassReport {
   // The whole pass as lines for a log: what was added per trajectory and curve, rows skipped and
   // why, failures, requests and time.
   std::vector<std::string> Lines() const;
+  // The pass in one line, for a transfer log and quorvel-cli sync: the database well, stations
+  // and samples added, rows skipped, failures, requests and time ("15/9-F-11: 3 stations added,
+  // 120 samples written, 0 rows skipped, 0 failures, 7 store requests, 0.4 s").
+  std::string SummaryLine() const;
 };
 
 class CUpdatePass {

@@ -99,6 +99,11 @@ TEST_P(UpdatePassTest, FirstPassFillsTheDatabaseAndTheSecondFindsNothingNew) {
   EXPECT_EQ(m_arrNotices, std::vector<std::string>{strUWI});
   EXPECT_GT(first.nRequests, 0);
   EXPECT_FALSE(first.Lines().empty());
+  EXPECT_EQ(first.SummaryLine().rfind(strUWI + ": " + std::to_string(nStations) + " stations added, " +
+                                          std::to_string(nSamples) + " samples written, 0 rows skipped, 0 failures, ",
+                                      0),
+            0u)
+      << first.SummaryLine();
 
   CPassReport second = Pass(update, strUWI);
   EXPECT_FALSE(second.HasFailures());
@@ -120,6 +125,8 @@ TEST_P(UpdatePassTest, MissingDatabaseWellStopsThePassBeforeAnyImportAndTellsNob
   EXPECT_TRUE(m_pRig->ReadStations(strUWI, kTrajectory).empty());
   EXPECT_TRUE(m_arrNotices.empty());
   EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+  EXPECT_EQ(report.SummaryLine().rfind(strUWI + ": stopped, the database well is missing; 1 failures, ", 0), 0u)
+      << report.SummaryLine();
 }
 
 TEST_P(UpdatePassTest, QuorvelCliPassRunsOnePassByOptionsOrSelectionFile) {
