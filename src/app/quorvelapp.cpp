@@ -9,6 +9,7 @@
 #include "db/dynadatabase.h"
 #include "dde/ddeinstance.h"
 #include "ui/dialogrunner.h"
+#include "ui/cycle/transferlog.h"
 #include "ui/quorveldlg.h"
 #include "witsml/storestack.h"
 
@@ -116,5 +117,6 @@ void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
   dlg.SetDatabase(m_pDatabase.get());
   dlg.SetProfile(&m_profile);
   dlg.SetCompanionNotifier([this](const std::string& strUWI) { return m_companionLink.NotifyCompanion(strUWI); });
+  dlg.SetTransferLog(std::make_unique<CTransferLog>(CTransferLog::DefaultDirectory()));
   m_dialogs.RunModal(dlg);
 }

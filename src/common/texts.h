@@ -70,4 +70,24 @@ inline constexpr char kLogSamplesNotWritten[] =
     "The samples of curve %1 could not be written; they will be fetched again on the next pass: %2";
 inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
 
+// Update cycle.
+inline constexpr char kStart[] = "Start";
+inline constexpr char kStop[] = "Stop";
+inline constexpr char kNoWellSelected[] = "No Well Selected";
+inline constexpr char kConfirmCloseWhileRunning[] =
+    "A transfer is running. Stop it and close Quorvel?";
+inline constexpr char kStateStopped[] = "Stopped";
+inline constexpr char kStateRunning[] = "Running";
+inline constexpr char kTransferLogNotWritten[] = "The transfer log file could not be written: ";
+
+// Selection file.
+inline constexpr char kSaveSelectionTitle[] = "Save WIT Settings File";
+inline constexpr char kOpenSelectionTitle[] = "Open WIT Settings File";
+inline constexpr char kSelectionFilter[] = "WIT Settings files (*.wst)";
+inline constexpr char kSelectionNotSaved[] = "The selection could not be saved:\n";
+inline constexpr char kSelectionNotLoaded[] = "The selection could not be loaded:\n";
+
+// Messages window.
+inline constexpr char kMessagesNotRead[] = "The store's messages could not be read:\n";
+
 }  // namespace kText

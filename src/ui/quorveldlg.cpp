@@ -1,10 +1,14 @@
 #include "ui/quorveldlg.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <chrono>
 
 #include "common/messageservice.h"
 #include "common/profile.h"
@@ -13,7 +17,12 @@
 #include "ui/dataexchange.h"
 #include "ui/dialogrunner.h"
 #include "ui/helplauncher.h"
+#include "ui/cycle/selectionfile.h"
 #include "ui/cycle/selectionrules.h"
+#include "ui/cycle/transferlog.h"
+#include "ui/messagedlg.h"
+#include "ui/updatetimer.h"
+#include "ui/wellselect/welllistdlg.h"
 #include "ui/uiresources.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
@@ -31,6 +40,7 @@ constexpr int kMinUpdateInterval = 1;
 constexpr int kMaxUpdateInterval = 1000;
 // Connect selects the first entries of the data object list; nothing reads the selection back.
 constexpr int kSelectedDataObjects = 11;
+constexpr int kMillisecondsPerMinute = 60000;
 
 QString ToQt(const std::string& strText) { return QString::fromStdString(strText); }
 
@@ -43,7 +53,8 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
       m_session(session),
       m_messages(messages),
       m_dialogs(dialogs),
-      m_help(help) {
+      m_help(help),
+      m_pTimer(std::make_unique<CQtUpdateTimer>()) {
   InitUiResources();
   m_ui.setupUi(this);
   m_ui.m_layoutMain->setMenuBar(m_ui.m_menuBar);
@@ -59,6 +70,10 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
   }
   connect(m_ui.m_btnConnect, &QPushButton::clicked, this, &CQuorvelDlg::OnConnect);
   connect(m_ui.m_btnExit, &QPushButton::clicked, this, &CQuorvelDlg::OnOK);
+  connect(m_ui.m_btnStart, &QPushButton::clicked, this, &CQuorvelDlg::OnStartStop);
+  connect(m_ui.m_btnSaveSelection, &QPushButton::clicked, this, &CQuorvelDlg::OnSaveSelection);
+  connect(m_ui.m_btnLoadSelection, &QPushButton::clicked, this, &CQuorvelDlg::OnLoadSelection);
+  m_pTimer->SetOnTick([this] { OnTimer(kUpdateTimerId); });
   connect(m_ui.m_actionHelpTopics, &QAction::triggered, this, &CQuorvelDlg::OnHelp);
   connect(m_ui.m_actionAbout, &QAction::triggered, this, &CQuorvelDlg::OnAbout);
   connect(m_ui.m_actionViewMessages, &QAction::triggered, this, &CQuorvelDlg::OnViewMessages);
@@ -180,7 +195,30 @@ void CQuorvelDlg::FillWellTree() {
 }
 
 void CQuorvelDlg::OnOK() {
-  if (DoDataExchange(true)) accept();
+  if (!DoDataExchange(true) || !ConfirmClose()) return;
+  StopCycle();
+  accept();
+}
+
+void CQuorvelDlg::keyPressEvent(QKeyEvent* pEvent) {
+  // A field passes Enter on to the window, whose default button would close it.
+  if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+    pEvent->accept();
+    return;
+  }
+  QDialog::keyPressEvent(pEvent);
+}
+
+void CQuorvelDlg::reject() {
+  if (!ConfirmClose()) return;
+  StopCycle();
+  QDialog::reject();
+}
+
+bool CQuorvelDlg::ConfirmClose() {
+  if (!IsRunning()) return true;
+  CMessage question = CMessage::App(kText::kConfirmCloseWhileRunning, EMessageIcon::Question, EMessageButtons::YesNo);
+  return m_messages.Show(question) == EMessageAnswer::Yes;
 }
 
 void CQuorvelDlg::OnHelp() {
@@ -194,7 +232,12 @@ void CQuorvelDlg::OnAbout() {
 }
 
 void CQuorvelDlg::OnViewMessages() {
-  // The store messages window is opened here once it exists; until then the item does nothing.
+  if (!CheckSelection() || m_pCurrentWell == nullptr) return;
+  DoDataExchange(true);  // the connection fields as typed; a field that fails does not stop it
+  CSessionStoreQuery store(m_session);
+  CMessageDlg dlg(store, m_messages, m_pCurrentWell->uid, m_update.m_strWellboreUid, this);
+  dlg.LoadMessages();
+  m_dialogs.RunModal(dlg);
 }
 
 // ---- Well selection and the data tree ----
@@ -386,3 +429,181 @@ bool CQuorvelDlg::ImportLogCurves() {
 }
 
 bool CQuorvelDlg::NotifyCompanion() { return m_notify && m_notify(GetSelectedUWI()); }
+
+// ---- The update cycle ----
+
+bool CQuorvelDlg::IsRunning() const {
+  return m_ui.m_btnStart->text().compare(QLatin1String(kText::kStart), Qt::CaseInsensitive) != 0;
+}
+
+void CQuorvelDlg::SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer) {
+  m_pTimer->Stop();
+  m_pTimer = std::move(pTimer);
+  m_pTimer->SetOnTick([this] { OnTimer(kUpdateTimerId); });
+}
+
+void CQuorvelDlg::SetTransferLog(std::unique_ptr<CTransferLog> pLog) {
+  m_pTransferLog = std::move(pLog);
+  m_bLogFileFailed = false;
+}
+
+bool CQuorvelDlg::CheckIntervalField() {
+  CDataExchange dx(true, m_messages);
+  int nInterval = m_nUpdateInterval;
+  dx.Integer(m_ui.m_editUpdateInterval, nInterval);
+  dx.IntegerRange(m_ui.m_editUpdateInterval, nInterval, kMinUpdateInterval, kMaxUpdateInterval);
+  return !dx.Failed();
+}
+
+void CQuorvelDlg::OnStartStop() {
+  if (IsRunning()) {
+    DoDataExchange(true);  // its outcome is not consulted: Stop always stops
+    StopCycle();
+    return;
+  }
+  // The interval goes to the timer as typed, so a wrong one refuses Start before anything runs.
+  if (!CheckIntervalField()) return;
+  DoDataExchange(true);  // another field that fails has been reported and keeps its old value
+  StartCycle();
+}
+
+void CQuorvelDlg::StartCycle() {
+  if (m_pProfile == nullptr) {  // the Select Well window keeps its recent wells there
+    (void)CanImport();
+    return;
+  }
+  CWellListDlg selectWell(m_pDatabase, *m_pProfile, m_messages);
+  if (m_dialogs.RunModal(selectWell) != QDialog::Accepted) return;
+  m_strSelectedUWI = selectWell.GetChosenUWI();
+  if (m_strSelectedWellItem.empty()) {
+    m_messages.Show(CMessage::App(kText::kNoWellSelected));
+    return;
+  }
+  if (m_pCurrentWell == nullptr || !CheckSelection()) return;
+
+  CStatus bha = CWellSettings::Write(*m_pProfile, m_update.m_pWell->uid, CWellSettings::kBhaKey,
+                                     QString::number(m_dDataLagDepth, 'f', 2).toStdString());
+  if (!bha.IsOk()) m_messages.Show(CMessage::App(bha.ToString(), EMessageIcon::Warning));
+
+  m_pTimer->Start(m_nUpdateInterval * kMillisecondsPerMinute);
+  m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
+  m_ui.m_btnStart->setText(kText::kStop);
+  EnableSelectionControls(false);
+  AddLogLines({CTransferLog::FormatEvent("Started: well " + m_pCurrentWell->name + " (" + m_pCurrentWell->uid +
+                                             ") into database well " + m_strSelectedUWI + ", every " +
+                                             std::to_string(m_nUpdateInterval) + " min",
+                                         std::chrono::system_clock::now())});
+  ShowStatus();
+  RunGatedPasses();
+}
+
+void CQuorvelDlg::StopCycle() {
+  if (!IsRunning()) return;
+  m_pTimer->Stop();
+  m_gate.Forget();
+  m_ui.m_btnStart->setText(kText::kStart);
+  EnableSelectionControls(true);
+  m_timeNextDue = QDateTime();
+  AddLogLines({CTransferLog::FormatEvent("Stopped", std::chrono::system_clock::now())});
+  ShowStatus();
+}
+
+void CQuorvelDlg::EnableSelectionControls(bool bEnable) {
+  QWidget* const arrControls[] = {m_ui.m_listDataObjects,   m_ui.m_treeData,           m_ui.m_treeWells,
+                                  m_ui.m_btnConnect,        m_ui.m_btnLoadSelection,   m_ui.m_btnSaveSelection,
+                                  m_ui.m_editUpdateInterval, m_ui.m_editMaxLogFetched, m_ui.m_editMaxSurveyFetched};
+  for (QWidget* pControl : arrControls) pControl->setEnabled(bEnable);
+}
+
+void CQuorvelDlg::OnTimer(int nTimerId) {
+  if (nTimerId != kUpdateTimerId || !IsRunning()) return;
+  m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
+  if (!m_gate.Tick()) return;  // remembered; runs when the open pass ends
+  RunGatedPasses();
+}
+
+void CQuorvelDlg::RunGatedPasses() {
+  do {
+    m_gate.BeginPass();
+    CPassReport report = RunUpdatePass();
+    RecordPass(report);
+  } while (m_gate.EndPass() && IsRunning());
+}
+
+void CQuorvelDlg::RecordPass(const CPassReport& report) {
+  m_timeLastPass = QDateTime::currentDateTime();
+  const CWellObj* pWell = m_update.m_pWell;
+  AddLogLines(CTransferLog::FormatPass(report, std::chrono::system_clock::now(), pWell ? pWell->name : "",
+                                       pWell ? pWell->uid : ""));
+  ShowStatus();
+}
+
+void CQuorvelDlg::AddLogLines(const std::vector<std::string>& arrLines) {
+  for (const std::string& strLine : arrLines) m_ui.m_editTransferLog->appendPlainText(ToQt(strLine));
+  if (m_pTransferLog == nullptr) return;
+  CStatus written = m_pTransferLog->Append(arrLines);
+  if (written.IsOk()) {
+    m_bLogFileFailed = false;
+    return;
+  }
+  // The pass goes on without its file; the operator reads why once, not after every pass.
+  if (m_bLogFileFailed) return;
+  m_bLogFileFailed = true;
+  m_ui.m_editTransferLog->appendPlainText(ToQt(kText::kTransferLogNotWritten + written.Message()));
+}
+
+void CQuorvelDlg::ShowStatus() {
+  QString strStatus = IsRunning() ? kText::kStateRunning : kText::kStateStopped;
+  const QString strFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+  if (m_timeLastPass.isValid()) strStatus += " - last pass " + m_timeLastPass.toString(strFormat);
+  if (IsRunning() && m_timeNextDue.isValid()) strStatus += " - next pass due " + m_timeNextDue.toString(strFormat);
+  if (m_bLogFileFailed) strStatus += " - transfer log file not written";
+  m_ui.m_labelStatus->setText(strStatus);
+}
+
+// ---- Selection file ----
+
+std::string CQuorvelDlg::ChooseSelectionFile(bool bSave) {
+  // Not the platform's own window: it runs through the dialog runner like every other window.
+  QFileDialog dlg(this, bSave ? kText::kSaveSelectionTitle : kText::kOpenSelectionTitle, QString(),
+                  kText::kSelectionFilter);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (bSave) dlg.setDefaultSuffix(QStringLiteral("wst"));  // the overwrite question stays on
+  if (m_dialogs.RunModal(dlg) != QDialog::Accepted) return "";
+  QStringList arrFiles = dlg.selectedFiles();
+  if (arrFiles.isEmpty()) return "";
+  std::string strPath = arrFiles.front().toStdString();
+  return bSave ? CSelectionFile::WithExtension(strPath) : strPath;
+}
+
+void CQuorvelDlg::OnSaveSelection() {
+  std::string strPath = ChooseSelectionFile(true);
+  if (strPath.empty()) return;
+  CSelectionFile selection = CSelectionFile::FromTree(ReadDataTree());
+  if (selection.m_strWellbore.empty()) return;  // no ticked first wellbore: nothing to save
+  CStatus saved = selection.Save(strPath);
+  if (!saved.IsOk()) m_messages.Show(CMessage::App(kText::kSelectionNotSaved + saved.ToString(), EMessageIcon::Warning));
+}
+
+void CQuorvelDlg::OnLoadSelection() {
+  std::string strPath = ChooseSelectionFile(false);
+  if (strPath.empty()) return;
+  CResult<CSelectionFile> selection = CSelectionFile::Load(strPath);
+  if (!selection.IsOk()) {
+    m_messages.Show(CMessage::App(kText::kSelectionNotLoaded + selection.Status().ToString(), EMessageIcon::Warning));
+    return;
+  }
+  if (m_ui.m_treeData->topLevelItemCount() == 0) return;
+  CDataTreeNode wellItem = ReadDataTree();
+  selection.Value().ApplyTo(wellItem);
+  ApplyTicks(m_ui.m_treeData->topLevelItem(0), wellItem);
+}
+
+void CQuorvelDlg::ApplyTicks(QTreeWidgetItem* pItem, const CDataTreeNode& node) {
+  // node was read from this very item, so both have the same children in the same order.
+  pItem->setCheckState(0, node.bTicked ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < pItem->childCount() && i < static_cast<int>(node.arrChildren.size()); ++i)
+    ApplyTicks(pItem->child(i), node.arrChildren[static_cast<size_t>(i)]);
+}

@@ -3,15 +3,19 @@
 // connection fields live in the CStoreSession it borrows (the window hands them over whenever it
 // reads its controls); the work itself is done by plain classes, and the window turns their
 // results into the message boxes the operator sees. Messages, modal windows and help go through
-// the services it borrows; all of them, and the database connection, must outlive it. Its form is
-// res/quorveldlg.ui. UI thread only; every store request blocks the window while it runs.
+// the services it borrows; all of them, and the database connection, must outlive it. It owns the
+// update timer and the transfer log. Its form is res/quorveldlg.ui. UI thread only; every store
+// request and every update pass blocks the window while it runs.
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/status.h"
+#include "ui/cycle/passgate.h"
 #include "ui/cycle/updateobject.h"
 #include "ui/cycle/updatepass.h"
 #include "witsml/storeanswer.h"
@@ -25,7 +29,10 @@ class CMessageService;
 class CProfile;
 class CResponseDocument;
 class CStoreSession;
+class CTransferLog;
+class CUpdateTimer;
 class CWellObj;
+class QFileDialog;
 class QTreeWidgetItem;
 struct CDataTreeNode;
 struct CConnectOutcome;
@@ -85,7 +92,31 @@ class CQuorvelDlg : public QDialog {
   // F1 anywhere in the window: the help file at its default topic.
   void OnHelp();
   void OnAbout();
+  // View Messages: the Messages window for the ticked first wellbore of the current well, after
+  // the selection checks (which report why it does not open).
   void OnViewMessages();
+  // Start/Stop: Start asks for the database well (Select Well), checks and freezes the selection,
+  // writes "BHA", arms the timer and runs the first pass at once; an interval outside 1 to 1000
+  // refuses Start with the field's message before anything else. Stop disarms the timer.
+  void OnStartStop();
+  // The update timer's handler: a tick of kUpdateTimerId runs one pass, or, while a pass is still
+  // running (one of its message boxes is open), one pass right after it; other ids are ignored.
+  void OnTimer(int nTimerId);
+  // Save Selection / Load Selection: the ticks under the first wellbore to and from a selection
+  // file chosen in a file window. A file that cannot be written or read is reported with the
+  // reason; a save without a ticked first wellbore writes nothing and says nothing.
+  void OnSaveSelection();
+  void OnLoadSelection();
+
+  static constexpr int kUpdateTimerId = 123;
+  // Whether the update cycle runs (the Start/Stop button reads "Stop").
+  bool IsRunning() const;
+  // The update timer; the window owns it. Tests hand in one they tick themselves.
+  void SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer);
+  CUpdateTimer& UpdateTimer() { return *m_pTimer; }
+  // Where pass reports are appended besides the log pane; set by start-up. Without one the
+  // passes are shown in the pane only.
+  void SetTransferLog(std::unique_ptr<CTransferLog> pLog);
   // Selection change in the well tree: a well's top-level item makes that well current, reads
   // its update settings into the fields and lists its data; any other item does nothing. A uid
   // that cannot name a settings section is reported and the fields show the defaults.
@@ -126,6 +157,13 @@ class CQuorvelDlg : public QDialog {
   // The update selection, rebuilt by CheckSelection only.
   CUpdateObject m_update;
 
+ protected:
+  // Enter in a field never closes the window (it would end a running transfer).
+  void keyPressEvent(QKeyEvent* pEvent) override;
+  // Escape and the close box (which ends here too): while a transfer runs they ask first, and
+  // closing stops the cycle.
+  void reject() override;
+
  private:
   void OnInitDialog();
   // Shows the HTTP failure of an answer the way every store request reports it.
@@ -153,4 +191,32 @@ class CQuorvelDlg : public QDialog {
   bool CanImport();
   // The marks of m_update into the fields and controls.
   void ShowMarks();
+
+  // ---- The update cycle ----
+  // The interval field alone, validated with its own message; false when Start must refuse.
+  bool CheckIntervalField();
+  void StartCycle();
+  void StopCycle();
+  // The nine controls that could change the frozen selection, disabled while running.
+  void EnableSelectionControls(bool bEnable);
+  // Runs a pass through the gate, and once more for a tick that fell due during it.
+  void RunGatedPasses();
+  // The pass's lines into the log pane and the log file.
+  void RecordPass(const CPassReport& report);
+  void AddLogLines(const std::vector<std::string>& arrLines);
+  void ShowStatus();
+  // While running: asks whether to stop and close; true when the window may close.
+  bool ConfirmClose();
+
+  // ---- Selection file ----
+  // The file window of Save or Load Selection, run through the dialog runner; "" when cancelled.
+  std::string ChooseSelectionFile(bool bSave);
+  static void ApplyTicks(QTreeWidgetItem* pItem, const CDataTreeNode& node);
+
+  std::unique_ptr<CUpdateTimer> m_pTimer;
+  CPassGate m_gate;
+  std::unique_ptr<CTransferLog> m_pTransferLog;
+  bool m_bLogFileFailed = false;  // the log file's failure is shown once, not after every pass
+  QDateTime m_timeLastPass;
+  QDateTime m_timeNextDue;
 };

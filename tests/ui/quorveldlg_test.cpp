@@ -88,7 +88,8 @@ TEST_F(QuorvelDlgTest, ControlsCarryTheirLabels) {
       {"m_btnSaveSelection", "Save Selection"}, {"m_btnStart", "Start"},
       {"m_btnExit", "Exit"}};
   for (const auto& [szName, szText] : arrButtons) EXPECT_EQ(Button(szName)->text(), szText);
-  EXPECT_TRUE(Button("m_btnExit")->isDefault());
+  // No default button: Enter typed in a field must never close the window.
+  for (const auto& [szName, szText] : arrButtons) EXPECT_FALSE(Button(szName)->isDefault()) << szName;
 }
 
 TEST_F(QuorvelDlgTest, MenusOfferMessagesHelpAndAbout) {

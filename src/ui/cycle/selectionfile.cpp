@@ -1,5 +1,6 @@
 #include "ui/cycle/selectionfile.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/profile.h"
@@ -63,6 +64,11 @@ CResult<CSelectionFile> CSelectionFile::Load(const std::string& strPath) {
   for (int n = 1; n <= nCurves && n <= 100000; ++n)
     selection.m_arrCurves.push_back(file.GetProfileString(kSection, "CURVE" + std::to_string(n), ""));
   return selection;
+}
+
+std::string CSelectionFile::WithExtension(const std::string& strPath) {
+  if (std::filesystem::path(strPath).has_extension()) return strPath;
+  return strPath + ".wst";
 }
 
 void CSelectionFile::ApplyTo(CDataTreeNode& wellItem) const {

@@ -31,6 +31,9 @@ class CSelectionFile {
   CStatus Save(const std::string& strPath) const;
   // Reads strPath; fails with the reason when it cannot be read.
   static CResult<CSelectionFile> Load(const std::string& strPath);
+  // The path a save writes: strPath as chosen, with ".wst" added when its file name has no
+  // extension of its own.
+  static std::string WithExtension(const std::string& strPath);
   // Ticks wellItem's first wellbore and its children by containment of the saved values.
   void ApplyTo(CDataTreeNode& wellItem) const;
 };
