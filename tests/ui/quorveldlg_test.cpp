@@ -217,21 +217,25 @@ TEST_F(QuorvelDlgTest, ExitWithValidFieldsClosesAndKeepsThem) {
   EXPECT_EQ(Dlg().m_dDataLagDepth, 4.5);
 }
 
-TEST_F(QuorvelDlgTest, EnterInAnEditFieldClosesLikeExit) {
+// Typing the password and pressing Enter used to end the program (and, while running, the
+// transfer): Enter in a field now neither closes the window nor validates anything.
+TEST_F(QuorvelDlgTest, EnterInAnEditFieldNeverClosesTheWindow) {
   ShowActive();
   TypeValidFields();
-  QTest::keyClick(Edit("m_editDataLagDepth"), Qt::Key_Return);
-  EXPECT_FALSE(Dlg().isVisible());
-  EXPECT_EQ(Dlg().result(), QDialog::Accepted);
-  EXPECT_EQ(Dlg().m_dDataLagDepth, 4.5);
+  for (const char* szField : {"m_editPassword", "m_editDataLagDepth"}) {
+    QTest::keyClick(Edit(szField), Qt::Key_Return);
+    QTest::keyClick(Edit(szField), Qt::Key_Enter);
+    EXPECT_TRUE(Dlg().isVisible()) << szField;
+  }
+  EXPECT_EQ(Dlg().m_dDataLagDepth, 20.0) << "nothing was read from the fields";
 }
 
-TEST_F(QuorvelDlgTest, EnterWithInvalidFieldShowsMessageAndStaysOpen) {
+TEST_F(QuorvelDlgTest, EnterWithInvalidFieldShowsNothingAndStaysOpen) {
   ShowActive();
   Type("m_editMaxLogFetched", "1.5x");
   QTest::keyClick(Edit("m_editServer"), Qt::Key_Return);
   EXPECT_TRUE(Dlg().isVisible());
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Enter a number."});
+  EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 TEST_F(QuorvelDlgTest, EscapeClosesWithoutValidating) {

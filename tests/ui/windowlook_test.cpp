@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "quorveldlgfixture.h"
@@ -28,7 +29,8 @@ std::vector<std::pair<QString, QRect>> VisibleControls(QWidget& window) {
   std::vector<std::pair<QString, QRect>> arrControls;
   for (QWidget* pChild : window.findChildren<QWidget*>()) {
     bool bControl = qobject_cast<QLabel*>(pChild) || qobject_cast<QLineEdit*>(pChild) ||
-                    qobject_cast<QAbstractButton*>(pChild) || qobject_cast<QTreeWidget*>(pChild);
+                    qobject_cast<QAbstractButton*>(pChild) || qobject_cast<QTreeWidget*>(pChild) ||
+                    qobject_cast<QPlainTextEdit*>(pChild);
     if (!bControl || !pChild->isVisible() || pChild->parentWidget() != &window) continue;
     arrControls.emplace_back(pChild->objectName(),
                              QRect(pChild->mapTo(&window, QPoint(0, 0)), pChild->size()));
@@ -49,7 +51,7 @@ TEST_F(WindowLookTest, ControlsFitTheOpeningSizeWithoutOverlap) {
   Dlg().show();
 
   auto arrControls = VisibleControls(Dlg());
-  EXPECT_EQ(arrControls.size(), 23u);  // 9 labels, 7 edits, 5 buttons, 2 trees
+  EXPECT_EQ(arrControls.size(), 25u);  // 10 labels (the status line too), 7 edits, 5 buttons, 2 trees, the log pane
   QRect window = Dlg().rect();
   for (size_t i = 0; i < arrControls.size(); ++i) {
     const auto& [strName, rect] = arrControls[i];

@@ -230,6 +230,15 @@ TEST_F(UpdateCycleTest, StartPassesOnEveryTickStopAndTheLogShowsEachPass) {
   }
   EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), QString::number(std::stod(strMaxLog), 'f', 2).toStdString());
 
+  if (const char* szShot = std::getenv("QUORVEL_SCREENSHOT")) {
+    // The README's picture: the window as the operator sees it after a few passes, still running.
+    m_pDlg->resize(900, 640);
+    DataTree()->expandAll();
+    m_pDlg->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(m_pDlg->grab().save(QString::fromLocal8Bit(szShot)));
+  }
+
   StartButton()->click();  // Stop
   EXPECT_EQ(StartButton()->text(), "Start");
   EXPECT_FALSE(m_pTimer->IsActive());
@@ -255,19 +264,14 @@ TEST_F(UpdateCycleTest, StartPassesOnEveryTickStopAndTheLogShowsEachPass) {
   EXPECT_EQ(CountContaining(arrPane, "Started: well " + std::string(kWellName)), 1);
   EXPECT_EQ(CountContaining(arrPane, "  Stopped"), 1);
   std::string strFile = ReadWholeFile(m_dir.File("state/quorvel/transfer.log"));
-  std::vector<std::string> arrFileLines;
-  for (const std::string& strLine : arrPane)
-    if (!strLine.empty()) EXPECT_NE(strFile.find(strLine + "\n"), std::string::npos) << strLine;
+  for (const std::string& strLine : arrPane) {
+    if (!strLine.empty()) {
+      EXPECT_NE(strFile.find(strLine + "\n"), std::string::npos) << strLine;
+    }
+  }
   std::string strStatus = Find<QLabel>("m_labelStatus")->text().toStdString();
   EXPECT_EQ(strStatus.rfind("Stopped - last pass ", 0), 0u) << strStatus;
 
-  if (const char* szShot = std::getenv("QUORVEL_SCREENSHOT")) {
-    // The README's picture: the window as the operator sees it after a few passes.
-    m_pDlg->resize(900, 640);
-    m_pDlg->show();
-    QTest::qWait(50);
-    EXPECT_TRUE(m_pDlg->grab().save(QString::fromLocal8Bit(szShot)));
-  }
   companion.Stop();
   ::unsetenv("QUORVEL_DDE_DIR");
 }
@@ -357,6 +361,24 @@ TEST_F(UpdateCycleTest, MissingDatabaseWellIsReportedOncePerTickAndTheCycleGoesO
   EXPECT_TRUE(m_pTimer->IsActive());
   EXPECT_TRUE(m_arrNotices.empty()) << "a stopped pass tells the companion nothing";
   EXPECT_EQ(CountContaining(PaneLines(), "    Failed: " + strMissing), 3);
+}
+
+TEST_F(UpdateCycleTest, LogFileThatCannotBeWrittenIsSaidOnceAndThePassesGoOn) {
+  WriteWholeFile(m_dir.File("plain-file"), "x");
+  m_pDlg->SetTransferLog(std::make_unique<CTransferLog>(m_dir.File("plain-file/quorvel")));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  QueueChooseWell();
+  StartButton()->click();
+  m_pTimer->Fire();
+  m_pTimer->Fire();
+  EXPECT_EQ(m_arrNotices.size(), 3u);
+  EXPECT_TRUE(m_messages.Shown().empty()) << "the log file is no reason for a message box";
+  std::vector<std::string> arrPane = PaneLines();
+  EXPECT_EQ(CountContaining(arrPane, PassLinePrefix()), 3);
+  EXPECT_EQ(CountContaining(arrPane, kText::kTransferLogNotWritten), 1) << ::testing::PrintToString(arrPane);
+  EXPECT_EQ(CountContaining(arrPane, "plain-file/quorvel"), 1);
+  std::string strStatus = Find<QLabel>("m_labelStatus")->text().toStdString();
+  EXPECT_NE(strStatus.find("transfer log file not written"), std::string::npos) << strStatus;
 }
 
 TEST_F(UpdateCycleTest, TicksDuringAPassMessageBoxRunOncePassAfterThePass) {
