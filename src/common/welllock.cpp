@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -26,6 +27,15 @@ std::string Escaped(const std::string& strText) {
     }
   }
   return strOut;
+}
+
+std::string Hash(const std::string& strText) {
+  // FNV-1a, 64 bits: names only need to differ, not to resist an adversary (the folder is private).
+  std::uint64_t nHash = 14695981039346656037ull;
+  for (unsigned char c : strText) nHash = (nHash ^ c) * 1099511628211ull;
+  char szHash[20];
+  std::snprintf(szHash, sizeof szHash, "%016llx", static_cast<unsigned long long>(nHash));
+  return szHash;
 }
 
 std::string FromEnvironment(const char* pszName) {
@@ -75,25 +85,24 @@ std::string CWellLock::Folder() {
   return "/tmp/quorvel-locks-" + std::to_string(::getuid());
 }
 
-std::string CWellLock::FileName(const std::string& strWellUid, const std::string& strUWI) {
-  std::string strName = Escaped(strWellUid) + "@" + Escaped(strUWI);
-  constexpr size_t kMaxStem = 200;  // folder entries end at 255 bytes
-  if (strName.size() > kMaxStem) {
-    // FNV-1a over the whole name keeps cut names of different wells apart.
-    std::uint64_t nHash = 14695981039346656037ull;
-    for (unsigned char c : strWellUid + '\n' + strUWI) nHash = (nHash ^ c) * 1099511628211ull;
-    char szHash[20];
-    std::snprintf(szHash, sizeof szHash, "%016llx", static_cast<unsigned long long>(nHash));
-    strName = strName.substr(0, kMaxStem - 17) + "~" + szHash;
-  }
-  return strName + ".lock";
+std::string CWellLock::FileName(const std::string& strSettingsFile, const std::string& strWellUid) {
+  std::string strLower = strWellUid;
+  for (char& c : strLower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string strStem = Escaped(strLower);
+  constexpr size_t kMaxStem = 180;  // folder entries end at 255 bytes
+  if (strStem.size() > kMaxStem) strStem = strStem.substr(0, kMaxStem - 17) + "~" + Hash(strLower);
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(strSettingsFile, error), error);
+  return strStem + "@" + Hash(error ? strSettingsFile : real.string()) + ".lock";
 }
 
-CWellLock::EOutcome CWellLock::Acquire(const std::string& strWellUid, const std::string& strUWI, pid_t* pnHolder) {
+CWellLock::EOutcome CWellLock::Acquire(const std::string& strSettingsFile, const std::string& strWellUid,
+                                       const std::string& strUWI, CHolder* pHolder) {
   Release();
-  if (pnHolder != nullptr) *pnHolder = 0;
+  if (pHolder != nullptr) *pHolder = CHolder();
   std::string strFolder = Folder();
-  m_strPath = strFolder + "/" + FileName(strWellUid, strUWI);
+  m_strPath = strFolder + "/" + FileName(strSettingsFile, strWellUid);
   if (!MakeFolders(strFolder)) {
     m_status = CStatus::Error("well lock " + strFolder, std::strerror(errno));
     return EOutcome::Failed;
@@ -105,19 +114,28 @@ CWellLock::EOutcome CWellLock::Acquire(const std::string& strWellUid, const std:
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int nErr = errno;
-    if (nErr == EWOULDBLOCK && pnHolder != nullptr) {
-      char szPid[32] = {};
-      ssize_t n = ::pread(fd, szPid, sizeof szPid - 1, 0);
-      if (n > 0) *pnHolder = static_cast<pid_t>(std::atol(szPid));
+    if (nErr == EWOULDBLOCK && pHolder != nullptr) {
+      // "<pid>\n<uwi>\n", as the holder wrote it.
+      char szText[512] = {};
+      ssize_t n = ::pread(fd, szText, sizeof szText - 1, 0);
+      std::string strText(szText, n > 0 ? static_cast<size_t>(n) : 0);
+      size_t nEnd = strText.find('\n');
+      if (nEnd != std::string::npos) {
+        pHolder->nPid = static_cast<pid_t>(std::atol(strText.substr(0, nEnd).c_str()));
+        size_t nUwiEnd = strText.find('\n', nEnd + 1);
+        if (nUwiEnd != std::string::npos) pHolder->strUWI = strText.substr(nEnd + 1, nUwiEnd - nEnd - 1);
+      }
     }
     ::close(fd);
     if (nErr == EWOULDBLOCK) return EOutcome::Busy;
     m_status = CStatus::Error("well lock " + m_strPath, std::strerror(nErr));
     return EOutcome::Failed;
   }
-  // The holder's process id, for the message of the one refused.
-  std::string strPid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, strPid.data(), strPid.size(), 0);
+  // Who holds it, for the message of the one refused (a line break in the UWI cannot split it:
+  // only the first line after the pid is read back).
+  std::string strUwiLine = strUWI.substr(0, strUWI.find_first_of("\r\n"));
+  std::string strText = std::to_string(::getpid()) + "\n" + strUwiLine.substr(0, 400) + "\n";
+  if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, strText.data(), strText.size(), 0);
   m_fd = fd;
   m_status = CStatus::Ok();
   return EOutcome::Held;

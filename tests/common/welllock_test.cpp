@@ -17,8 +17,7 @@ namespace {
 struct CNameCase {
   const char* szName;
   std::string strUid;
-  std::string strUWI;
-  const char* szExpected;  // nullptr: only checked for safety
+  const char* szStem;  // the name before "@<hash>.lock"; nullptr: only checked for safety
 };
 
 void PrintTo(const CNameCase& c, std::ostream* pOut) { *pOut << c.szName; }
@@ -27,35 +26,40 @@ class WellLockNameTest : public ::testing::TestWithParam<CNameCase> {};
 
 TEST_P(WellLockNameTest, NameIsOneSafeFolderEntry) {
   const CNameCase& c = GetParam();
-  std::string strName = CWellLock::FileName(c.strUid, c.strUWI);
-  if (c.szExpected != nullptr) {
-    EXPECT_EQ(strName, c.szExpected);
+  std::string strName = CWellLock::FileName("/x/LITHOVAR32.INI", c.strUid);
+  if (c.szStem != nullptr) {
+    EXPECT_EQ(strName.substr(0, strName.rfind('@')), c.szStem);
   }
+  EXPECT_EQ(strName.size() - strName.rfind('@'), 1u + 16u + 5u) << strName;
   EXPECT_LE(strName.size(), 255u);
   EXPECT_EQ(strName.find('/'), std::string::npos);
   EXPECT_NE(strName.front(), '.');
-  EXPECT_EQ(strName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_%@~."),
-            std::string::npos)
+  EXPECT_EQ(strName.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_%@~.ABCDEF"), std::string::npos)
       << strName;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WellLockNameTest,
-    ::testing::Values(CNameCase{"Plain", "w-12", "15_9-F-11", "w-12@15_9-F-11.lock"},
-                      CNameCase{"SlashesAndDots", "../../etc/passwd", "15/9-F-11",
-                                "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd@15%2F9-F-11.lock"},
-                      CNameCase{"SeparatorInAField", "a@b", "c", "a%40b@c.lock"},
-                      CNameCase{"NonAscii", "br\xc3\xb8nn", "U 1", "br%C3%B8nn@U%201.lock"},
-                      CNameCase{"Empty", "", "", "@.lock"},
-                      CNameCase{"VeryLong", std::string(300, '/'), std::string(300, 'u'), nullptr}),
+    ::testing::Values(CNameCase{"Plain", "w-12", "w-12"},
+                      CNameCase{"CaseFolded", "W-Fix_1", "w-fix_1"},
+                      CNameCase{"SlashesAndDots", "../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd"},
+                      CNameCase{"Separator", "a@b", "a%40b"},
+                      CNameCase{"NonAscii", "Br\xc3\xb8nn 1", "br%C3%B8nn%201"},
+                      CNameCase{"Empty", "", ""},
+                      CNameCase{"VeryLong", std::string(300, '/'), nullptr}),
     [](const ::testing::TestParamInfo<CNameCase>& row) { return std::string(row.param.szName); });
 
-TEST(WellLockNamesTest, DifferentWellsGetDifferentNames) {
-  EXPECT_NE(CWellLock::FileName("a@b", "c"), CWellLock::FileName("a", "b@c"));
-  EXPECT_NE(CWellLock::FileName("a%40b", "c"), CWellLock::FileName("a@b", "c"));
+TEST(WellLockNamesTest, OneNamePerStoreWellAndSettingsFile) {
+  CTempDir dir;
+  WriteWholeFile(dir.File("LITHOVAR32.INI"), "");
+  std::filesystem::create_symlink(dir.File("LITHOVAR32.INI"), dir.File("link.ini"));
+  EXPECT_EQ(CWellLock::FileName(dir.File("LITHOVAR32.INI"), "W-1"), CWellLock::FileName(dir.File("link.ini"), "w-1"))
+      << "one settings file through a link, one store well in another case";
+  EXPECT_NE(CWellLock::FileName(dir.File("LITHOVAR32.INI"), "W-1"), CWellLock::FileName(dir.File("other.ini"), "W-1"));
+  EXPECT_NE(CWellLock::FileName(dir.File("LITHOVAR32.INI"), "a%40b"), CWellLock::FileName(dir.File("LITHOVAR32.INI"), "a@b"));
   // Cut names keep apart through the hash of the whole.
   std::string strLong(300, 'x');
-  EXPECT_NE(CWellLock::FileName(strLong + "1", "U"), CWellLock::FileName(strLong + "2", "U"));
+  EXPECT_NE(CWellLock::FileName("/x.ini", strLong + "1"), CWellLock::FileName("/x.ini", strLong + "2"));
 }
 
 class WellLockTest : public ::testing::Test {
@@ -76,32 +80,35 @@ class WellLockTest : public ::testing::Test {
 };
 
 TEST_F(WellLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+  std::string strIni = m_dir.File("LITHOVAR32.INI");
   CWellLock first;
-  ASSERT_EQ(first.Acquire("w-12", "15/9-F-11"), CWellLock::EOutcome::Held) << first.Status().ToString();
+  ASSERT_EQ(first.Acquire(strIni, "w-12", "15/9-F-11"), CWellLock::EOutcome::Held) << first.Status().ToString();
   EXPECT_EQ(std::filesystem::path(first.Path()).parent_path(), m_dir.Path() / "quorvel");
   struct stat st {};
   ASSERT_EQ(::stat((m_dir.Path() / "quorvel").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "the lock folder is the user's alone";
 
-  // Another open file description: to flock that is another holder, as another process is.
+  // Another open file description: to flock that is another holder, as another process is. The
+  // same store well into another database well is the same claim: the marks are the well's.
   CWellLock second;
-  pid_t nHolder = 0;
-  EXPECT_EQ(second.Acquire("W-12", "15/9-F-11", &nHolder), CWellLock::EOutcome::Held) << "uids differ in case";
-  EXPECT_EQ(second.Acquire("w-12", "15/9-F-11", &nHolder), CWellLock::EOutcome::Busy);
-  EXPECT_EQ(nHolder, ::getpid());
+  CWellLock::CHolder holder;
+  EXPECT_EQ(second.Acquire(strIni, "W-12", "15/9-F-12", &holder), CWellLock::EOutcome::Busy);
+  EXPECT_EQ(holder.nPid, ::getpid());
+  EXPECT_EQ(holder.strUWI, "15/9-F-11");
   EXPECT_FALSE(second.IsHeld());
 
-  CWellLock other;
-  EXPECT_EQ(other.Acquire("w-12", "15/9-F-12"), CWellLock::EOutcome::Held);
+  CWellLock otherWell, otherFile;
+  EXPECT_EQ(otherWell.Acquire(strIni, "w-13", "15/9-F-11"), CWellLock::EOutcome::Held);
+  EXPECT_EQ(otherFile.Acquire(m_dir.File("other.ini"), "w-12", "15/9-F-11"), CWellLock::EOutcome::Held);
 
   first.Release();
-  EXPECT_EQ(second.Acquire("w-12", "15/9-F-11"), CWellLock::EOutcome::Held);
+  EXPECT_EQ(second.Acquire(strIni, "w-12", "15/9-F-12"), CWellLock::EOutcome::Held);
 }
 
 TEST_F(WellLockTest, LockFolderThatCannotBeMadeFails) {
   WriteWholeFile(m_dir.File("quorvel"), "a file where the folder should be");
   CWellLock lock;
-  EXPECT_EQ(lock.Acquire("w-12", "U"), CWellLock::EOutcome::Failed);
+  EXPECT_EQ(lock.Acquire(m_dir.File("x.ini"), "w-12", "U"), CWellLock::EOutcome::Failed);
   EXPECT_NE(lock.Status().ToString().find("quorvel"), std::string::npos) << lock.Status().ToString();
 }
 

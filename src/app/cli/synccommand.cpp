@@ -9,8 +9,8 @@
 // It is meant to run for days: a store or database that is down fails that well's pass (or its
 // preparation) for this round and the next round tries again; a database connection that no
 // longer answers is opened again before the pass. TERM and INT end it between passes or between
-// two steps of a pass, never inside a database write. A lock per well keeps a second process off
-// a well this one follows.
+// two steps of a pass, never inside a database write. A lock per store well and settings file
+// keeps a second process off a well this one follows (CWellLock says why it is per store well).
 #include "synccommand.h"
 
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "clidatabase.h"
 #include "clistore.h"
 #include "common/numberrules.h"
+#include "common/textutil.h"
 #include "common/welllock.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
@@ -199,17 +200,26 @@ int RunSyncCommand(CCliContext& context) {
       return kSyncUsage;
     }
     pWell->selectionFile = std::move(selectionFile).Value();
-    pid_t nHolder = 0;
-    switch (pWell->lock.Acquire(pWell->spec.strWell, pWell->spec.strUWI, &nHolder)) {
+    // The marks are kept once per store well in the settings file: one follower per store well.
+    for (const std::unique_ptr<CFollowedWell>& pEarlier : arrWells)
+      if (EqualsNoCase(pEarlier->spec.strWell, pWell->spec.strWell)) {
+        std::fprintf(stderr, "Store well %s is named by two jobs; its marks in the settings file can follow one "
+                     "database well only.\n", pWell->spec.strWell.c_str());
+        return kSyncUsage;
+      }
+    CWellLock::CHolder holder;
+    switch (pWell->lock.Acquire(context.m_strIniPath, pWell->spec.strWell, pWell->spec.strUWI, &holder)) {
       case CWellLock::EOutcome::Held: break;
-      case CWellLock::EOutcome::Busy:
+      case CWellLock::EOutcome::Busy: {
+        std::string strWho = holder.nPid > 0 ? "process " + std::to_string(holder.nPid) : "another process";
+        if (!holder.strUWI.empty()) strWho += " (into database well " + holder.strUWI + ")";
         std::fprintf(stderr,
-                     "Store well %s into database well %s is already followed by %s (lock %s); "
-                     "stop that one first.\n",
-                     pWell->spec.strWell.c_str(), pWell->spec.strUWI.c_str(),
-                     nHolder > 0 ? ("process " + std::to_string(nHolder)).c_str() : "another process",
+                     "Store well %s is already followed by %s on the settings file %s; stop that one first "
+                     "(lock %s).\n",
+                     pWell->spec.strWell.c_str(), strWho.c_str(), context.m_strIniPath.c_str(),
                      pWell->lock.Path().c_str());
         return kSyncWellTaken;
+      }
       case CWellLock::EOutcome::Failed:
         std::fprintf(stderr, "%s\n", pWell->lock.Status().ToString().c_str());
         return kSyncFailed;

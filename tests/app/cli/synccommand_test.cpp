@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr char kWell[] = "W-FIX";
+constexpr char kTwin[] = "W-TWIN";
 constexpr char kWellbore[] = "WB-FIX";
 constexpr char kTrajectory[] = "T-DEEP";
 constexpr char kLog[] = "L-FEET";
@@ -48,7 +50,18 @@ int WaitForExit(CChildProcess& process, int nLimitSeconds = 60) {
 class SyncTest : public ::testing::TestWithParam<EDriver> {
  protected:
   void SetUp() override {
-    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Fixtures, GetParam());
+    // The fixture data and a twin of its well (uid W-TWIN, the same children), so one process can
+    // follow two store wells.
+    std::string strFixtures = std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures";
+    std::filesystem::create_directories(m_dir.File("data/twin"));
+    for (const char* pszFile : {"well.xml", "wellbore.xml", "trajectory.xml", "log.xml"}) {
+      std::string strText = ReadWholeFile(strFixtures + "/" + pszFile);
+      WriteWholeFile(m_dir.File(std::string("data/") + pszFile), strText);
+      for (size_t nAt = strText.find("\"W-FIX\""); nAt != std::string::npos; nAt = strText.find("\"W-FIX\"", nAt))
+        strText.replace(nAt, 7, "\"" + std::string(kTwin) + "\"");
+      WriteWholeFile(m_dir.File(std::string("data/twin/") + pszFile), strText);
+    }
+    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Fixtures, GetParam(), m_dir.File("data"));
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
     m_strSelection = m_dir.File("fixture.wst");
     WriteSelectionAsTheWindowDoes(m_strSelection);
@@ -117,8 +130,9 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
 
   // The database holds every station and sample of the store, each once, and the marks stand
   // where they end.
-  void ExpectDatabaseHoldsTheStore(const std::string& strUWI) {
-    std::vector<std::string> arrStoreMds = m_pRig->StoreStationMds(kWell, kWellbore, kTrajectory);
+  void ExpectDatabaseHoldsTheStore(const std::string& strUWI, const std::string& strWell = kWell) {
+    SCOPED_TRACE(strWell + " into " + strUWI);
+    std::vector<std::string> arrStoreMds = m_pRig->StoreStationMds(strWell, kWellbore, kTrajectory);
     std::vector<std::string> arrStoredMds;
     for (const CStoredStation& station : m_pRig->ReadStations(strUWI, kTrajectory)) arrStoredMds.push_back(station.strMd);
     EXPECT_EQ(arrStoredMds, arrStoreMds);
@@ -126,17 +140,17 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
     for (const std::string& strMnemonic : kCurves) {
       SCOPED_TRACE(strMnemonic);
       std::vector<std::pair<double, double>> arrStore =
-          m_pRig->StoreSamples(kWell, kWellbore, kLog, strMnemonic, kFeet);
+          m_pRig->StoreSamples(strWell, kWellbore, kLog, strMnemonic, kFeet);
       EXPECT_EQ(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples, arrStore);
       if (strMnemonic == "GR") arrLastCurve = arrStore;
     }
     ASSERT_FALSE(arrLastCurve.empty());
     CNumberText end;
     (void)end.Init(arrLastCurve.back().first / kFeet, 2);
-    EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), end.GetText());
+    EXPECT_EQ(m_pRig->Setting(strWell, "maxLog"), end.GetText());
     CNumberText deepest;
     (void)deepest.Init(*CNumberRules::StoreNumber(arrStoreMds.back()), 2);
-    EXPECT_EQ(m_pRig->Setting(kWell, "maxTraj"), deepest.GetText());
+    EXPECT_EQ(m_pRig->Setting(strWell, "maxTraj"), deepest.GetText());
   }
 
   CTempDir m_dir;
@@ -233,6 +247,39 @@ TEST_P(SyncTest, StoreOutageFailsThatPassAndTheNextCatchesUp) {
   ExpectDatabaseHoldsTheStore(strUWI);
 }
 
+// Two store wells by job files in one process: every round runs one pass per well, one after the
+// other, in the order of the jobs; each database well ends with its store well's data.
+TEST_P(SyncTest, JobsFollowSeveralWellsOneAfterTheOther) {
+  std::vector<std::pair<std::string, std::string>> arrFollowed = {{kWell, CImportTestRig::NewUWI("FIX")},
+                                                                  {kTwin, CImportTestRig::NewUWI("TWIN")}};
+  std::vector<std::string> arrArgs = {BinPath("quorvel-cli"), "--ini", m_pRig->Profile().Path(), "--server",
+                                      m_pRig->Store().Server(), "--ca-bundle", m_pRig->Store().CaFile(), "--user",
+                                      "demo", "sync", "--interval-seconds", "0"};
+  for (const auto& [strWell, strUWI] : arrFollowed) {
+    // The selection path is relative: it is taken from the job file's folder.
+    WriteWholeFile(m_dir.File(strUWI + ".job"), "; followed by the service\n[Job]\nwell = " + strWell + "\nUWI=" +
+                                                    strUWI + "\ndsn=" + CDbTestEnvironment::DSN(GetParam()) +
+                                                    "\nselection=fixture.wst\n");
+    arrArgs.insert(arrArgs.end(), {"--job", m_dir.File(strUWI + ".job")});
+  }
+  m_pRig->Store().SetControl("{\"grow\": {\"stations\": 1, \"rows\": 2}}");
+  CChildProcess sync;
+  ASSERT_TRUE(sync.Start(arrArgs, Options("jobs.err")));
+  for (int nRound = 0; nRound < 3; ++nRound) {
+    if (nRound == 2) m_pRig->Store().SetControl("{}");
+    for (const auto& [strWell, strUWI] : arrFollowed) {
+      std::string strLine = NextPass(sync, "jobs.err");
+      EXPECT_NE(strLine.find(" " + strWell + " " + strUWI + ": "), std::string::npos) << strLine;
+      EXPECT_NE(strLine.find(" 0 failures"), std::string::npos) << strLine;
+    }
+  }
+  // One more round on a store that no longer grows.
+  for (size_t i = 0; i < arrFollowed.size(); ++i) NextPass(sync, "jobs.err");
+  sync.Signal(SIGTERM);
+  EXPECT_EQ(WaitForExit(sync), kExitStopped);
+  for (const auto& [strWell, strUWI] : arrFollowed) ExpectDatabaseHoldsTheStore(strUWI, strWell);
+}
+
 // A second process for a well the first follows refuses at once with its own status and names the
 // holder; another database well of the same store well is a well of its own.
 TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
@@ -244,12 +291,20 @@ TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
   CProgramRun second = RunProgram(Args(strUWI, {"--once"}), Options("second.err"));
   EXPECT_EQ(second.nExitCode, kExitWellTaken);
   std::string strErr = second.strErr;
-  EXPECT_NE(strErr.find("already followed by process " + std::to_string(first.Pid())), std::string::npos) << strErr;
+  EXPECT_NE(strErr.find("already followed by process " + std::to_string(first.Pid()) + " (into database well " +
+                        strUWI + ")"),
+            std::string::npos)
+      << strErr;
   EXPECT_TRUE(second.strOut.empty()) << second.strOut;
+  // Another database well of the same store well (its uid in other case) on the same settings
+  // file: its marks are the first one's, so it is refused as well.
+  std::vector<std::string> arrSameMarks = Args(CImportTestRig::NewUWI("LOCK"), {"--once"});
+  arrSameMarks[11] = "w-fix";
+  CProgramRun sameMarks = RunProgram(arrSameMarks, Options("same.err"));
+  EXPECT_EQ(sameMarks.nExitCode, kExitWellTaken) << sameMarks.strOut << sameMarks.strErr;
 
   // Another database well by a job file (its selection path relative to the job's folder), on a
-  // settings file of its own: the marks are kept per store well, so on the first one's file it
-  // would start where the first well stands.
+  // settings file of its own, where the store well has marks of its own: allowed.
   std::string strOther = CImportTestRig::NewUWI("JOB");
   WriteWholeFile(m_dir.File("other.job"), "; followed by the service\n[Job]\nwell = " + std::string(kWell) +
                                               "\nUWI=" + strOther + "\ndsn=" + CDbTestEnvironment::DSN(GetParam()) +
@@ -406,6 +461,7 @@ TEST_P(SyncUsageTest, RefusedWithTheUsageStatus) {
   WriteWholeFile(dir.File("ok.wst"), "[WITS Settings]\nWB=B-01\n");
   WriteWholeFile(dir.File("nowell.job"), "[Job]\nuwi=U\ndsn=D\nselection=ok.wst\n");
   WriteWholeFile(dir.File("ok.job"), "[Job]\nwell=W\nuwi=U\ndsn=D\nselection=ok.wst\n");
+  WriteWholeFile(dir.File("okcase.job"), "[Job]\nwell=w\nuwi=U2\ndsn=D\nselection=ok.wst\n");
   std::vector<std::string> arrArgs = {BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "--server",
                                       "localhost:1", "sync"};
   for (const std::string& strArg : GetParam().arrArgs) {
@@ -431,6 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
         CUsageCase{"NoSelection", {"--well", "W", "--uwi", "U", "--dsn", "D"}, "exactly one of them"},
         CUsageCase{"UnreadableSelection", {"--well", "W", "--uwi", "U", "--dsn", "D", "--selection", "DIR/missing.wst"}, "missing.wst"},
         CUsageCase{"JobAndOptions", {"--job", "DIR/ok.job", "--well", "W"}, "not both"},
+        CUsageCase{"TwoJobsOneStoreWell", {"--job", "DIR/ok.job", "--job", "DIR/okcase.job"}, "named by two jobs"},
         CUsageCase{"JobWithoutWell", {"--job", "DIR/nowell.job"}, "no store well"},
         CUsageCase{"MissingJob", {"--job", "DIR/none.job"}, "none.job"},
         CUsageCase{"UnknownOption", {"--job", "DIR/ok.job", "--frequency", "3"}, "unknown option --frequency"}),

@@ -38,7 +38,8 @@ struct CStoredCurve {
 
 class CImportTestRig {
  public:
-  CImportTestRig(EStoreData eData, EDriver eDriver);
+  // strDataDir, when given, is served instead of eData's folder.
+  CImportTestRig(EStoreData eData, EDriver eDriver, const std::string& strDataDir = {});
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
