@@ -162,7 +162,9 @@ bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profil
 bool EnsureDatabase(CFollowedWell& followed, const CProfile& profile, const CCliDatabaseLogin& login) {
   if (followed.pDatabase) {
     CStatus probe = followed.pDatabase->ExecuteSQL(kProbeSQL);
-    if (probe.IsOk()) return true;
+    // A probe that fails on a connection the driver still calls alive failed for another reason
+    // (a database without the table, rights); the pass runs and reports what it meets.
+    if (probe.IsOk() || !followed.pDatabase->MayBeDead()) return true;
     SayErr(followed.Name() + ": the database connection no longer answers, opening it again: " + probe.ToString());
     followed.pDatabase.reset();
   }

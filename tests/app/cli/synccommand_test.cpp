@@ -204,6 +204,8 @@ TEST_P(SyncTest, TermInTheMiddleOfAPassStopsBetweenStepsAndTheNextRunCompletes) 
   sync.Signal(SIGTERM);
   std::string strLine = NextPass(sync, "term.err");
   EXPECT_NE(strLine.find("stopped on request"), std::string::npos) << strLine;
+  // The signal arriving during a store request does not fail it: the step ends normally first.
+  EXPECT_NE(strLine.find(" 0 failures"), std::string::npos) << strLine << ReadWholeFile(m_dir.File("term.err"));
   EXPECT_EQ(WaitForExit(sync), kExitStopped);
 
   // Whatever the marks say is stored: a mark never runs ahead of the rows.
