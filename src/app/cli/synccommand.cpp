@@ -285,9 +285,10 @@ int RunSyncCommand(CCliContext& context) {
       CUpdatePass pass(query, *followed.pDatabase, context.m_profile, notify);
       pass.SetStopCheck([] { return CStopSignal::Requested(); });
       CPassReport report = pass.Run(followed.pFrozen->update, followed.spec.strUWI);
-      SayOut(followed.spec.strWell + " " + report.SummaryLine());
+      // The failures first: whoever reads the summary line finds them written already.
       for (const std::string& strFailure : report.FailureMessages())
         SayErr(followed.spec.strUWI + ": " + strFailure);
+      SayOut(followed.spec.strWell + " " + report.SummaryLine());
       bRoundFailed = bRoundFailed || report.HasFailures();
       if (report.bStoppedOnRequest) return StoppedExit();
     }
