@@ -281,6 +281,35 @@ CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
   return status;
 }
 
+// Holds the settings file's folder locked (flock) from before the read until after the write of one
+// key, so two writers of ours never both read the old text and the second write drops the
+// first's key: the window, several quorvel-cli sync processes and the companion share the file.
+// The lock cannot sit on the file itself: the atomic replace renames a new inode over it, and a
+// writer waiting on the old inode would then go on with a file nobody reads any more. The folder
+// stays the same inode through every replace, needs no lock file of its own (the folder may not
+// take new files: then the file is rewritten in place) and is opened read-only. Where the folder
+// cannot be opened the write goes ahead unlocked, as it did before; the lock only orders our
+// own writers. Released when the object ends.
+class CFolderLock {
+ public:
+  explicit CFolderLock(const std::string& strFile) {
+    size_t nSlash = strFile.rfind('/');
+    std::string strFolder = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strFile.substr(0, nSlash);
+    m_fd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) return;
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~CFolderLock() {
+    if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor releases the lock
+  }
+  CFolderLock(const CFolderLock&) = delete;
+  CFolderLock& operator=(const CFolderLock&) = delete;
+
+ private:
+  int m_fd = -1;
+};
+
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 CStatus CheckNames(std::string_view strSection, std::string_view strKey) {
@@ -329,6 +358,11 @@ CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_vi
   if (CStatus status = CheckNames(strSection, strKey); !status.IsOk()) return status;
   if (HasLineBreak(strValue))
     return CStatus::Error("INI write", "a value with a line break cannot be stored in a settings file");
+  // Read, change and write under one lock, in the folder of the file the links lead to (the
+  // folder every writer of that file locks, whichever link it came through).
+  CResult<std::string> target = ResolveLinks(m_strPath);
+  if (!target.IsOk()) return target.Status();
+  CFolderLock lock(target.Value());
   auto read = ReadIniFile(m_strPath);
   if (!read.IsOk()) return read.Status();
   CIniFile& file = read.Value();

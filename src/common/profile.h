@@ -6,7 +6,9 @@
 // any time). A write goes to the file the path names, through any symbolic links, and keeps its
 // owner, group, mode and hard links; it needs a file this user may write. It replaces the file
 // atomically (temporary file + rename) where that keeps all of this, else rewrites it in place.
-// A missing file reads as defaults; the first write creates it. Not thread-safe: the UI thread
+// A missing file reads as defaults; the first write creates it. A write re-reads the file and
+// changes only its own key while it holds the file's folder locked, so writers in other processes
+// (the window, quorvel-cli sync, on other wells) lose nothing. Not thread-safe: the UI thread
 // owns it.
 #pragma once
 

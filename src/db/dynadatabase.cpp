@@ -114,6 +114,13 @@ CResult<bool> CDynaDatabase::Open(const std::string& strDSN, bool bExclusive, bo
   return true;
 }
 
+bool CDynaDatabase::MayBeDead() const {
+  if (m_hDbc == nullptr) return true;
+  SQLUINTEGER nDead = SQL_CD_TRUE;
+  SQLRETURN nReturn = SQLGetConnectAttr(m_hDbc, SQL_ATTR_CONNECTION_DEAD, &nDead, 0, nullptr);
+  return !SQL_SUCCEEDED(nReturn) || nDead != SQL_CD_FALSE;
+}
+
 void CDynaDatabase::Close() {
   if (m_hDbc != nullptr) SQLDisconnect(m_hDbc);
   FreeHandles(m_hDbc, m_hEnv);

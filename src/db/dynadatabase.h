@@ -38,6 +38,10 @@ class CDynaDatabase {
   virtual CResult<bool> Open(const std::string& strDSN, bool bExclusive, bool bReadOnly,
                              const std::string& strConnect, bool bUseCursorLib);
   bool IsOpen() const { return m_hDbc != nullptr; }
+  // Whether the connection may be lost (the server restarted, the link dropped): the driver's own
+  // word (SQL_ATTR_CONNECTION_DEAD, which drivers set once a call met a broken connection), and
+  // true when the driver cannot tell or nothing is open. Asks the server nothing.
+  bool MayBeDead() const;
   // Disconnects; recordsets still open on the connection become unusable.
   void Close();
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "tempdir.h"
 
@@ -342,5 +344,86 @@ INSTANTIATE_TEST_SUITE_P(
         COtherWriterCase{"GroupWritableInClosedFolder", false, 0664, 0755, true},
         COtherWriterCase{"OwnFileInClosedFolder", true, 0600, 0755, true}),
     [](const ::testing::TestParamInfo<COtherWriterCase>& caseInfo) { return std::string(caseInfo.param.szName); });
+
+// Writers in other processes on other wells: the window and several quorvel-cli sync processes
+// write the same settings file at once. Each write must re-read the file and change only its own
+// key under the lock, or a writer that read before another's write puts the old text back and
+// the other's key is lost. Rows: the file replaced by rename, the file rewritten in place (it has
+// a second hard link), and one writer reaching the file through a symbolic link in another folder.
+struct CWritersCase {
+  const char* szName;
+  bool bHardLink;
+  bool bSecondThroughLink;
+};
+
+void PrintTo(const CWritersCase& c, std::ostream* pOut) { *pOut << c.szName; }
+
+class ProfileWritersTest : public ::testing::TestWithParam<CWritersCase> {};
+
+TEST_P(ProfileWritersTest, TwoProcessesOnOtherWellsLoseNothing) {
+  const CWritersCase& c = GetParam();
+  constexpr int kWrites = 150;
+  CTempDir dir;
+  std::string strPath = dir.File("LITHOVAR32.INI");
+  WriteWholeFile(strPath, "; shared with the companion\r\n[General]\r\nDynaset=y\r\n");
+  if (c.bHardLink) {
+    ASSERT_EQ(::link(strPath.c_str(), dir.File("second-name.ini").c_str()), 0);
+  }
+  std::string strSecondPath = strPath;
+  if (c.bSecondThroughLink) {
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    strSecondPath = dir.File("elsewhere/LITHOVAR32.INI");
+    std::filesystem::create_symlink(strPath, strSecondPath);
+  }
+
+  // Both start together once the gate pipe closes; each exits with the count of failed writes.
+  int arrGate[2];
+  ASSERT_EQ(::pipe(arrGate), 0);
+  std::vector<pid_t> arrChildren;
+  for (const auto& [strWell, strFile] : {std::pair<std::string, std::string>{"W-A", strPath}, {"W-B", strSecondPath}}) {
+    pid_t nPid = ::fork();
+    ASSERT_GE(nPid, 0);
+    if (nPid == 0) {
+      ::close(arrGate[1]);
+      char cByte = 0;
+      (void)::read(arrGate[0], &cByte, 1);
+      CProfile profile(strFile);
+      int nFailed = 0;
+      for (int i = 0; i < kWrites; ++i)
+        if (!profile.WriteProfileString(strWell, "key" + std::to_string(i), std::to_string(i) + ".00").IsOk())
+          ++nFailed;
+      ::_exit(nFailed > 100 ? 100 : nFailed);
+    }
+    arrChildren.push_back(nPid);
+  }
+  ::close(arrGate[0]);
+  ::close(arrGate[1]);
+  for (pid_t nPid : arrChildren) {
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(nPid, &nStatus, 0), nPid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "writes failed";
+  }
+
+  CProfile reader(strPath);
+  int nMissing = 0;
+  for (const char* szWell : {"W-A", "W-B"})
+    for (int i = 0; i < kWrites; ++i)
+      if (reader.GetProfileString(szWell, "key" + std::to_string(i), "") != std::to_string(i) + ".00") ++nMissing;
+  EXPECT_EQ(nMissing, 0) << ReadWholeFile(strPath);
+  EXPECT_EQ(reader.GetProfileString("General", "Dynaset", ""), "y");
+  EXPECT_EQ(ReadWholeFile(strPath).rfind("; shared with the companion\r\n", 0), 0u);
+  if (c.bHardLink) {
+    EXPECT_EQ(ReadWholeFile(dir.File("second-name.ini")), ReadWholeFile(strPath));
+  }
+  if (c.bSecondThroughLink) {
+    EXPECT_TRUE(std::filesystem::is_symlink(strSecondPath));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileWritersTest,
+                         ::testing::Values(CWritersCase{"Replaced", false, false}, CWritersCase{"InPlace", true, false},
+                                           CWritersCase{"ThroughLink", false, true}),
+                         [](const ::testing::TestParamInfo<CWritersCase>& row) { return std::string(row.param.szName); });
 
 }  // namespace

@@ -121,6 +121,27 @@ TEST(ConnectionTest, NothingStaysOpenOnTheServerAfterFailures) {
   EXPECT_EQ(nConnections, 0);
 }
 
+// A connection the server ended (as a restart does): the statement after it fails and the
+// driver then calls the connection dead, so the caller knows to open another. A connection that
+// merely met a bad statement stays alive; a closed one may be dead.
+TEST(ConnectionTest, ConnectionTheServerEndedMayBeDead) {
+  std::unique_ptr<CDynaDatabase> pDatabase = CDbTestEnvironment::Connect(EDriver::PostgreSQL);
+  ASSERT_TRUE(pDatabase);
+  EXPECT_FALSE(pDatabase->RunSQL("SELEC nonsense").IsOk());
+  EXPECT_FALSE(pDatabase->MayBeDead()) << "a refused statement leaves the connection alive";
+
+  CDynaDatabase admin;
+  ASSERT_TRUE(admin.Open(CDbTestEnvironment::kAdminDSN, false, false,
+                         CDbTestEnvironment::ConnectString(EDriver::PostgreSQL), false).IsOk());
+  ASSERT_TRUE(admin.ExecuteSQL("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ?",
+                               {CSqlParam::Text(CDbTestEnvironment::PgDatabase())}).IsOk());
+  EXPECT_FALSE(pDatabase->ExecuteSQL("SELECT UWI FROM LV_WELL WHERE 1=0").IsOk());
+  EXPECT_TRUE(pDatabase->MayBeDead());
+
+  pDatabase->Close();
+  EXPECT_TRUE(pDatabase->MayBeDead());
+}
+
 TEST(DataSourceTest, ListsEverySourceAsNameAndDriverDescription) {
   CDataSource source;
   std::vector<std::string> arrEntries;

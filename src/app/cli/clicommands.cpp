@@ -5,6 +5,7 @@
 #include "ddecommands.h"
 #include "passcommand.h"
 #include "storecommands.h"
+#include "synccommand.h"
 
 const std::vector<CCliCommand>& CliCommands() {
   static const std::vector<CCliCommand> kCommands = {
@@ -23,6 +24,11 @@ const std::vector<CCliCommand>& CliCommands() {
        "[--trajectory UID]... [--log UID --curve MNEMONIC...])",
        "run one update pass of the store well into the database well (database user: QUORVEL_DB_USER, "
        "password: QUORVEL_DB_PASSWORD or a prompt)", RunPassCommand, true},
+      {"sync", "(--well UID --uwi UWI --dsn DSN --selection FILE.wst | --job FILE...) [--interval MINUTES | "
+       "--interval-seconds N] [--once]",
+       "follow wells unattended: a pass per well every interval (default 5 minutes) until TERM or INT; "
+       "exit codes 0 ok (--once), 1 failed (--once), 2 usage, 3 well followed elsewhere, 4 stopped by a signal",
+       RunSyncCommand, true},
   };
   return kCommands;
 }

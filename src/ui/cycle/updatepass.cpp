@@ -53,6 +53,7 @@ std::vector<std::string> CPassReport::Lines() const {
     arrLines.insert(arrLines.end(), log.arrLines.begin(), log.arrLines.end());
   }
   for (const std::string& strFailure : FailureMessages()) arrLines.push_back("Failed: " + strFailure);
+  if (bStoppedOnRequest) arrLines.push_back("Pass stopped on request between two steps.");
   char szTime[32];
   std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
   arrLines.push_back(std::to_string(nRequests) + " store requests, " + szTime + " s" +
@@ -64,7 +65,7 @@ std::string CPassReport::SummaryLine() const {
   char szTime[32];
   std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
   std::string strTail = std::to_string(FailureMessages().size()) + " failures, " + std::to_string(nRequests) +
-                        " store requests, " + szTime + " s";
+                        " store requests, " + szTime + " s" + (bStoppedOnRequest ? ", stopped on request" : "");
   if (bStoppedAtLookUp) return strUWI + ": stopped, the database well is missing; " + strTail;
   long long nStations = 0;
   for (const CTrajectoryResult& result : trajectories.arrTrajectories) nStations += result.nStationsAdded;
@@ -92,21 +93,39 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
   report.strUWI = strUWI;
   CImportSelection selection = SelectionOf(update);
 
+  auto stopHere = [&] {
+    if (m_shouldStop && m_shouldStop()) report.bStoppedOnRequest = true;
+    return report.bStoppedOnRequest;
+  };
   CWellImporter wellSteps(m_store, m_database);
   CWellObj noWell;
-  report.lookUp = wellSteps.LookUpWell(selection, update.m_pWell != nullptr ? *update.m_pWell : noWell, strUWI);
-  report.nRequests += report.lookUp.nRequests;
+  if (!stopHere()) {
+    report.lookUp = wellSteps.LookUpWell(selection, update.m_pWell != nullptr ? *update.m_pWell : noWell, strUWI);
+    report.nRequests += report.lookUp.nRequests;
+  }
   if (report.lookUp.bStopPass) {
     report.bStoppedAtLookUp = true;
-  } else {
-    report.wellbore = wellSteps.ImportWellbore(selection, strUWI);
-    report.rig = wellSteps.ImportRig(selection, strUWI);
-    report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
-                              .ImportTrajectories(selection, strUWI, update.m_maxTraj);
-    report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_maxLog);
+  } else if (!report.bStoppedOnRequest) {
+    const std::function<void()> arrImports[] = {
+        [&] { report.wellbore = wellSteps.ImportWellbore(selection, strUWI); },
+        [&] { report.rig = wellSteps.ImportRig(selection, strUWI); },
+        [&] {
+          report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
+                                    .ImportTrajectories(selection, strUWI, update.m_maxTraj);
+        },
+        [&] {
+          report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_maxLog);
+        },
+    };
+    bool bImported = false;
+    for (const std::function<void()>& import : arrImports) {
+      if (stopHere()) break;
+      import();
+      bImported = true;
+    }
     report.nRequests += report.wellbore.nRequests + report.rig.nRequests + report.trajectories.nRequests +
                         report.log.nRequests;
-    report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
+    if (bImported) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
   }
   report.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
   return report;

@@ -31,6 +31,7 @@ struct CPassReport {
   CTrajectoryImportReport trajectories;
   CLogImportReport log;
   bool bNoticeSent = false;
+  bool bStoppedOnRequest = false;  // the stop check ended the pass between two steps
   int nRequests = 0;
   double dSeconds = 0;
 
@@ -56,6 +57,13 @@ class CUpdatePass {
   CUpdatePass(CStoreQuery& store, CDynaDatabase& database, CProfile& profile, FNotifier notify)
       : m_store(store), m_database(database), m_profile(profile), m_notify(std::move(notify)) {}
 
+  // Asked before each step of a pass (the lookup, wellbore, rig, trajectories, log), never inside
+  // one, so never inside a database write: true ends the pass there. The steps done keep their
+  // rows and marks (each import writes the database before the mark), and the companion is still
+  // told when an import ran. quorvel-cli sync stops this way on TERM; none by default.
+  using FShouldStop = std::function<bool()>;
+  void SetStopCheck(FShouldStop shouldStop) { m_shouldStop = std::move(shouldStop); }
+
   // One pass for the frozen selection into database well strUWI; update's marks advance.
   CPassReport Run(CUpdateObject& update, const std::string& strUWI);
 
@@ -67,4 +75,5 @@ class CUpdatePass {
   CDynaDatabase& m_database;
   CProfile& m_profile;
   FNotifier m_notify;
+  FShouldStop m_shouldStop;
 };

@@ -175,6 +175,47 @@ TEST_P(UpdatePassTest, QuorvelCliPassRunsOnePassByOptionsOrSelectionFile) {
   EXPECT_NE(run.strErr.find("no trajectory nope"), std::string::npos) << run.strErr;
 }
 
+// The stop check is asked before each step and never inside one: stopped before the lookup the
+// pass does nothing; stopped later it keeps what the steps before did, tells the companion when an
+// import ran, and its report says it was stopped.
+TEST_P(UpdatePassTest, StopCheckEndsThePassBetweenSteps) {
+  struct CStopCase {
+    int nChecksAllowed;  // checks answered "go on" before the first "stop"
+    bool bTrajectories, bLog, bNotice, bStopped;
+  };
+  const CStopCase arrCases[] = {
+      {0, false, false, false, true},  // before the lookup
+      {1, false, false, false, true},  // after the lookup, before the wellbore
+      {2, false, false, true, true},   // after the wellbore
+      {4, true, false, true, true},    // after the trajectories, before the log
+      {5, true, true, true, false},    // never: the whole pass
+  };
+  CUpdateObject update = Freeze(TickedTree(false));
+  for (const CStopCase& c : arrCases) {
+    SCOPED_TRACE("checks allowed: " + std::to_string(c.nChecksAllowed));
+    std::string strUWI = CImportTestRig::NewUWI("STOP");
+    m_arrNotices.clear();
+    CUpdateObject frozen = update;
+    int nChecks = 0;
+    CUpdatePass pass(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile(), [this](const std::string& strTold) {
+      m_arrNotices.push_back(strTold);
+      return true;
+    });
+    pass.SetStopCheck([&] { return nChecks++ >= c.nChecksAllowed; });
+    CPassReport report = pass.Run(frozen, strUWI);
+    EXPECT_EQ(report.bStoppedOnRequest, c.bStopped);
+    EXPECT_EQ(!report.trajectories.arrTrajectories.empty(), c.bTrajectories);
+    EXPECT_EQ(m_pRig->ReadStations(strUWI, kTrajectory).empty(), !c.bTrajectories);
+    EXPECT_EQ(!report.log.arrCurves.empty(), c.bLog);
+    EXPECT_EQ(!m_arrNotices.empty(), c.bNotice);
+    EXPECT_FALSE(report.HasFailures()) << ::testing::PrintToString(report.FailureMessages());
+    EXPECT_EQ(report.SummaryLine().find("stopped on request") != std::string::npos, c.bStopped) << report.SummaryLine();
+    if (c.nChecksAllowed == 0) {
+      EXPECT_EQ(report.nRequests, 0);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, UpdatePassTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
                          [](const ::testing::TestParamInfo<EDriver>& row) { return DriverName(row.param); });
 

@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "db/digitalcurveset.h"
 #include "db/dirsurveypointset.h"
 #include "db/dirsurveyset.h"
+#include "db/numbertext.h"
+#include "db/xybinary.h"
+#include "common/numberrules.h"
+#include "witsml/import/logdataanswer.h"
 
-CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eDriver) {
+CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver, const std::string& strDataDir) : m_eDriver(eDriver) {
   m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   std::vector<std::string> arrArgs;
   if (eData == EStoreData::Fixtures)
     arrArgs = {"--data", std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"};
+  if (!strDataDir.empty()) arrArgs = {"--data", strDataDir};
   m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
   if (!m_pStore->IsRunning()) {
     m_strProblem = m_pStore->StartError();
@@ -131,4 +137,46 @@ void CImportTestRig::AllowWrites(const std::string& strName, const std::string& 
 
 std::string SourceFile(const std::string& strRelative) {
   return ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/" + strRelative);
+}
+
+std::vector<std::string> CImportTestRig::StoreStationMds(const std::string& strWell, const std::string& strWellbore,
+                                                         const std::string& strTrajectory) {
+  CResponseDocument document = FetchWhole("trajectory", "<trajectorys><trajectory uid='" + strTrajectory +
+                                                             "' uidWell='" + strWell + "' uidWellbore='" +
+                                                             strWellbore + "'/></trajectorys>");
+  std::vector<double> arrValues;
+  CResult<CNodeList> nodes = document.SelectNodes("//trajectory/trajectoryStation/md");
+  EXPECT_TRUE(nodes.IsOk());
+  if (nodes.IsOk())
+    for (pugi::xml_node md : nodes.Value()) arrValues.push_back(CNumberRules::StoreNumber(GetNodeText(md)).value_or(-1));
+  std::sort(arrValues.begin(), arrValues.end());
+  std::vector<std::string> arrMds;
+  for (double d : arrValues) {
+    CNumberText text;
+    (void)text.Init(d, 2);
+    text.Normalize();
+    arrMds.push_back(text.GetText());
+  }
+  return arrMds;
+}
+
+std::vector<std::pair<double, double>> CImportTestRig::StoreSamples(const std::string& strWell,
+                                                                    const std::string& strWellbore,
+                                                                    const std::string& strLog,
+                                                                    const std::string& strMnemonic, double dFactor) {
+  CResponseDocument document = FetchWhole(
+      "log", "<logs><log uid='" + strLog + "' uidWell='" + strWell + "' uidWellbore='" + strWellbore + "'/></logs>");
+  CResult<CLogDataAnswer> answer = CLogDataAnswer::Read(document, {CCurveRef{strMnemonic, strMnemonic, true}});
+  EXPECT_TRUE(answer.IsOk());
+  std::vector<std::pair<double, double>> arrSamples;
+  if (!answer.IsOk()) return arrSamples;
+  CXYBinary block;
+  block.Free();
+  for (const CLogRow& row : answer.Value().Rows()) {
+    if (row.arrValues[0]) {
+      EXPECT_TRUE(block.InsertSorted(row.dIndex * dFactor, *row.arrValues[0]));
+    }
+  }
+  for (int i = 0; i < block.GetCount(); ++i) arrSamples.emplace_back(block.GetX(i), block.GetY(i));
+  return arrSamples;
 }

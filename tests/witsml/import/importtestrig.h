@@ -38,7 +38,8 @@ struct CStoredCurve {
 
 class CImportTestRig {
  public:
-  CImportTestRig(EStoreData eData, EDriver eDriver);
+  // strDataDir, when given, is served instead of eData's folder.
+  CImportTestRig(EStoreData eData, EDriver eDriver, const std::string& strDataDir = {});
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
@@ -59,6 +60,17 @@ class CImportTestRig {
   std::string ReadSurveyHeader(const std::string& strUWI, const std::string& strSurveyID);
   CStoredCurve ReadCurve(const std::string& strUWI, const std::string& strID);
   std::string Setting(const std::string& strSection, const std::string& strKey);
+  // The readers above read this connection from now on (a database of another server).
+  void UseDatabase(std::unique_ptr<CDynaDatabase> pDatabase) { m_pDatabase = std::move(pDatabase); }
+
+  // What the store holds now, as the tables keep it: the md of every station of a trajectory
+  // (sorted, two decimals, normalised as ReadStations gives them), and the samples of a log's
+  // curves with the index times dFactor (metres), sorted as the stored blocks are.
+  std::vector<std::string> StoreStationMds(const std::string& strWell, const std::string& strWellbore,
+                                           const std::string& strTrajectory);
+  std::vector<std::pair<double, double>> StoreSamples(const std::string& strWell, const std::string& strWellbore,
+                                                      const std::string& strLog, const std::string& strMnemonic,
+                                                      double dFactor);
 
   // The whole current document of one object, asked of the store directly (returnElements=all).
   CResponseDocument FetchWhole(const std::string& strType, const std::string& strQuery);

@@ -1,0 +1,37 @@
+// CCliDatabaseLogin: the database login of quorvel-cli's pass and sync: the user from
+// QUORVEL_DB_USER (default "lithovar") and the password from QUORVEL_DB_PASSWORD or a prompt
+// without echo, read once. Sync keeps the password for the life of the process, because it opens
+// the database again after the connection was lost; it is overwritten when the object ends.
+// OpenCliDatabase opens a data source as the Connect Database dialog does. The program's one
+// thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/status.h"
+
+class CDynaDatabase;
+class CProfile;
+
+class CCliDatabaseLogin {
+ public:
+  static CCliDatabaseLogin Read();
+  ~CCliDatabaseLogin();
+  CCliDatabaseLogin(CCliDatabaseLogin&&) = default;
+  CCliDatabaseLogin(const CCliDatabaseLogin&) = delete;
+  CCliDatabaseLogin& operator=(const CCliDatabaseLogin&) = delete;
+
+  const std::string& User() const { return m_strUser; }
+
+ private:
+  CCliDatabaseLogin() = default;
+  friend CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strDSN,
+                                                                  const CCliDatabaseLogin& login);
+  std::string m_strUser;
+  std::string m_strPassword;
+};
+
+// The open connection, or why not (the driver's reason; "the driver refused the connection").
+CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strDSN,
+                                                         const CCliDatabaseLogin& login);

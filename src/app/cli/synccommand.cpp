@@ -1,0 +1,299 @@
+// quorvel-cli sync (--well UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID ...) |
+// --job FILE...) [--interval MINUTES | --interval-seconds N] [--once]: the window's update cycle
+// without a window. Each followed well is made ready as Start does it (listed, ticked by its
+// selection file, frozen with the marks of the settings file, "BHA" written), then every round
+// runs one pass per well, one after another, prints one line per pass on standard output and
+// the pass's failures on standard error, and waits the interval. The marks advance in the
+// settings file through the same importers as in the window, so either can take a well over.
+//
+// It is meant to run for days: a store or database that is down fails that well's pass (or its
+// preparation) for this round and the next round tries again; a database connection that no
+// longer answers is opened again before the pass. TERM and INT end it between passes or between
+// two steps of a pass, never inside a database write. A lock per store well and settings file
+// keeps a second process off a well this one follows (CWellLock says why it is per store well).
+#include "synccommand.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clicontext.h"
+#include "clidatabase.h"
+#include "clistore.h"
+#include "common/numberrules.h"
+#include "common/textutil.h"
+#include "common/welllock.h"
+#include "db/dynadatabase.h"
+#include "dde/companionlink.h"
+#include "followspec.h"
+#include "stopsignal.h"
+#include "syncjob.h"
+#include "ui/cycle/updatepass.h"
+#include "witsml/import/sessionstorequery.h"
+#include "witsml/import/wellsettings.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quorvel-cli sync (--well WELL_UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID ...) | "
+    "--job FILE...) [--interval MINUTES | --interval-seconds N] [--once]";
+constexpr int kDefaultMinutes = 5;  // the window's default interval
+constexpr int kMaxIntervalSeconds = 24 * 3600;
+
+// A statement every database of the program answers cheaply and without rows: it finds out whether
+// a connection that was open still reaches the server (a restarted server, a dropped link).
+constexpr char kProbeSQL[] = "SELECT UWI FROM LV_WELL WHERE 1=0";
+
+struct CSyncOptions {
+  std::vector<CFollowSpec> arrSpecs;
+  long long nIntervalMs = kDefaultMinutes * 60000LL;
+  bool bOnce = false;
+};
+
+bool ParseCount(const std::string& strText, long long nLow, long long nHigh, long long& nValue) {
+  if (strText.empty() || strText.size() > 9 || strText.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  nValue = std::stoll(strText);
+  return nValue >= nLow && nValue <= nHigh;
+}
+
+// The options, or the reason they cannot be used.
+CResult<CSyncOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
+  CSyncOptions options;
+  CFollowSpec single;
+  bool bSingle = false;
+  bool bInterval = false;
+  for (size_t i = 0; i < arrArgs.size(); ++i) {
+    const std::string& strOption = arrArgs[i];
+    if (strOption == "--once") {
+      options.bOnce = true;
+      continue;
+    }
+    if (i + 1 >= arrArgs.size()) return CStatus::Error("sync", strOption + " needs a value");
+    const std::string& strValue = arrArgs[++i];
+    long long nValue = 0;
+    if (strOption == "--job") {
+      CResult<CFollowSpec> job = LoadSyncJob(strValue);
+      if (!job.IsOk()) return job.Status();
+      options.arrSpecs.push_back(std::move(job).Value());
+    } else if (strOption == "--interval" || strOption == "--interval-seconds") {
+      bool bMinutes = strOption == "--interval";
+      if (bInterval) return CStatus::Error("sync", "give one interval");
+      // Minutes as the window takes them (1 to 1000); seconds for tests and operators who must
+      // follow a fast well, down to 0 (one round straight after the other).
+      if (!ParseCount(strValue, bMinutes ? 1 : 0, bMinutes ? 1000 : kMaxIntervalSeconds, nValue))
+        return CStatus::Error("sync", bMinutes ? "--interval takes 1 to 1000 minutes"
+                                               : "--interval-seconds takes 0 to " + std::to_string(kMaxIntervalSeconds));
+      options.nIntervalMs = nValue * (bMinutes ? 60000 : 1000);
+      bInterval = true;
+    } else if (single.Take(strOption, strValue)) {
+      bSingle = true;
+    } else {
+      return CStatus::Error("sync", "unknown option " + strOption);
+    }
+  }
+  if (bSingle) {
+    if (!options.arrSpecs.empty()) return CStatus::Error("sync", "give --job files or one well's options, not both");
+    if (std::string strProblem = single.Problem(); !strProblem.empty()) return CStatus::Error("sync", strProblem);
+    options.arrSpecs.push_back(std::move(single));
+  }
+  if (options.arrSpecs.empty()) return CStatus::Error("sync", "no well to follow");
+  return options;
+}
+
+// "2026-12-14T01:52:31Z": every line of a run that lasts days says when it happened.
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&t, &utc);
+  char szTime[32];
+  std::strftime(szTime, sizeof szTime, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return szTime;
+}
+
+void SayOut(const std::string& strLine) {
+  std::printf("%s %s\n", Now().c_str(), strLine.c_str());
+  std::fflush(stdout);  // a log reader (journald, a pipe) sees each pass as it ends
+}
+
+void SayErr(const std::string& strLine) {
+  std::fprintf(stderr, "%s %s\n", Now().c_str(), strLine.c_str());
+}
+
+// One followed well and what the rounds keep for it.
+struct CFollowedWell {
+  CFollowSpec spec;
+  std::optional<CSelectionFile> selectionFile;
+  CWellLock lock;
+  std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
+  std::unique_ptr<CDynaDatabase> pDatabase;   // open, or null until the next try
+
+  std::string Name() const { return spec.strWell + " -> " + spec.strUWI; }
+};
+
+// Lists, ticks and freezes the well as Start does and writes its "BHA" key; false (said on
+// standard error) when it cannot be done this round.
+bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profile) {
+  CFreezeOutcome freeze = FreezeFollowedWell(session, followed.spec, followed.selectionFile, profile);
+  if (!freeze.pFrozen) {
+    for (const std::string& strMessage : freeze.arrMessages) SayErr(followed.Name() + ": not ready: " + strMessage);
+    return false;
+  }
+  followed.pFrozen = std::move(freeze.pFrozen);
+  // Start writes the Data Lag Depth the window shows for the well, which is the key's own value
+  // (20 when missing), in two-decimal form.
+  const std::string& strUid = followed.pFrozen->well.uid;
+  CResult<CWellSettings> settings = CWellSettings::Read(profile, strUid);
+  double dBHA = settings.IsOk() ? settings.Value().m_dBHA : CWellSettings().m_dBHA;
+  std::string strBHA = CNumberRules::FixedText(dBHA, 2).value_or(CWellSettings::kBhaDefault);
+  if (CStatus status = CWellSettings::Write(profile, strUid, CWellSettings::kBhaKey, strBHA); !status.IsOk())
+    SayErr(followed.Name() + ": " + status.ToString());
+  return true;
+}
+
+// An open connection that answers, opened (again) where needed; false (said) when the database
+// cannot be reached this round.
+bool EnsureDatabase(CFollowedWell& followed, const CProfile& profile, const CCliDatabaseLogin& login) {
+  if (followed.pDatabase) {
+    CStatus probe = followed.pDatabase->ExecuteSQL(kProbeSQL);
+    // A probe that fails on a connection the driver still calls alive failed for another reason
+    // (a database without the table, rights); the pass runs and reports what it meets.
+    if (probe.IsOk() || !followed.pDatabase->MayBeDead()) return true;
+    SayErr(followed.Name() + ": the database connection no longer answers, opening it again: " + probe.ToString());
+    followed.pDatabase.reset();
+  }
+  CResult<std::unique_ptr<CDynaDatabase>> opened = OpenCliDatabase(profile, followed.spec.strDSN, login);
+  if (!opened.IsOk()) {
+    SayErr(followed.Name() + ": database not reached, next round tries again: " + opened.Status().ToString());
+    return false;
+  }
+  followed.pDatabase = std::move(opened).Value();
+  return true;
+}
+
+int StoppedExit() {
+  SayErr(std::string("stopped by ") + (CStopSignal::Signal() == SIGINT ? "INT" : "TERM"));
+  return kSyncStopped;
+}
+
+}  // namespace
+
+int RunSyncCommand(CCliContext& context) {
+  CResult<CSyncOptions> parsed = ParseOptions(context.m_arrArgs);
+  if (!parsed.IsOk()) {
+    std::fprintf(stderr, "%s\n%s\n", parsed.Status().ToString().c_str(), kUsage);
+    return kSyncUsage;
+  }
+  CSyncOptions& options = parsed.Value();
+
+  std::vector<std::unique_ptr<CFollowedWell>> arrWells;
+  for (CFollowSpec& spec : options.arrSpecs) {
+    auto pWell = std::make_unique<CFollowedWell>();
+    pWell->spec = std::move(spec);
+    CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(pWell->spec);
+    if (!selectionFile.IsOk()) {
+      std::fprintf(stderr, "%s\n", selectionFile.Status().ToString().c_str());
+      return kSyncUsage;
+    }
+    pWell->selectionFile = std::move(selectionFile).Value();
+    // The marks are kept once per store well in the settings file: one follower per store well.
+    for (const std::unique_ptr<CFollowedWell>& pEarlier : arrWells)
+      if (EqualsNoCase(pEarlier->spec.strWell, pWell->spec.strWell)) {
+        std::fprintf(stderr, "Store well %s is named by two jobs; its marks in the settings file can follow one "
+                     "database well only.\n", pWell->spec.strWell.c_str());
+        return kSyncUsage;
+      }
+    CWellLock::CHolder holder;
+    switch (pWell->lock.Acquire(context.m_strIniPath, pWell->spec.strWell, pWell->spec.strUWI, &holder)) {
+      case CWellLock::EOutcome::Held: break;
+      case CWellLock::EOutcome::Busy: {
+        std::string strWho = holder.nPid > 0 ? "process " + std::to_string(holder.nPid) : "another process";
+        if (!holder.strUWI.empty()) strWho += " (into database well " + holder.strUWI + ")";
+        std::fprintf(stderr,
+                     "Store well %s is already followed by %s on the settings file %s; stop that one first "
+                     "(lock %s).\n",
+                     pWell->spec.strWell.c_str(), strWho.c_str(), context.m_strIniPath.c_str(),
+                     pWell->lock.Path().c_str());
+        return kSyncWellTaken;
+      }
+      case CWellLock::EOutcome::Failed:
+        std::fprintf(stderr, "%s\n", pWell->lock.Status().ToString().c_str());
+        return kSyncFailed;
+    }
+    arrWells.push_back(std::move(pWell));
+  }
+
+  // Passwords first (a prompt has handlers of its own), then the stop signals.
+  CCliDatabaseLogin login = CCliDatabaseLogin::Read();
+  CCliStore store(context);
+  if (!store.ServerField().IsOk()) {
+    std::fprintf(stderr, "%s\n", store.ServerField().ToString().c_str());
+    return kSyncUsage;
+  }
+  if (!CStopSignal::Install()) {
+    std::fprintf(stderr, "sync: the stop signals cannot be watched\n");
+    return kSyncFailed;
+  }
+
+  // The companion is told under a name of this process; the window program may hold its own.
+  CCompanionLink link("QUORVEL-SYNC-" + std::to_string(::getpid()));
+  CStatus linkStatus = link.InitDdeClient();
+  if (!linkStatus.IsOk()) SayErr("No refresh notice can be sent: " + linkStatus.ToString());
+  CUpdatePass::FNotifier notify = [&](const std::string& strUWI) {
+    return linkStatus.IsOk() && link.NotifyCompanion(strUWI);
+  };
+  CSessionStoreQuery query(store.Session());
+
+  bool bConnected = false;
+  for (;;) {
+    bool bRoundFailed = false;
+    // Every well not yet ready is made ready first, as Start freezes before its first pass. The
+    // wells are listed once; the frozen selections keep copies of theirs.
+    std::string strNotReady = "the well is not ready; the next round tries again";
+    for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
+      if (CStopSignal::Requested()) return StoppedExit();
+      if (pWell->pFrozen) continue;
+      if (!bConnected) bConnected = store.ConnectOrSay() == 0;
+      if (!bConnected) {
+        strNotReady = "the store was not reached; the next round tries again";
+        break;
+      }
+      (void)MakeReady(*pWell, store.Session(), context.m_profile);
+    }
+    for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
+      if (CStopSignal::Requested()) return StoppedExit();
+      CFollowedWell& followed = *pWell;
+      // A pass that cannot run still gets its line, so a log shows every round of every well.
+      auto notRun = [&](const std::string& strWhy) {
+        SayOut(followed.spec.strWell + " " + followed.spec.strUWI + ": pass not run, " + strWhy);
+        bRoundFailed = true;
+      };
+      if (!followed.pFrozen) {
+        notRun(strNotReady);
+        continue;
+      }
+      if (!EnsureDatabase(followed, context.m_profile, login)) {
+        notRun("the database was not reached; the next round tries again");
+        continue;
+      }
+      CUpdatePass pass(query, *followed.pDatabase, context.m_profile, notify);
+      pass.SetStopCheck([] { return CStopSignal::Requested(); });
+      CPassReport report = pass.Run(followed.pFrozen->update, followed.spec.strUWI);
+      // The failures first: whoever reads the summary line finds them written already.
+      for (const std::string& strFailure : report.FailureMessages())
+        SayErr(followed.spec.strUWI + ": " + strFailure);
+      SayOut(followed.spec.strWell + " " + report.SummaryLine());
+      bRoundFailed = bRoundFailed || report.HasFailures();
+      if (report.bStoppedOnRequest) return StoppedExit();
+    }
+    if (CStopSignal::Requested()) return StoppedExit();
+    if (options.bOnce) return bRoundFailed ? kSyncFailed : kSyncOk;
+    if (!CStopSignal::Sleep(options.nIntervalMs)) return StoppedExit();
+  }
+}

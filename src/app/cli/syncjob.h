@@ -1,0 +1,18 @@
+// The job file of quorvel-cli sync --job FILE: one followed well, as INI text with one section
+// [Job] and the keys
+//   well=STORE_WELL_UID      the store well
+//   uwi=UWI                  the database well that receives its data
+//   dsn=DATA SOURCE          the ODBC data source of that database
+//   selection=FILE.wst       the selection file (as Save Selection writes it); a relative path is
+//                            taken from the job file's folder
+// Keys and the section name ignore case; values are trimmed. The store, the settings file and
+// the passwords are the process's own (options and environment), never in the job file.
+#pragma once
+
+#include <string>
+
+#include "common/status.h"
+#include "followspec.h"
+
+// The job's follow spec; fails naming the file and what is missing or unreadable.
+CResult<CFollowSpec> LoadSyncJob(const std::string& strPath);
