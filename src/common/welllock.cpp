@@ -78,6 +78,14 @@ void CWellLock::Release() {
   m_fd = -1;
 }
 
+std::string CWellLock::BusyMessage(const std::string& strSettingsFile, const std::string& strWellUid,
+                                   const CHolder& holder) const {
+  std::string strWho = holder.nPid > 0 ? "process " + std::to_string(holder.nPid) : "another process";
+  if (!holder.strUWI.empty()) strWho += " (into database well " + holder.strUWI + ")";
+  return "Store well " + strWellUid + " is already followed by " + strWho + " on the settings file " +
+         strSettingsFile + "; stop that one first (lock " + m_strPath + ").";
+}
+
 std::string CWellLock::Folder() {
   if (std::string strRuntime = FromEnvironment("XDG_RUNTIME_DIR"); !strRuntime.empty()) return strRuntime + "/quorvel";
   if (std::string strState = FromEnvironment("XDG_STATE_HOME"); !strState.empty()) return strState + "/quorvel/locks";

@@ -42,6 +42,9 @@ class CWellLock {
   // folder or file could not be made (Status() says why).
   EOutcome Acquire(const std::string& strSettingsFile, const std::string& strWellUid, const std::string& strUWI,
                    CHolder* pHolder = nullptr);
+  // What the operator reads when Acquire came back Busy: who holds the well and what to do.
+  std::string BusyMessage(const std::string& strSettingsFile, const std::string& strWellUid,
+                          const CHolder& holder) const;
   bool IsHeld() const { return m_fd >= 0; }
   const CStatus& Status() const { return m_status; }
   const std::string& Path() const { return m_strPath; }

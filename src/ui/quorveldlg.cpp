@@ -480,6 +480,7 @@ void CQuorvelDlg::StartCycle() {
     return;
   }
   if (m_pCurrentWell == nullptr || !CheckSelection()) return;
+  if (!ClaimWell()) return;
 
   CStatus bha = CWellSettings::Write(*m_pProfile, m_update.m_pWell->uid, CWellSettings::kBhaKey,
                                      QString::number(m_dDataLagDepth, 'f', 2).toStdString());
@@ -497,10 +498,27 @@ void CQuorvelDlg::StartCycle() {
   RunGatedPasses();
 }
 
+bool CQuorvelDlg::ClaimWell() {
+  CWellLock::CHolder holder;
+  switch (m_wellLock.Acquire(m_pProfile->Path(), m_update.m_pWell->uid, m_strSelectedUWI, &holder)) {
+    case CWellLock::EOutcome::Held:
+      return true;
+    case CWellLock::EOutcome::Busy:
+      m_messages.Show(CMessage::App(m_wellLock.BusyMessage(m_pProfile->Path(), m_update.m_pWell->uid, holder),
+                                    EMessageIcon::Warning));
+      return false;
+    case CWellLock::EOutcome::Failed:
+      m_messages.Show(CMessage::App(m_wellLock.Status().ToString(), EMessageIcon::Warning));
+      return false;
+  }
+  return false;
+}
+
 void CQuorvelDlg::StopCycle() {
   if (!IsRunning()) return;
   m_pTimer->Stop();
   m_gate.Forget();
+  m_wellLock.Release();
   m_ui.m_btnStart->setText(kText::kStart);
   EnableSelectionControls(true);
   m_timeNextDue = QDateTime();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "common/welllock.h"
 #include "ui/cycle/passgate.h"
 #include "ui/cycle/updateobject.h"
 #include "ui/cycle/updatepass.h"
@@ -196,6 +197,9 @@ class CQuorvelDlg : public QDialog {
   // The interval field alone, validated with its own message; false when Start must refuse.
   bool CheckIntervalField();
   void StartCycle();
+  // Takes the well lock for m_update's store well; false (after saying why) when another process
+  // follows it.
+  bool ClaimWell();
   void StopCycle();
   // The nine controls that could change the frozen selection, disabled while running.
   void EnableSelectionControls(bool bEnable);
@@ -215,6 +219,9 @@ class CQuorvelDlg : public QDialog {
 
   std::unique_ptr<CUpdateTimer> m_pTimer;
   CPassGate m_gate;
+  // The claim on the followed store well while running, so quorvel-cli sync and another window
+  // on the same settings file keep off it.
+  CWellLock m_wellLock;
   std::unique_ptr<CTransferLog> m_pTransferLog;
   bool m_bLogFileFailed = false;  // the log file's failure is shown once, not after every pass
   QDateTime m_timeLastPass;

@@ -213,13 +213,8 @@ int RunSyncCommand(CCliContext& context) {
     switch (pWell->lock.Acquire(context.m_strIniPath, pWell->spec.strWell, pWell->spec.strUWI, &holder)) {
       case CWellLock::EOutcome::Held: break;
       case CWellLock::EOutcome::Busy: {
-        std::string strWho = holder.nPid > 0 ? "process " + std::to_string(holder.nPid) : "another process";
-        if (!holder.strUWI.empty()) strWho += " (into database well " + holder.strUWI + ")";
-        std::fprintf(stderr,
-                     "Store well %s is already followed by %s on the settings file %s; stop that one first "
-                     "(lock %s).\n",
-                     pWell->spec.strWell.c_str(), strWho.c_str(), context.m_strIniPath.c_str(),
-                     pWell->lock.Path().c_str());
+        std::fprintf(stderr, "%s\n",
+                     pWell->lock.BusyMessage(context.m_strIniPath, pWell->spec.strWell, holder).c_str());
         return kSyncWellTaken;
       }
       case CWellLock::EOutcome::Failed:

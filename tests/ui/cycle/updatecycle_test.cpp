@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 
 #include "childprocess.h"
 #include "common/texts.h"
+#include "common/welllock.h"
 #include "dde/companionlink.h"
 #include "importtestrig.h"
 #include "recordingmessageservice.h"
@@ -346,6 +348,36 @@ TEST_F(UpdateCycleTest, NoWellSelectedComesAfterTheSelectWellWindow) {
   EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
   EXPECT_EQ(StartButton()->text(), "Start");
   EXPECT_FALSE(m_pTimer->IsActive());
+}
+
+TEST_F(UpdateCycleTest, AStoreWellFollowedElsewhereRefusesStartAndStopLetsOthersFollowIt) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  const std::string strIni = m_pRig->Profile().Path();
+  {
+    // Another follower (as quorvel-cli sync would be) holds the store well.
+    CWellLock other;
+    ASSERT_EQ(other.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Held) << other.Status().ToString();
+    QueueChooseWell();
+    StartButton()->click();
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("is already followed by process " + std::to_string(::getpid()) +
+                                         " (into database well OTHER-UWI)"),
+              std::string::npos)
+        << m_messages.Texts()[0];
+    EXPECT_EQ(StartButton()->text(), "Start");
+    EXPECT_FALSE(m_pTimer->IsActive());
+    EXPECT_TRUE(m_arrNotices.empty()) << "no pass runs for a well followed elsewhere";
+  }
+  m_messages.Clear();
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Stop");
+  CWellLock whileRunning;
+  EXPECT_EQ(whileRunning.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Busy);
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Start");
+  CWellLock afterStop;
+  EXPECT_EQ(afterStop.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Held) << "Stop lets the well go";
 }
 
 TEST_F(UpdateCycleTest, MissingDatabaseWellIsReportedOncePerTickAndTheCycleGoesOn) {
