@@ -9,11 +9,15 @@
 #include "db/dirsurveypointset.h"
 #include "db/dirsurveyset.h"
 
-CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eDriver) {
+CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver)
+    : CImportTestRig(eData == EStoreData::Fixtures ? std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"
+                                                   : std::string(),
+                     eDriver) {}
+
+CImportTestRig::CImportTestRig(const std::string& strDataDir, EDriver eDriver) : m_eDriver(eDriver) {
   m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   std::vector<std::string> arrArgs;
-  if (eData == EStoreData::Fixtures)
-    arrArgs = {"--data", std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"};
+  if (!strDataDir.empty()) arrArgs = {"--data", strDataDir};
   m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
   if (!m_pStore->IsRunning()) {
     m_strProblem = m_pStore->StartError();

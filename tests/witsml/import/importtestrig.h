@@ -39,6 +39,8 @@ struct CStoredCurve {
 class CImportTestRig {
  public:
   CImportTestRig(EStoreData eData, EDriver eDriver);
+  // The store serves the documents of strDataDir (the demo data when "").
+  CImportTestRig(const std::string& strDataDir, EDriver eDriver);
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
