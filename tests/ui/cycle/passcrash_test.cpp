@@ -263,7 +263,7 @@ TEST_P(PassCrashTest, KilledPassesLeaveTheDatabaseOfAnUninterruptedRun) {
       ASSERT_EQ(nExit, 0) << "run " << nRuns << " after " << nKills << " kills failed:\n" << strOut;
       nRunMs = nMs;
       ++nMisses;
-      std::printf("run %3d ended before its kill (%s #%d):\n%s", nRuns, plan.strPoint.c_str(), plan.nOccurrence, strOut.c_str());
+      std::printf("run %3d ended before its kill (%s)\n", nRuns, plan.strAim.c_str());
       continue;
     }
     nMisses = 0;
