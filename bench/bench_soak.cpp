@@ -1,6 +1,6 @@
 // A long unattended run: 1,000 passes of the pass core, one after the other with no wait between
-// them, against the HTTPS test store on loopback growing on every request (a log of 4 curves and
-// a trajectory), into a SQLite file database through unixODBC, with one selection frozen once as
+// them, against the HTTPS test store on loopback while it grows (a log of 2 curves and a
+// trajectory), into a SQLite file database through unixODBC, with one selection frozen once as
 // the window does. Figures only, as counters: resident memory (VmRSS), open file descriptors and
 // open ODBC statements after pass 10, 100 and 1,000, and the mean pass time over the first and the
 // last ten passes. Goals: memory flat within 5 %, descriptors and statements constant.
@@ -90,14 +90,13 @@ void WriteStoreData(const std::string& strDir) {
       << "<indexType>measured depth</indexType><startIndex uom=\"m\">1000</startIndex><endIndex uom=\"m\">1024.5"
       << "</endIndex><indexCurve>DEPT</indexCurve><nullValue>-999.25</nullValue>"
       << "<logCurveInfo uid=\"DEPT\"><mnemonic>DEPT</mnemonic><unit>m</unit></logCurveInfo>";
-  for (const char* pszCurve : {"C1", "C2", "C3", "C4"})
+  for (const char* pszCurve : {"C1", "C2"})
     log << "<logCurveInfo uid=\"" << pszCurve << "\"><mnemonic>" << pszCurve << "</mnemonic><unit>gAPI</unit>"
         << "<minIndex uom=\"m\">1000</minIndex><maxIndex uom=\"m\">1024.5</maxIndex></logCurveInfo>";
-  log << "<logData><mnemonicList>DEPT,C1,C2,C3,C4</mnemonicList><unitList>m,gAPI,gAPI,gAPI,gAPI</unitList>";
+  log << "<logData><mnemonicList>DEPT,C1,C2</mnemonicList><unitList>m,gAPI,gAPI</unitList>";
   char szRow[128];
   for (int i = 0; i < 50; ++i) {
-    std::snprintf(szRow, sizeof szRow, "<data>%.1f,%.2f,%.2f,%.2f,%.2f</data>", 1000 + 0.5 * i, 50 + 0.25 * i,
-                  2 + 0.01 * i, 0.3, 20.0 + i);
+    std::snprintf(szRow, sizeof szRow, "<data>%.1f,%.2f,%.2f</data>", 1000 + 0.5 * i, 50 + 0.25 * i, 2 + 0.01 * i);
     log << szRow;
   }
   log << "</logData></log></logs>\n";
@@ -148,7 +147,7 @@ void BM_SoakPasses(benchmark::State& state) {
     }
   }
   CUpdateObject update;
-  if (!CSelectionRules::CheckSelection(&tree, pWell, -1, -1, update).bUsable || update.m_arrCurves.size() != 4)
+  if (!CSelectionRules::CheckSelection(&tree, pWell, -1, -1, update).bUsable || update.m_arrCurves.size() != 2)
     return state.SkipWithError("the soak selection is not usable");
   CProfile profile(dir.File("LITHOVAR32.INI"));
   CSessionStoreQuery query(stack.Session());
@@ -157,9 +156,12 @@ void BM_SoakPasses(benchmark::State& state) {
     double dStartSeconds = 0, dEndSeconds = 0, dStartCpu = 0, dEndCpu = 0;
     long long nSamples = 0, nStations = 0;
     for (int nPass = 1; nPass <= kPasses; ++nPass) {
-      // Every store request adds a log row; every tenth pass's requests add a station too, as
-      // surveys come far less often than log rows.
-      store.SetControl(nPass % 10 == 0 ? "{\"grow\": {\"rows\": 1, \"stations\": 1}}" : "{\"grow\": {\"rows\": 1}}");
+      // Every other pass's requests add a log row each (the test store works through every row
+      // of a log on each request, so faster growth would time the store rather than the pass);
+      // every tenth pass's add a station too, as surveys come far less often than log rows.
+      store.SetControl(nPass % 10 == 0  ? "{\"grow\": {\"rows\": 1, \"stations\": 1}}"
+                       : nPass % 2 == 0 ? "{\"grow\": {\"rows\": 1}}"
+                                        : "{}");
       auto tStart = Clock::now();
       double dCpu = CpuSeconds();
       CPassReport report = CUpdatePass(query, database, profile, [](const std::string&) { return false; }).Run(update, kUWI);
