@@ -57,7 +57,8 @@ bool CChildProcess::Start(const std::vector<std::string>& arrArgs, const CChildO
   std::vector<char*> envp;
   for (std::string& strVar : arrEnv) envp.push_back(strVar.data());
   envp.push_back(nullptr);
-  bool bSameErrFile = !options.strStderrFile.empty() && options.strStderrFile == options.strStdoutFile;
+  bool bSameErrFile = options.bStderrToStdout ||
+                      (!options.strStderrFile.empty() && options.strStderrFile == options.strStdoutFile);
 
   m_nPid = ::fork();
   if (m_nPid < 0) return false;

@@ -16,6 +16,7 @@ struct CChildOptions {
   bool bCleanEnvironment = false;      // start from PATH=/usr/bin:/bin alone
   std::string strStdoutFile;           // "" : a pipe (ReadLine)
   std::string strStderrFile;           // "" : the test's own; may equal strStdoutFile
+  bool bStderrToStdout = false;        // standard error joins standard output (its pipe or file)
   bool bOwnProcessGroup = false;       // signals reach everything it starts
   bool bNoTerminal = false;            // a session of its own and standard input from /dev/null
 };

@@ -493,6 +493,25 @@ class GrowTest(unittest.TestCase):
         self.assertEqual(logs[0].findtext("endIndex"), "2608.8")
         self.assertEqual(logs[0].findtext("logCurveInfo/maxIndex"), "2608.8")
 
+    def test_growth_stops_at_the_size_asked(self):
+        # Each case reads its object three times, growing by 2 up to a size reached half-way.
+        trajectory = ("trajectory", "<trajectorys><trajectory uid='5VIRG33' uidWell='%s' uidWellbore='%s' >"
+                      "</trajectory></trajectorys>" % (F4_WELL, F4_WELLBORE), "returnElements=all",
+                      lambda answer: len(answer[0].findall("trajectoryStation")), "stations", "maxStations")
+        log = ("log", "<logs><log uid='48VIRG33' uidWell='%s' uidWellbore='%s'><logData><data/></logData></log></logs>"
+               % (F4_WELL, F4_WELLBORE), "returnElements=requested",
+               lambda answer: len(children(answer[0].find("logData"), "data")), "rows", "maxRows")
+        for wml_type, query, options, size, step_key, most_key in (trajectory, log):
+            with self.subTest(wml_type):
+                _, answer, _ = STORE.get_from_store(wml_type, query, options)
+                start = size(answer)
+                sizes = []
+                with STORE.control(grow={step_key: 2, most_key: start + 3}):
+                    for _ in range(3):
+                        _, answer, _ = STORE.get_from_store(wml_type, query, options)
+                        sizes.append(size(answer))
+                self.assertEqual(sizes, [start + 2, start + 3, start + 3])
+
 
 class FaultTest(unittest.TestCase):
 

@@ -21,6 +21,7 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
                              credentials are checked, the others after, on authorised requests only)
     "rowCap": N              most data rows per log answer; a cut answer has Result 2
     "grow": {"stations": K, "rows": M}   every GetFromStore extends the trajectories / logs it reads
+                             (add "maxStations": S / "maxRows": R to stop them at that size)
     "stationCap": N          most stations per trajectory answer; a cut answer has Result 2
     "answerStyle": "1.3.1.1" cut answers keep Result 1 and say nothing; log data answers name their columns by
                              columnIndex (logCurveInfo, indexCurve) instead of mnemonicList and unitList

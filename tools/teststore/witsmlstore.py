@@ -342,9 +342,12 @@ class LogTable:
 
     # Growing -----------------------------------------------------------------------------------
 
-    def grow(self, count):
+    def grow(self, count, most=0):
         """Appends count rows past the last one, as while drilling: the index goes on with the last step,
-        every other value repeats the last row. Header end index and curve max indexes follow."""
+        every other value repeats the last row. Header end index and curve max indexes follow. most > 0
+        stops the log at that many rows, so a test knows the state it ends in."""
+        if most > 0:
+            count = min(count, most - len(self.rows))
         if count <= 0 or not self.rows:
             return
         last = self.rows[-1].text.split(",")
@@ -604,9 +607,9 @@ class WitsmlStore:
     @staticmethod
     def _grow(wml_type, obj, grow):
         if wml_type == "trajectory":
-            grow_trajectory(obj, int(grow.get("stations", 0) or 0))
+            grow_trajectory(obj, int(grow.get("stations", 0) or 0), int(grow.get("maxStations", 0) or 0))
         elif wml_type == "log":
-            LogTable(obj).grow(int(grow.get("rows", 0) or 0))
+            LogTable(obj).grow(int(grow.get("rows", 0) or 0), int(grow.get("maxRows", 0) or 0))
 
     def _shape(self, wml_type, obj, template, options, row_cap, notes, shaping):
         """The answer element for one matched object under the returnElements option."""
@@ -657,8 +660,11 @@ def station_md(station):
     return parse_number(element_text(first_child(station, "md")))
 
 
-def grow_trajectory(trajectory, count):
-    """Adds count stations below the deepest, md going on with the last step, other values copied."""
+def grow_trajectory(trajectory, count, most=0):
+    """Adds count stations below the deepest, md going on with the last step, other values copied.
+    most > 0 stops the trajectory at that many stations."""
+    if most > 0:
+        count = min(count, most - len(children_named(trajectory, "trajectoryStation")))
     if count <= 0:
         return
     stations = [s for s in children_named(trajectory, "trajectoryStation") if station_md(s) is not None]

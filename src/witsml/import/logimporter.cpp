@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/crashpoint.h"
 #include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/texts.h"
@@ -203,6 +204,8 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     }
   }
 
+  CCrashPoint::Reach("curve-rows-made");
+
   // A pass that brought no row writes no block and leaves the mark.
   if (report.nRowsReceived == 0 || !dLast) return report;
   CStatus status = WriteCurveSamples(strUWI, arrDataCurves, arrSamples, report);
@@ -210,11 +213,13 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     report.status = status;
     return report;
   }
+  CCrashPoint::Reach("log-written");
   CNumberText mark;
   if (!mark.Init(*dLast, 2)) return report;
   maxLog = mark;
   report.bMarkMoved = true;
   report.status = CWellSettings::Write(m_profile, selection.strWellUid, CWellSettings::kMaxLogKey, maxLog.GetText());
+  CCrashPoint::Reach("log-marked");
   return report;
 }
 
@@ -280,6 +285,7 @@ CStatus CLogImporter::WriteCurveSamples(const std::string& strUWI, const std::ve
     if (status = curve.Update(); !status.IsOk())
       return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, status.ToString()));
     if (result != report.arrCurves.end()) result->nSamplesWritten += static_cast<int>(arrSamples[k].size());
+    CCrashPoint::Reach("curve-written");
   }
   return CStatus::Ok();
 }

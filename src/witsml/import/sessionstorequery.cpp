@@ -1,5 +1,6 @@
 #include "witsml/import/sessionstorequery.h"
 
+#include "common/crashpoint.h"
 #include "witsml/queryescape.h"
 #include "witsml/storesession.h"
 
@@ -8,6 +9,7 @@ CResult<CQueryAnswer> CSessionStoreQuery::GetFromStore(const std::string& strObj
   const std::string strContext = "GetFromStore " + strObjectType;
   std::string strQuery = strQueryXml;
   EscapeQuery(strQuery);
+  CCrashPoint::Reach("store-request");
   CStoreAnswer reply = m_session.PostToStore(CSoapEnvelope::BuildGetFromStore(strObjectType, strQuery, eReturn));
   if (!reply.IsUsable()) return CStatus::Error(strContext, reply.Explain());
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/crashpoint.h"
 #include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/textutil.h"
@@ -59,6 +60,17 @@ std::string StationQuery(const CImportSelection& selection, const std::string& s
   return strQuery + "</trajectory></trajectorys>";
 }
 
+// The deepest md the answer's trajectory header gives (mdMx), when it gives one.
+std::optional<double> HeaderMdMax(const CQueryAnswer& answer) {
+  std::optional<double> dMax;
+  CResult<CNodeList> mdMax = answer.document.SelectNodes("//trajectorys/trajectory/mdMx");
+  if (mdMax.IsOk())
+    for (pugi::xml_node node : mdMax.Value())
+      if (std::optional<double> d = CNumberRules::StoreNumber(GetNodeText(node), true); d && (!dMax || *d > *dMax))
+        dMax = d;
+  return dMax;
+}
+
 // Reads one answer: stations with md above dAbove are added to fetched (header elements from the
 // answer that brings the first of them). Returns the largest md in the answer, and its text.
 CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAnswer& answer, double dAbove,
@@ -104,13 +116,8 @@ CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAn
   // More to come: the store said so (Result 2), or, as a 1.3.1.1 store that cuts silently does,
   // its mdMx lies below the last md it sent.
   bMayHaveMore = answer.IsPartial();
-  if (!bMayHaveMore && deepest) {
-    CResult<CNodeList> mdMax = answer.document.SelectNodes("//trajectorys/trajectory/mdMx");
-    if (mdMax.IsOk())
-      for (pugi::xml_node node : mdMax.Value())
-        if (std::optional<double> d = CNumberRules::StoreNumber(GetNodeText(node), true); d && *d > deepest->first)
-          bMayHaveMore = true;
-  }
+  if (!bMayHaveMore && deepest)
+    if (std::optional<double> dMax = HeaderMdMax(answer); dMax && *dMax > deepest->first) bMayHaveMore = true;
   return deepest;
 }
 
@@ -161,11 +168,17 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
   result.mark = mark;
 
   // Ask until the store has sent every station: a capped answer is asked again from the last md
-  // it brought, and an answer that brings nothing deeper ends the asking.
+  // it brought, and an answer that brings nothing deeper than the one before ends the asking.
+  // Capped answers that lie wholly behind the mark still lead on to the stations past it. The
+  // pass ends at the deepest md the first answer's header gave, when that lies past the mark: a
+  // store that grows while it is read would otherwise keep one pass asking, and what it adds
+  // meanwhile comes with the next pass. A header md behind the mark (stale) bounds nothing.
   CFetched fetched;
   double dAbove = mark.GetValue();
   std::string strAboveText = mark.GetText();
   std::string strFrom;
+  std::optional<double> dAnswerDeepest;
+  std::optional<double> dPassEnd;
   for (;;) {
     if (result.nRequests >= kMaxRequestsPerTrajectory) {
       result.status = CStatus::Error("store", "the store kept answering with more stations; nothing was written");
@@ -185,10 +198,15 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
       result.status = deepest.Status();
       return;
     }
-    if (!bMayHaveMore || !deepest.Value() || deepest.Value()->first <= dAbove) break;
-    dAbove = deepest.Value()->first;
-    strAboveText = deepest.Value()->second;
+    if (!dAnswerDeepest) dPassEnd = HeaderMdMax(answer.Value());
+    if (!bMayHaveMore || !deepest.Value() || (dAnswerDeepest && deepest.Value()->first <= *dAnswerDeepest)) break;
+    if (dPassEnd && *dPassEnd > mark.GetValue() && deepest.Value()->first >= *dPassEnd) break;
+    dAnswerDeepest = deepest.Value()->first;
     strFrom = deepest.Value()->second;
+    if (deepest.Value()->first > dAbove) {
+      dAbove = deepest.Value()->first;
+      strAboveText = deepest.Value()->second;
+    }
   }
 
   // Stations deeper than the mark are left from a pass that failed half-way: they are replaced.
@@ -201,6 +219,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     return;
   }
   result.nStationsDeleted = nDeleted;
+  CCrashPoint::Reach("stations-deleted");
 
   CDirSurveySet header;
   header.m_pDatabase = &m_database;
@@ -244,6 +263,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     stations.m_strAlignment = "L";
     if (status = stations.Update(); !status.IsOk()) break;
     ++result.nStationsAdded;
+    CCrashPoint::Reach("station-written");
     (void)last.Init(stations.m_numMeasuredDepth.ValueOr(0.0), 2);
   }
   if (!status.IsOk()) {
@@ -256,6 +276,8 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     result.status = status;
     return;
   }
+  CCrashPoint::Reach("trajectory-written");
   result.mark = mark;
   result.status = CTrajectoryMarks::Write(m_profile, selection.strWellUid, strUid, mark);
+  CCrashPoint::Reach("trajectory-marked");
 }

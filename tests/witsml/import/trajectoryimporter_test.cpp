@@ -157,6 +157,26 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   }
 }
 
+// A trajectory longer than the store's cap: once the mark lies past the first capped answer, the
+// next pass still walks on through the capped answers to the stations added since, instead of
+// stopping at the first answer that brings nothing past the mark.
+TEST_P(TrajectoryImportTest, CappedAnswersBehindTheMarkLeadOnToNewStations) {
+  Start(EStoreData::Fixtures);
+  m_pRig->Store().SetControl("{\"stationCap\": 2}");
+  CTrajectoryImportReport first = Pass(FixtureSelection({"T-DEEP"}));
+  ASSERT_TRUE(first.AllOk()) << ::testing::PrintToString(first.ErrorLines());
+  ASSERT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
+  m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2}}");
+  (void)m_pRig->FetchWhole("trajectory", "<trajectorys><trajectory uid='T-DEEP' uidWell='W-FIX' uidWellbore='WB-FIX'/></trajectorys>");
+  m_pRig->Store().SetControl("{\"stationCap\": 2}");
+  CTrajectoryImportReport second = Pass(FixtureSelection({"T-DEEP"}));
+  ASSERT_TRUE(second.AllOk()) << ::testing::PrintToString(second.ErrorLines());
+  EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 2);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"),
+            (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700"}));
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "700.00");
+}
+
 // Two ticked trajectories, the first one deeper, on a store that grows between passes and caps its
 // answers: after the passes every station of both is stored exactly once, the shallower one's new
 // stations included; "maxTraj" is the deepest trajectory mark.
