@@ -122,9 +122,9 @@ class PassCrashTest : public ::testing::TestWithParam<EDriver> {
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
   }
 
-  // The one place that starts the program under test: one pass for the selection into database
-  // well strUWI with the settings file strIni. The unattended loop's single-pass form can take
-  // its place here.
+  // The one place that starts the program under test: the unattended loop's single-pass form
+  // (quorvel-cli sync --once) for the selection into database well strUWI with the settings file
+  // strIni.
   bool StartSyncProcess(CChildProcess& child, const std::string& strIni, const std::string& strUWI,
                         bool bCrashPoints) {
     CChildOptions options;
