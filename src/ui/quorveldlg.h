@@ -86,6 +86,9 @@ class CQuorvelDlg : public QDialog {
   void OnHelp();
   void OnAbout();
   void OnViewMessages();
+  // Data > Stored Data: the Stored Data window on the database, at the well chosen at the last
+  // Start when there is one.
+  void OnStoredData();
   // Selection change in the well tree: a well's top-level item makes that well current, reads
   // its update settings into the fields and lists its data; any other item does nothing. A uid
   // that cannot name a settings section is reported and the fields show the defaults.

@@ -38,9 +38,7 @@ CStatus WriteCurve(CDynaDatabase& database, const std::string& strUWI, const std
   curves.m_strUnits = strUnits;
   curves.m_strDepthUnits = "m";
   curves.m_numNullValue.SetText(strNull);
-  // Appended as stored: a block the sorted insert keeps ordered.
-  for (const CXYSample& sample : arrSamples)
-    if (!curves.m_xyDigits.Add(sample.m_dX, sample.m_dY)) return CStatus::Error("test", "out of memory");
+  if (!curves.m_xyDigits.MergeSorted(arrSamples)) return CStatus::Error("test", "out of memory");
   curves.SetFieldDirty(&curves.m_xyDigits, true);
   return curves.Update();
 }
