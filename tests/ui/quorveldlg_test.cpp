@@ -91,7 +91,7 @@ TEST_F(QuorvelDlgTest, ControlsCarryTheirLabels) {
   EXPECT_TRUE(Button("m_btnExit")->isDefault());
 }
 
-TEST_F(QuorvelDlgTest, MenusOfferMessagesHelpAndAbout) {
+TEST_F(QuorvelDlgTest, MenusOfferMessagesStoredDataHelpAndAbout) {
   auto* pMenuBar = Find<QMenuBar>("m_menuBar");
   ASSERT_NE(pMenuBar, nullptr);
   std::vector<std::string> arrLines;
@@ -104,7 +104,7 @@ TEST_F(QuorvelDlgTest, MenusOfferMessagesHelpAndAbout) {
       arrLines.push_back(strLine);
     }
   }
-  EXPECT_EQ(arrLines, (std::vector<std::string>{"Messages", "  View Messages", "Help",
+  EXPECT_EQ(arrLines, (std::vector<std::string>{"Messages", "  View Messages", "Data", "  &Stored Data...", "Help",
                                                 "  Help Topics\tF1", "  &About Quorvel..."}));
 }
 
