@@ -294,7 +294,10 @@ void CStoredDataDlg::PlotCurves() {
       pChart->addSeries(pSeries);
     }
     double dPad = (dMax - dMin) * 0.05;
-    QValueAxis* pValues = MakeAxis(strUnit, dMin - dPad, dMax + dPad, false);
+    // The unit is in the track's title; a narrow track has room for three value labels.
+    QValueAxis* pValues = MakeAxis(QString(), dMin - dPad, dMax + dPad, false);
+    pValues->setTickCount(3);
+    pValues->setLabelFormat("%.4g");
     QValueAxis* pDepths = MakeAxis("Depth (" + QString::fromStdString(pCurve->info.strDepthUnits) + ")", dTop,
                                    bAny ? dBottom : 1.0, true);
     pChart->addAxis(pValues, Qt::AlignTop);
