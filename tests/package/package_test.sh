@@ -16,7 +16,7 @@ deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
 dpkg-deb -c "$deb" >"$scratch/files"
 for f in ./usr/bin/quorvel ./usr/bin/quorvel-cli ./usr/share/applications/quorvel.desktop \
          ./usr/share/icons/hicolor/48x48/apps/quorvel.png ./usr/share/icons/hicolor/256x256/apps/quorvel.png \
-         "./usr/share/quorvel/help/Quorvel Manual.html"; do
+         "./usr/share/quorvel/help/Quorvel Manual.html" ./usr/share/quorvel/help/images/stored-data-logs.png; do
   grep -qF " $f" "$scratch/files" || fail "the package lacks $f"
 done
 grep -q '\.so\|\.a$\|_test\|bench_' "$scratch/files" && fail "the package holds build parts: $(grep '\.so\|\.a$\|_test\|bench_' "$scratch/files")"
