@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
@@ -117,7 +118,7 @@ TEST(DesktopOpenerTest, OpenedOnlyWhenTheOpenerProgramSucceedsOrKeepsRunning) {
     bool bOpened;
   };
   for (const CRow& row : {CRow{"Succeeds", "exit 0", true}, CRow{"NoProgramForTheFile", "exit 3", false},
-                          CRow{"ViewerInTheForeground", "exec sleep 2", true}, CRow{"Missing", "", false}}) {
+                          CRow{"ViewerInTheForeground", "exec sleep 1", true}, CRow{"Missing", "", false}}) {
     SCOPED_TRACE(row.szName);
     CTempDir dir;
     std::string strProgram = *row.szBody ? FakeOpener(dir, row.szBody) : dir.File("no-such-opener");
@@ -128,6 +129,8 @@ TEST(DesktopOpenerTest, OpenedOnlyWhenTheOpenerProgramSucceedsOrKeepsRunning) {
       EXPECT_EQ(ReadWholeFile(dir.File("opened.txt")), dir.File("manual.html") + "\n") << "the file, as a path";
     }
   }
+  // The viewer left running ends, and its process object goes with it.
+  QTest::qWait(1500);
   EXPECT_FALSE(CDesktopOpener("surely-no-such-program-here").Open(QUrl::fromLocalFile("/tmp/x.html")));
 }
 
