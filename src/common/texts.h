@@ -43,6 +43,9 @@ inline constexpr char kWellUidNoSection[] =
 inline constexpr char kUpdateNeedsDatabase[] =
     "The update needs an open database connection and the settings file; neither may be missing.";
 
+// Stored Data window.
+inline constexpr char kNoDatabase[] = "The stored data can only be shown with an open database connection.";
+
 // Select Well dialog.
 inline constexpr char kSelectWellCaption[] = "Select Well ";
 inline constexpr char kPleaseSelectWell[] = "Please select a Well";

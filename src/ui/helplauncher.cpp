@@ -1,12 +1,13 @@
 #include "ui/helplauncher.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
 
 #include "common/messageservice.h"
 #include "common/texts.h"
+#include "ui/desktopopener.h"
+#include "ui/helpwindow.h"
 
 namespace {
 
@@ -17,10 +18,27 @@ bool IsFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-CHelpLauncher::CHelpLauncher(std::string strHelpPath, CMessageService& messages, FOpener opener)
-    : m_strHelpPath(std::move(strHelpPath)), m_messages(messages), m_opener(std::move(opener)) {
-  if (!m_opener) m_opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+CHelpLauncher::CHelpLauncher(std::string strHelpPath, CMessageService& messages, FOpener opener, FViewer viewer)
+    : m_strHelpPath(std::move(strHelpPath)),
+      m_messages(messages),
+      m_opener(std::move(opener)),
+      m_viewer(std::move(viewer)) {
+  if (!m_opener) m_opener = [](const QUrl& url) { return CDesktopOpener().Open(url); };
+  if (!m_viewer) {
+    m_viewer = [this](const std::string& strFile) {
+      std::filesystem::path path(strFile);
+      if (path.extension() != ".html" && path.extension() != ".htm") return false;
+      if (!m_pWindow) m_pWindow = std::make_unique<CHelpWindow>();
+      if (!m_pWindow->ShowFile(QString::fromStdString(strFile))) return false;
+      m_pWindow->show();
+      m_pWindow->raise();
+      m_pWindow->activateWindow();
+      return true;
+    };
+  }
 }
+
+CHelpLauncher::~CHelpLauncher() = default;
 
 std::string CHelpLauncher::ResolveHelpFile() const {
   std::filesystem::path helpPath(m_strHelpPath);
@@ -28,6 +46,10 @@ std::string CHelpLauncher::ResolveHelpFile() const {
   std::filesystem::path manualPath = helpPath;
   manualPath.replace_extension(".html");
   if (IsFile(manualPath)) return manualPath.string();
+  // Installed: the program in <prefix>/bin, the manual in <prefix>/share/quorvel/help.
+  std::filesystem::path installedPath =
+      helpPath.parent_path() / ".." / "share" / "quorvel" / "help" / manualPath.filename();
+  if (IsFile(installedPath)) return installedPath.lexically_normal().string();
   return {};
 }
 
@@ -37,7 +59,8 @@ CStatus CHelpLauncher::ShowHelp() {
     m_messages.Show(CMessage::App(kText::kHelpMissing + m_strHelpPath, EMessageIcon::Warning));
     return CStatus::Error("Help", "missing " + m_strHelpPath);
   }
-  if (!m_opener(QUrl::fromLocalFile(QString::fromStdString(strFile)))) {
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(strFile));
+  if (!m_opener(url) && !m_viewer(strFile)) {
     m_messages.Show(CMessage::App(kText::kHelpNotOpened + strFile, EMessageIcon::Warning));
     return CStatus::Error("Help", "no viewer for " + strFile);
   }

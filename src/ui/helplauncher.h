@@ -1,14 +1,19 @@
 // CHelpLauncher: opens the program's help file with the desktop's default viewer. The compiled
-// help file cannot be read everywhere, so an HTML manual of the same name beside it stands in when
-// the compiled one is missing. Borrows the message service; the opener is a seam so tests never
-// start a viewer. UI thread only.
+// help file cannot be read everywhere, so an HTML manual of the same name stands in when the
+// compiled one is missing: beside the program (the build tree) or, for an installed program, in
+// ../share/quorvel/help from the program's folder. When the desktop has no viewer, or its opener
+// fails, the manual opens in the program's own help window. Borrows the message service; owns the
+// help window once opened. The opener and the in-program viewer are seams so tests never start a
+// viewer. UI thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "common/status.h"
 
+class CHelpWindow;
 class CMessageService;
 class QUrl;
 
@@ -16,20 +21,28 @@ class CHelpLauncher {
  public:
   // Hands a file URL to the desktop; false when nothing could be started.
   using FOpener = std::function<bool(const QUrl&)>;
+  // Shows a file in the program; false when it cannot (it is not HTML, or not readable).
+  using FViewer = std::function<bool(const std::string& strFile)>;
 
-  // strHelpPath: the full path of the compiled help file ("... /Quorvel Manual.chm").
-  CHelpLauncher(std::string strHelpPath, CMessageService& messages, FOpener opener = {});
+  // strHelpPath: the full path of the compiled help file ("... /Quorvel Manual.chm"). Without an
+  // opener the desktop's (CDesktopOpener); without a viewer the program's help window.
+  CHelpLauncher(std::string strHelpPath, CMessageService& messages, FOpener opener = {}, FViewer viewer = {});
+  ~CHelpLauncher();
 
   const std::string& HelpPath() const { return m_strHelpPath; }
   // The file that ShowHelp would open: the help file when it exists, else the HTML manual
-  // beside it when that exists, else empty.
+  // beside it, else the installed manual, else empty.
   std::string ResolveHelpFile() const;
-  // Opens the help at its default topic. Fails, after telling the operator with the path, when
-  // neither file exists or the desktop has no viewer for it.
+  // Opens the help at its default topic: with the desktop's viewer, else in the program. Fails,
+  // after telling the operator with the path, when no file exists or neither way can show it.
   CStatus ShowHelp();
+  // The program's help window, once the default viewer has opened it (else null).
+  CHelpWindow* HelpWindow() const { return m_pWindow.get(); }
 
  private:
   std::string m_strHelpPath;
   CMessageService& m_messages;
   FOpener m_opener;
+  FViewer m_viewer;
+  std::unique_ptr<CHelpWindow> m_pWindow;
 };

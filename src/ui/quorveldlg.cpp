@@ -24,6 +24,7 @@
 #include "ui/updatetimer.h"
 #include "ui/wellselect/welllistdlg.h"
 #include "ui/uiresources.h"
+#include "ui/viewer/storeddatadlg.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
 #include "witsml/import/sessionstorequery.h"
@@ -77,6 +78,7 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
   connect(m_ui.m_actionHelpTopics, &QAction::triggered, this, &CQuorvelDlg::OnHelp);
   connect(m_ui.m_actionAbout, &QAction::triggered, this, &CQuorvelDlg::OnAbout);
   connect(m_ui.m_actionViewMessages, &QAction::triggered, this, &CQuorvelDlg::OnViewMessages);
+  connect(m_ui.m_actionStoredData, &QAction::triggered, this, &CQuorvelDlg::OnStoredData);
   connect(m_ui.m_treeWells, &QTreeWidget::currentItemChanged, this, &CQuorvelDlg::OnWellSelChanged);
   // The data tree's own notifications change nothing: expanding is always allowed and each
   // check box keeps to its own item.
@@ -237,6 +239,16 @@ void CQuorvelDlg::OnViewMessages() {
   CSessionStoreQuery store(m_session);
   CMessageDlg dlg(store, m_messages, m_pCurrentWell->uid, m_update.m_strWellboreUid, this);
   dlg.LoadMessages();
+  m_dialogs.RunModal(dlg);
+}
+
+void CQuorvelDlg::OnStoredData() {
+  if (m_pDatabase == nullptr) {
+    m_messages.Show(CMessage::App(kText::kNoDatabase, EMessageIcon::Warning));
+    return;
+  }
+  CStoredDataDlg dlg(*m_pDatabase, m_messages, m_dialogs, this);
+  if (!m_strSelectedUWI.empty()) dlg.SelectWell(m_strSelectedUWI);
   m_dialogs.RunModal(dlg);
 }
 

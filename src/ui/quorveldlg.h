@@ -118,6 +118,9 @@ class CQuorvelDlg : public QDialog {
   // Where pass reports are appended besides the log pane; set by start-up. Without one the
   // passes are shown in the pane only.
   void SetTransferLog(std::unique_ptr<CTransferLog> pLog);
+  // Data > Stored Data: the Stored Data window on the database, at the well chosen at the last
+  // Start when there is one.
+  void OnStoredData();
   // Selection change in the well tree: a well's top-level item makes that well current, reads
   // its update settings into the fields and lists its data; any other item does nothing. A uid
   // that cannot name a settings section is reported and the fields show the defaults.

@@ -92,7 +92,7 @@ TEST_F(QuorvelDlgTest, ControlsCarryTheirLabels) {
   for (const auto& [szName, szText] : arrButtons) EXPECT_FALSE(Button(szName)->isDefault()) << szName;
 }
 
-TEST_F(QuorvelDlgTest, MenusOfferMessagesHelpAndAbout) {
+TEST_F(QuorvelDlgTest, MenusOfferMessagesStoredDataHelpAndAbout) {
   auto* pMenuBar = Find<QMenuBar>("m_menuBar");
   ASSERT_NE(pMenuBar, nullptr);
   std::vector<std::string> arrLines;
@@ -105,7 +105,7 @@ TEST_F(QuorvelDlgTest, MenusOfferMessagesHelpAndAbout) {
       arrLines.push_back(strLine);
     }
   }
-  EXPECT_EQ(arrLines, (std::vector<std::string>{"Messages", "  View Messages", "Help",
+  EXPECT_EQ(arrLines, (std::vector<std::string>{"Messages", "  View Messages", "Data", "  &Stored Data...", "Help",
                                                 "  Help Topics\tF1", "  &About Quorvel..."}));
 }
 

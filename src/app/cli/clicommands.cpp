@@ -19,6 +19,10 @@ const std::vector<CCliCommand>& CliCommands() {
       {"dsn", "", "list the ODBC data sources, marking those the Connect Database dialog offers", RunDsnCommand},
       {"dbwells", "DSN", "list UWI and name of the database's wells (user: --user or QUORVEL_DB_USER, "
        "password: QUORVEL_DB_PASSWORD or a prompt)", RunDbWellsCommand},
+      {"export", "UWI --dsn DSN (--las FILE | --csv FILE) [--curve MNEMONIC]... [--force]",
+       "write the well's stored curves (all, or the named ones) merged on depth as LAS 2.0 or CSV; an "
+       "existing FILE is replaced only with --force (database user and password as for dbwells)",
+       RunExportCommand},
       {"notify", "UWI", "send one refresh notice for the well to the companion application", RunNotifyCommand},
       {"pass", "--well UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID [--rig UID] "
        "[--trajectory UID]... [--log UID --curve MNEMONIC...])",

@@ -1,0 +1,40 @@
+# Installation like a desktop program (GNU directory layout) and the Debian package.
+#   cmake --install build [--prefix DIR]    the programs, the manual, icons and the menu entry
+#   cpack -G DEB --config build/CPackConfig.cmake
+include(GNUInstallDirs)
+
+install(TARGETS quorvel quorvel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The manual: the help launcher looks for it in ../share/quorvel/help from the program's folder.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/help)
+foreach(nSize 16 32 48 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/icons/quorvel-${nSize}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${nSize}x${nSize}/apps RENAME quorvel.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/dist/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The user service unit for unattended passes, with quorvel-cli where this installation puts it
+# (the unit in the tree names /usr/bin, where the package puts it), and the README it points to.
+file(READ ${CMAKE_SOURCE_DIR}/dist/systemd/quorvel-sync@.service strSyncUnit)
+string(REPLACE "/usr/bin/quorvel-cli" "${CMAKE_INSTALL_FULL_BINDIR}/quorvel-cli" strSyncUnit "${strSyncUnit}")
+string(REPLACE "/usr/share/doc/quorvel/" "${CMAKE_INSTALL_FULL_DATADIR}/doc/quorvel/" strSyncUnit "${strSyncUnit}")
+file(WRITE ${CMAKE_BINARY_DIR}/dist/quorvel-sync@.service "${strSyncUnit}")
+install(FILES ${CMAKE_BINARY_DIR}/dist/quorvel-sync@.service DESTINATION lib/systemd/user)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "Quorvel")
+set(CPACK_PACKAGE_CONTACT "Quorvel developers <quorvel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "WITSML store to geology database transfer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvel pulls trajectories and log curves from a WITSML store (SOAP over HTTPS) into a geology database \
+through ODBC, shows what was stored, and exports curves as LAS 2.0 or CSV. quorvel-cli runs the same work from a \
+terminal.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The libraries the programs link come from dpkg-shlibdeps; the rest are used at run time: Qt's
+# platform plugins (the window), the ODBC driver manager's tools and xdg-open (help).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, unixodbc, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql | libsqliteodbc")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

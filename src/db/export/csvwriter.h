@@ -1,0 +1,17 @@
+// CCsvWriter: a CSV file of a well's curves merged on depth: a header line "DEPT" then the
+// curves' mnemonics, then one line per depth. A cell with no sample at that depth, or holding
+// the curve's null value, is left empty (an empty cell reads as "no value" in spreadsheets and
+// data tools, where a -999.25 would be taken as a number). Fields holding a comma, a quote or a
+// line break are quoted as RFC 4180 says; lines end in CRLF. Numbers read back as the stored
+// doubles. Plain functions.
+#pragma once
+
+#include <string>
+
+#include "db/export/curvetable.h"
+
+class CCsvWriter {
+ public:
+  static std::string Text(const CCurveTable& table);
+  static std::string Field(const std::string& strText);
+};

@@ -1,0 +1,179 @@
+// The export's plain parts: the merge on depth, the LAS and CSV texts of small tables, the
+// number texts and the atomic file write. No database.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "db/export/csvwriter.h"
+#include "db/export/curvetable.h"
+#include "db/export/exportfile.h"
+#include "db/export/exportnumber.h"
+#include "db/export/laswriter.h"
+#include "lasreader.h"
+#include "tempdir.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+CStoredCurve Curve(const char* pszName, std::vector<std::pair<double, double>> arrSamples, bool bNull = true,
+                   double dNull = -999.25) {
+  CStoredCurve curve;
+  curve.info.strMnemonic = pszName;
+  curve.info.strDepthUnits = "m";
+  curve.info.bHasNullValue = bNull;
+  curve.info.dNullValue = dNull;
+  for (auto [dX, dY] : arrSamples) {
+    curve.arrDepth.push_back(dX);
+    curve.arrValue.push_back(dY);
+  }
+  curve.info.nSampleCount = arrSamples.size();
+  return curve;
+}
+
+// Cells as text ("-" for an empty cell) so a whole table compares in one line.
+std::vector<std::string> Rows(const CCurveTable& table) {
+  std::vector<std::string> arrRows;
+  for (size_t r = 0; r < table.RowCount(); ++r) {
+    std::string strRow = ExportNumberText(table.Depths()[r]);
+    for (size_t c = 0; c < table.Curves().size(); ++c) {
+      double d = table.Column(c)[r];
+      strRow += " " + (std::isnan(d) ? std::string("-") : ExportNumberText(d));
+    }
+    arrRows.push_back(strRow);
+  }
+  return arrRows;
+}
+
+struct MergeCase {
+  const char* pszName;
+  std::vector<CStoredCurve> arrCurves;
+  std::vector<std::string> arrRows;
+};
+
+class CurveMergeTest : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(CurveMergeTest, MergesOnDepth) { EXPECT_EQ(Rows(CCurveTable::Merge(GetParam().arrCurves)), GetParam().arrRows); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurveMergeTest,
+    ::testing::Values(
+        MergeCase{"SameDepths", {Curve("A", {{1, 10}, {2, 20}}), Curve("B", {{1, 11}, {2, 21}})}, {"1 10 11", "2 20 21"}},
+        MergeCase{"InterleavedDepthsLeaveEmptyCells",
+                  {Curve("A", {{1, 10}, {3, 30}}), Curve("B", {{2, 21}, {3, 31}, {4, 41}})},
+                  {"1 10 -", "2 - 21", "3 30 31", "4 - 41"}},
+        MergeCase{"NullValuesAndNaNAreEmpty",
+                  {Curve("A", {{1, -999.25}, {2, kNaN}, {3, -999.2500001}, {4, -999.2501}})},
+                  {"1 -", "2 -", "3 -", "4 -999.2501"}},
+        MergeCase{"WithoutNullValueEveryNumberCounts", {Curve("A", {{1, -999.25}, {2, 0}}, false)}, {"1 -999.25", "2 0"}},
+        MergeCase{"DepthsWithinTheBlockToleranceAreOneRow",
+                  {Curve("A", {{1, 10}}), Curve("B", {{1 + 1e-11, 11}, {1 + 1e-9, 12}})}, {"1 10 11", "1.000000001 - 12"}},
+        MergeCase{"NoCurvesNoRows", {}, {}},
+        MergeCase{"ACurveWithoutSamples", {Curve("A", {}), Curve("B", {{5, 50}})}, {"5 - 50"}}),
+    [](const ::testing::TestParamInfo<MergeCase>& row) { return std::string(row.param.pszName); });
+
+TEST(ExportNumberTest, TextsAreShortAndReadBackExactly) {
+  EXPECT_EQ(ExportNumberText(2345.5), "2345.5");
+  EXPECT_EQ(ExportNumberText(0.1), "0.1");
+  EXPECT_EQ(ExportNumberText(-999.25), "-999.25");
+  EXPECT_EQ(ExportNumberText(1000), "1000");
+  for (double d : {1.0 / 3.0, 0.1 + 0.2, 1000.0762 + 7 * 0.1524, 1e-300, 5e-324, 1.7976931348623157e308, -0.0,
+                   123456789.123456789}) {
+    std::string strText = ExportNumberText(d);
+    double dBack = 0;
+    std::from_chars(strText.data(), strText.data() + strText.size(), dBack);
+    EXPECT_EQ(std::memcmp(&dBack, &d, sizeof d), 0) << strText;
+  }
+}
+
+TEST(LasWriterTest, StepIsTheSpacingOnlyWhenEveryDepthIsOnTheGrid) {
+  std::vector<double> arrGrid;
+  for (int i = 0; i < 1000; ++i) arrGrid.push_back(1000.0 + i * 0.1524);
+  EXPECT_EQ(CLasWriter::DepthStep(arrGrid), arrGrid[1] - arrGrid[0]);
+  std::vector<double> arrSummed{1000.0};
+  for (int i = 1; i < 1000; ++i) arrSummed.push_back(arrSummed.back() + 0.1524);  // rounding drifts
+  EXPECT_NEAR(CLasWriter::DepthStep(arrSummed), 0.1524, 1e-9);
+  arrGrid.erase(arrGrid.begin() + 500);
+  EXPECT_EQ(CLasWriter::DepthStep(arrGrid), 0.0) << "a missing row";
+  EXPECT_EQ(CLasWriter::DepthStep({5.0}), 0.0);
+  EXPECT_EQ(CLasWriter::DepthStep({}), 0.0);
+}
+
+TEST(LasWriterTest, NamesAndTextsThatWouldBreakTheLineRulesAreMadeSafe) {
+  CStoredWellHeader header;
+  header.strName = "Well: A\nsecond line";
+  header.strUWI = "100/01";
+  CStoredCurve odd = Curve("GR. corr:1", {{1, 2}});
+  odd.info.strUnits = "g/cm 3";
+  CStoredCurve dept = Curve("dept", {{1, 3}});
+  CStoredCurve twice = Curve("GR_corr_1", {{1, 4}});
+  CLasFile las = ReadLas(CLasWriter::Text(header, CCurveTable::Merge({odd, dept, twice})));
+  EXPECT_TRUE(las.arrErrors.empty()) << ::testing::PrintToString(las.arrErrors);
+  EXPECT_EQ(las.Data("W", "WELL"), "Well: A second line") << "one line; the data keeps its colon";
+  ASSERT_EQ(las.mapSections["C"].size(), 4u);
+  std::vector<std::string> arrMnemonics;
+  for (const CLasLine& line : las.mapSections["C"]) arrMnemonics.push_back(line.strMnemonic);
+  EXPECT_EQ(arrMnemonics, (std::vector<std::string>{"DEPT", "GR__corr_1", "dept_2", "GR_corr_1"}));
+  EXPECT_EQ(las.mapSections["C"][1].strUnit, "g/cm_3");
+  EXPECT_EQ(las.mapSections["C"][1].strDescription, "GR. corr 1") << "the full name, colon dropped";
+  ASSERT_EQ(las.arrRows.size(), 1u);
+  EXPECT_EQ(las.arrRows[0], (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST(LasWriterTest, FileNullIsTheFirstCurvesAndEmptyCellsUseIt) {
+  CStoredCurve a = Curve("A", {{1, -1}, {2, 5}}, true, -1);
+  CStoredCurve b = Curve("B", {{2, -999.25}}, true, -999.25);
+  CStoredCurve none = Curve("C", {{1, 7}}, false);
+  CCurveTable table = CCurveTable::Merge({none, a, b});
+  EXPECT_EQ(CLasWriter::FileNullValue(table), -1.0);
+  EXPECT_EQ(CLasWriter::FileNullValue(CCurveTable::Merge({none})), CLasWriter::kDefaultNull);
+  CLasFile las = ReadLas(CLasWriter::Text({}, table));
+  EXPECT_EQ(las.Data("W", "NULL"), "-1");
+  ASSERT_EQ(las.arrRows.size(), 2u);
+  EXPECT_EQ(las.arrRows[0], (std::vector<double>{1, 7, -1, -1}));
+  EXPECT_EQ(las.arrRows[1], (std::vector<double>{2, -1, 5, -1}));
+}
+
+TEST(CsvWriterTest, QuotesFieldsThatNeedItAndLeavesEmptyCellsEmpty) {
+  EXPECT_EQ(CCsvWriter::Field("GR"), "GR");
+  EXPECT_EQ(CCsvWriter::Field("a,b"), "\"a,b\"");
+  EXPECT_EQ(CCsvWriter::Field("say \"x\""), "\"say \"\"x\"\"\"");
+  EXPECT_EQ(CCsvWriter::Field("two\nlines"), "\"two\nlines\"");
+  CCurveTable table = CCurveTable::Merge({Curve("A,1", {{1, 0.5}, {2, -999.25}}), Curve("B", {{2, 3}})});
+  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,\"A,1\",B\r\n1,0.5,\r\n2,,3\r\n");
+}
+
+TEST(ExportFileTest, WritesAtomicallyAndOverwritesOnlyWhenAsked) {
+  CTempDir dir;
+  std::string strPath = dir.File("out.las");
+  ASSERT_TRUE(CExportFile::Write(strPath, "first", false).IsOk());
+  EXPECT_EQ(ReadWholeFile(strPath), "first");
+  struct stat info {};
+  ASSERT_EQ(::stat(strPath.c_str(), &info), 0);
+  mode_t nMask = ::umask(0);
+  ::umask(nMask);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~nMask) << "not the 0600 of the temporary file";
+
+  CStatus kept = CExportFile::Write(strPath, "second", false);
+  EXPECT_FALSE(kept.IsOk());
+  EXPECT_NE(kept.Message().find("exists already"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(strPath), "first");
+  ASSERT_TRUE(CExportFile::Write(strPath, "third", true).IsOk());
+  EXPECT_EQ(ReadWholeFile(strPath), "third");
+
+  EXPECT_FALSE(CExportFile::Write(dir.File("no/such/folder/x.csv"), "x", true).IsOk());
+  EXPECT_FALSE(CExportFile::Write("", "x", true).IsOk());
+  std::vector<std::string> arrLeft;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    arrLeft.push_back(entry.path().filename().string());
+  EXPECT_EQ(arrLeft, std::vector<std::string>{"out.las"}) << "no temporary file stays behind";
+}
+
+}  // namespace
