@@ -9,7 +9,9 @@
 #include "db/dirsurveypointset.h"
 #include "db/dirsurveyset.h"
 
-CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eDriver) {
+CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver,
+                               const std::function<void(CStoreSettings&)>& adjustSettings)
+    : m_eDriver(eDriver) {
   m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   std::vector<std::string> arrArgs;
   if (eData == EStoreData::Fixtures)
@@ -23,6 +25,7 @@ CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver) : m_eDriver(eD
   m_settings.nConnectTimeoutSeconds = 10;
   m_settings.nStallTimeoutSeconds = 60;
   m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+  if (adjustSettings) adjustSettings(m_settings);
   m_pStack = std::make_unique<CStoreStack>(m_settings);
   (void)m_pStack->Session().SetServer(m_pStore->Server());
   m_pStack->Session().SetCredentials("demo", "demo");

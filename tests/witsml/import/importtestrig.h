@@ -4,6 +4,7 @@
 // Readers give back what the database holds, for comparison with the store's documents.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +39,10 @@ struct CStoredCurve {
 
 class CImportTestRig {
  public:
-  CImportTestRig(EStoreData eData, EDriver eDriver);
+  // adjustSettings, when given, changes the store settings (time-outs, size limit) before the
+  // store stack is built from them.
+  CImportTestRig(EStoreData eData, EDriver eDriver,
+                 const std::function<void(CStoreSettings&)>& adjustSettings = {});
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
