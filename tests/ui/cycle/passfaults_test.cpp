@@ -215,6 +215,10 @@ TEST_F(PassFaultTest, DatabaseFaultKeepsTheMarkAndTheNextPassCompletes) {
     }
     EXPECT_TRUE(faulty.HasFailures()) << c.szName;
     EXPECT_GE(Mentions(faulty, c.szReason), 1) << c.szName << ": " << ::testing::PrintToString(faulty.FailureMessages());
+    if (bFailing) {
+      // One refused curve write: said once.
+      EXPECT_EQ(faulty.FailureMessages().size(), 1u) << ::testing::PrintToString(faulty.FailureMessages());
+    }
     EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << c.szName;
     for (const std::string& strMnemonic : m_arrMnemonics)
       EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << c.szName << ": " << strMnemonic;

@@ -12,10 +12,19 @@
 CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver,
                                const std::function<void(CStoreSettings&)>& adjustSettings)
     : m_eDriver(eDriver) {
-  m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   std::vector<std::string> arrArgs;
   if (eData == EStoreData::Fixtures)
     arrArgs = {"--data", std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"};
+  Start(arrArgs, adjustSettings);
+}
+
+CImportTestRig::CImportTestRig(const std::string& strDataDir, EDriver eDriver) : m_eDriver(eDriver) {
+  Start({"--data", strDataDir}, {});
+}
+
+void CImportTestRig::Start(const std::vector<std::string>& arrArgs,
+                           const std::function<void(CStoreSettings&)>& adjustSettings) {
+  m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
   if (!m_pStore->IsRunning()) {
     m_strProblem = m_pStore->StartError();
@@ -30,7 +39,7 @@ CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver,
   (void)m_pStack->Session().SetServer(m_pStore->Server());
   m_pStack->Session().SetCredentials("demo", "demo");
   m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
-  m_pDatabase = CDbTestEnvironment::Connect(eDriver);
+  m_pDatabase = CDbTestEnvironment::Connect(m_eDriver);
   if (!m_pDatabase) {
     m_strProblem = "no database connection";
     return;

@@ -43,6 +43,8 @@ class CImportTestRig {
   // store stack is built from them.
   CImportTestRig(EStoreData eData, EDriver eDriver,
                  const std::function<void(CStoreSettings&)>& adjustSettings = {});
+  // The store serves the documents of strDataDir (a folder a test wrote).
+  CImportTestRig(const std::string& strDataDir, EDriver eDriver);
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
@@ -76,6 +78,8 @@ class CImportTestRig {
   void AllowWrites(const std::string& strName, const std::string& strTable);
 
  private:
+  void Start(const std::vector<std::string>& arrStoreArgs, const std::function<void(CStoreSettings&)>& adjustSettings);
+
   EDriver m_eDriver;
   bool m_bReady = false;
   std::string m_strProblem;
