@@ -30,9 +30,11 @@ struct CIniFile {
   std::vector<CIniLine> arrLines;
   std::string strEol = "\n";  // the file's first line ending, given to lines written new
 
-  // Inserts a new line; a line without ending before it gains the file's ending.
+  // Inserts a new line; a line without ending before it gains the file's ending, and one that
+  // ends in a stray CR (which ends no line when read) gains the LF that makes it a line end.
   void Insert(size_t nAt, std::string strText) {
     if (nAt > 0 && arrLines[nAt - 1].strEol.empty()) arrLines[nAt - 1].strEol = strEol;
+    if (nAt > 0 && arrLines[nAt - 1].strEol == "\r") arrLines[nAt - 1].strEol = "\r\n";
     arrLines.insert(arrLines.begin() + static_cast<long>(nAt), CIniLine{std::move(strText), strEol});
   }
   std::string Text() const {
@@ -233,6 +235,14 @@ std::optional<CStatus> ReplaceAtomically(const std::string& strPath, const std::
 // belongs to or which links share it. The lock keeps two of our own writers from interleaving.
 CStatus RewriteInPlace(int fd, const std::string& strPath, const std::string& strText) {
   if (::flock(fd, LOCK_EX) != 0) return WriteError(strPath, errno);
+  // A longer text first claims the room it needs: on a full disk (or past the file size limit)
+  // the write fails here, before the first byte of the old text is overwritten.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return WriteError(strPath, errno);
+  if (static_cast<off_t>(strText.size()) > st.st_size) {
+    int nErr = ::posix_fallocate(fd, st.st_size, static_cast<off_t>(strText.size()) - st.st_size);
+    if (nErr != 0 && nErr != EOPNOTSUPP && nErr != ENOSYS && nErr != EINVAL) return WriteError(strPath, nErr);
+  }
   if (::lseek(fd, 0, SEEK_SET) < 0) return WriteError(strPath, errno);
   if (CStatus status = WriteAll(fd, strText); !status.IsOk())
     return CStatus::Error("INI write " + strPath, status.Message());

@@ -17,6 +17,12 @@ CStoreAnswer CStoreAnswer::Failed(EFailure eFailure, CStatus reason, long nHttpS
   return answer;
 }
 
+CStoreAnswer CStoreAnswer::FailedWithFault(CStatus reason, long nHttpStatus, std::string strFaultText) {
+  CStoreAnswer answer = Failed(EFailure::HttpStatus, std::move(reason), nHttpStatus);
+  answer.m_strFaultText = std::move(strFaultText);
+  return answer;
+}
+
 std::string CStoreAnswer::Explain() const {
   switch (m_eFailure) {
     case EFailure::None:
@@ -28,6 +34,9 @@ std::string CStoreAnswer::Explain() const {
     case EFailure::HttpStatus:
       if (m_nHttpStatus == 401) return "The store refused the user ID or password (HTTP 401).";
       if (m_nHttpStatus == 407) return "The proxy refused the credentials (HTTP 407).";
+      if (!m_strFaultText.empty())
+        return "The store answered HTTP status " + std::to_string(m_nHttpStatus) + ": " +
+               std::string(TrimWhitespace(m_strFaultText));
       return "The store answered HTTP status " + std::to_string(m_nHttpStatus) + ".";
   }
   return {};

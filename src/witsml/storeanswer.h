@@ -19,6 +19,8 @@ class [[nodiscard]] CStoreAnswer {
   CStoreAnswer() = default;  // answered, without a Result code
   static CStoreAnswer Answered(std::optional<long> nResult, std::string strSuppMsg);
   static CStoreAnswer Failed(EFailure eFailure, CStatus reason, long nHttpStatus = 0);
+  // A failed status that carried a SOAP fault (SOAP stacks send faults with status 500): its text.
+  static CStoreAnswer FailedWithFault(CStatus reason, long nHttpStatus, std::string strFaultText);
 
   // The store answered with status 200 (whatever Result it gave).
   bool IsOk() const { return m_eFailure == EFailure::None; }
@@ -34,7 +36,8 @@ class [[nodiscard]] CStoreAnswer {
 
   // One sentence for the operator on why the answer cannot be used; "" when it can.
   // A 401 reads "The store refused the user ID or password (HTTP 401)."; a refused request
-  // "The store answered -423: " + SuppMsgOut.
+  // "The store answered -423: " + SuppMsgOut; a status that carried a SOAP fault ends with its
+  // text: "The store answered HTTP status 500: Query too large".
   std::string Explain() const;
   // The same as a status (OK when usable), for callers that report statuses.
   CStatus ToStatus() const;
@@ -45,4 +48,5 @@ class [[nodiscard]] CStoreAnswer {
   long m_nHttpStatus = 0;
   std::optional<long> m_nResult;
   std::string m_strSuppMsg;
+  std::string m_strFaultText;
 };

@@ -68,6 +68,14 @@ CStoreAnswer CStoreClient::PostToStore(const CResult<CStoreEndpoint>& endpoint, 
     // The window shows these itself ("HTTP file error"); the log keeps transport trouble only.
     CStatus reason = CStatus::Error("HTTP status " + std::to_string(reply.nHttpStatus),
                                     HttpStatusText(reply.nHttpStatus));
+    // SOAP stacks send a fault with status 500; its text is the store's reason and goes with it.
+    if (CReplyText::ToUtf8(reply.strBody, reply.strContentType).IsOk()) {
+      CSoapReply soap = CSoapReply::Parse(reply.strBody);
+      if (soap.IsFault() && !soap.FaultText().empty()) {
+        m_transportLog.WriteTransportError("SOAP fault: " + soap.FaultText());
+        return CStoreAnswer::FailedWithFault(std::move(reason), reply.nHttpStatus, soap.FaultText());
+      }
+    }
     return CStoreAnswer::Failed(CStoreAnswer::EFailure::HttpStatus, std::move(reason), reply.nHttpStatus);
   }
 

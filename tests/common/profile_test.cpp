@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -106,9 +109,23 @@ TEST_F(ProfileTest, NewSectionIsAppended) {
 }
 
 TEST_F(ProfileTest, FileWithoutFinalLineEndGainsOneBeforeNewLines) {
-  WriteWholeFile(m_strPath, "[A]\nx=1");
-  ASSERT_TRUE(m_profile.WriteProfileString("B", "y", "2").IsOk());
-  EXPECT_EQ(ReadWholeFile(m_strPath), "[A]\nx=1\n[B]\ny=2\n");
+  struct CEndCase {
+    const char* szName;
+    const char* szBefore;
+    const char* szAfter;
+  } arrCases[] = {
+      {"NoEnding", "[A]\nx=1", "[A]\nx=1\n[B]\ny=2\n"},
+      // A lone CR ends no line here, so a section written after it would be glued to the last
+      // line and never found again.
+      {"StrayCarriageReturn", "[A]\nx=1\r", "[A]\nx=1\r\n[B]\ny=2\n"},
+      {"StrayCarriageReturnOnly", "x=1\r", "x=1\r\n[B]\r\ny=2\r\n"},
+  };
+  for (const CEndCase& c : arrCases) {
+    WriteWholeFile(m_strPath, c.szBefore);
+    ASSERT_TRUE(m_profile.WriteProfileString("B", "y", "2").IsOk()) << c.szName;
+    EXPECT_EQ(ReadWholeFile(m_strPath), c.szAfter) << c.szName;
+    EXPECT_EQ(m_profile.GetProfileString("B", "y", "missing"), "2") << c.szName;
+  }
 }
 
 TEST_F(ProfileTest, RefusesNamesAndValuesThatWouldBreakTheFormat) {
@@ -252,6 +269,59 @@ TEST_F(ProfileTest, WriteKeepsHardLinksTogether) {
   EXPECT_EQ(StatOf(m_strPath).st_ino, nInode);
   EXPECT_EQ(StatOf(m_strPath).st_nlink, 2u);
   EXPECT_EQ(CProfile(strOther).GetProfileString("W-12", "maxTraj", ""), "10.00");
+}
+
+// A full disk, as a child process whose files may not grow past the settings file's present size
+// (the kernel's EFBIG stands in for ENOSPC; neither needs root). Whether the file is replaced
+// whole or, for a hard-linked file, rewritten in place, the failed write leaves it byte for byte
+// as it was, leaves no temporary file, and says which file and why.
+TEST_F(ProfileTest, FullDiskLeavesTheOldFileIntactAndSaysWhy) {
+  struct CDiskCase {
+    const char* szName;
+    bool bHardLinked;
+  } arrCases[] = {{"ReplacedWhole", false}, {"RewrittenInPlace", true}};
+  for (const CDiskCase& c : arrCases) {
+    CTempDir dir;
+    std::string strPath = dir.File("LITHOVAR32.INI");
+    WriteWholeFile(strPath, kCompanionFile);
+    if (c.bHardLinked) {
+      ASSERT_EQ(::link(strPath.c_str(), dir.File("companion-name.ini").c_str()), 0);
+    }
+    int arrPipe[2];
+    ASSERT_EQ(::pipe(arrPipe), 0);
+    pid_t nChild = ::fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+      ::close(arrPipe[0]);
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{sizeof kCompanionFile - 1, sizeof kCompanionFile - 1};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      CStatus status = CProfile(strPath).WriteProfileString("W-12", "maxTraj", "1234.50");
+      std::string strReport = status.ToString();
+      ssize_t nWritten = ::write(arrPipe[1], strReport.data(), strReport.size());
+      ::_exit(nWritten < 0 ? 3 : status.IsOk() ? 0 : 1);
+    }
+    ::close(arrPipe[1]);
+    std::string strReport;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(arrPipe[0], buffer, sizeof buffer)) > 0;) strReport.append(buffer, static_cast<size_t>(n));
+    ::close(arrPipe[0]);
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(nChild, &nStatus, 0), nChild);
+    ASSERT_TRUE(WIFEXITED(nStatus)) << c.szName;
+    EXPECT_EQ(WEXITSTATUS(nStatus), 1) << c.szName << ": " << strReport;
+    EXPECT_EQ(strReport, "INI write " + strPath + ": " + std::strerror(EFBIG)) << c.szName;
+    EXPECT_EQ(ReadWholeFile(strPath), kCompanionFile) << c.szName;
+    int nFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      (void)entry;
+      ++nFiles;
+    }
+    EXPECT_EQ(nFiles, c.bHardLinked ? 2 : 1) << c.szName << ": a temporary file was left";
+    // With room again, the same write goes through.
+    EXPECT_TRUE(CProfile(strPath).WriteProfileString("W-12", "maxTraj", "1234.50").IsOk()) << c.szName;
+    EXPECT_EQ(CProfile(strPath).GetProfileString("W-12", "maxTraj", ""), "1234.50") << c.szName;
+  }
 }
 
 TEST_F(ProfileTest, WriteKeepsOwnerGroupAndMode) {

@@ -1,11 +1,20 @@
 // The refresh notice to the companion application, against the companion stand-in
 // (quorvel-companion) in its own process.
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 #include <string>
 #include <vector>
 
 #include "dde/companionlink.h"
+#include "dde/ddesocketdir.h"
 #include "ddetestsupport.h"
 #include "recordingmessageservice.h"
 
@@ -151,6 +160,75 @@ TEST_F(CompanionLinkTest, SilentCompanionReturnsAfterTimeOutAndShowsNothing) {
   companion.Signal(SIGCONT);
   // Once awake again it is reachable as before.
   EXPECT_TRUE(link.NotifyCompanion("43"));
+}
+
+// A stand-in for a broken companion: a socket under the companion's name whose peer accepts and
+// then stays silent, or answers bytes that are no frame. Serves on its own thread until destroyed.
+class CBrokenCompanion {
+ public:
+  CBrokenCompanion(const std::string& strSocketPath, std::string strAnswer)
+      : m_strAnswer(std::move(strAnswer)) {
+    m_nListen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, strSocketPath.c_str(), sizeof address.sun_path - 1);
+    m_bListening = m_nListen >= 0 && ::bind(m_nListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                   ::listen(m_nListen, 8) == 0;
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~CBrokenCompanion() {
+    m_bStop = true;
+    m_thread.join();
+    for (int nFd : m_arrAccepted) ::close(nFd);
+    if (m_nListen >= 0) ::close(m_nListen);
+  }
+  bool IsListening() const { return m_bListening; }
+
+ private:
+  void Serve() {
+    while (!m_bStop) {
+      pollfd wait{m_nListen, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      int nFd = ::accept(m_nListen, nullptr, nullptr);
+      if (nFd < 0) continue;
+      m_arrAccepted.push_back(nFd);
+      if (!m_strAnswer.empty()) (void)!::write(nFd, m_strAnswer.data(), m_strAnswer.size());
+    }
+  }
+
+  std::string m_strAnswer;
+  int m_nListen = -1;
+  bool m_bListening = false;
+  std::atomic<bool> m_bStop{false};
+  std::vector<int> m_arrAccepted;
+  std::thread m_thread;
+};
+
+// Whatever the peer under the companion's name does, the notice ends (within the connect
+// time-out), reports that no conversation was opened and leaves none behind.
+TEST_F(CompanionLinkTest, BrokenCompanionCannotHoldTheNotice) {
+  struct CBrokenCase {
+    const char* szName;
+    std::string strAnswer;
+  } arrCases[] = {
+      {"SilentAfterAccept", ""},
+      {"BytesThatAreNoFrame", std::string("\x05\x00\x00\x00hello", 9)},
+      {"LengthOverTheLimit", std::string("\xff\xff\xff\x7f", 4) + std::string(64, 'x')},
+      {"AnswerOfAnotherKind", std::string("\x01\x00\x00\x00\x07", 5)},
+  };
+  CCompanionLink link;
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
+  CResult<CDdeSocketDir> dir = CDdeSocketDir::Open();
+  ASSERT_TRUE(dir.IsOk()) << dir.Status().ToString();
+  CResult<std::string> socketPath = dir.Value().SocketPath(CCompanionLink::kCompanionService);
+  ASSERT_TRUE(socketPath.IsOk());
+  for (const CBrokenCase& c : arrCases) {
+    ::unlink(socketPath.Value().c_str());
+    CBrokenCompanion companion(socketPath.Value(), c.strAnswer);
+    ASSERT_TRUE(companion.IsListening()) << c.szName;
+    EXPECT_FALSE(link.NotifyCompanion("42")) << c.szName;
+    EXPECT_TRUE(link.Client().Conversations().IsEmpty()) << c.szName;
+  }
 }
 
 TEST_F(CompanionLinkTest, InitDdeClientRegistersQuorvelWithSystemTopicAlone) {

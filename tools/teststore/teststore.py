@@ -19,6 +19,8 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
              | {"kind": "redirect", "status": 302, "location": "https://..."}
     "faultCount": N          the fault hits the next N requests only (drop and slow act before the
                              credentials are checked, the others after, on authorised requests only)
+    "faultType": "log"       the fault hits only GetFromStore requests for this data object type
+                             (others are answered as usual and spend no faultCount)
     "rowCap": N              most data rows per log answer; a cut answer has Result 2
     "grow": {"stations": K, "rows": M}   every GetFromStore extends the trajectories / logs it reads
                              (add "maxStations": S / "maxRows": R to stop them at that size)
@@ -353,6 +355,8 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         server = self.server
         control = server.control.read()
         kind = (control.get("fault") or {}).get("kind") if isinstance(control.get("fault"), dict) else None
+        if kind and control.get("faultType") and not self.is_get_from_store_of(request, control.get("faultType")):
+            kind = None
         # drop and slow act before authentication: they stand for a network or a server that is down
         # or busy, which a client meets before any credential is looked at.
         if kind in ("drop", "slow"):
@@ -406,6 +410,15 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         except Exception as error:  # noqa: BLE001 - a store bug or a bad control.json must still get an answer
             traceback.print_exc(file=sys.stderr)
             return 500, soap_fault("Server", "%s: %s" % (type(error).__name__, error))
+
+    @staticmethod
+    def is_get_from_store_of(request, wml_type):
+        """Whether request is a GetFromStore for data objects of type wml_type."""
+        try:
+            operation, parts = parse_soap_request(request.content)
+        except Exception:  # noqa: BLE001 - a request that is not SOAP is no GetFromStore
+            return False
+        return operation == "WMLS_GetFromStore" and parts.get("WMLtypeIn", "") == wml_type
 
     def row_cap(self, control):
         cap = control.get("rowCap")

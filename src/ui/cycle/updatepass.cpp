@@ -1,5 +1,6 @@
 #include "ui/cycle/updatepass.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -29,7 +30,12 @@ std::vector<std::string> CPassReport::FailureMessages() const {
   AddStepFailure(wellbore, arrMessages);
   AddStepFailure(rig, arrMessages);
   for (const std::string& strLine : trajectories.ErrorLines()) arrMessages.push_back(strLine);
-  if (!log.status.IsOk()) arrMessages.push_back(log.status.ToString());
+  // A curve whose samples could not be written ends the log step with that same failure: it is
+  // said once, on the curve's line.
+  bool bSaidByCurve = std::any_of(log.arrCurves.begin(), log.arrCurves.end(), [this](const CCurveImportResult& curve) {
+    return !curve.status.IsOk() && curve.status.ToString() == log.status.ToString();
+  });
+  if (!log.status.IsOk() && !bSaidByCurve) arrMessages.push_back(log.status.ToString());
   for (const CCurveImportResult& curve : log.arrCurves)
     if (!curve.status.IsOk()) arrMessages.push_back("Curve " + curve.strMnemonic + ": " + curve.status.ToString());
   return arrMessages;

@@ -1,5 +1,7 @@
 #include "witsml/import/logdataanswer.h"
 
+#include <limits>
+
 #include "common/numberrules.h"
 #include "common/textutil.h"
 
@@ -27,10 +29,18 @@ std::vector<std::string> SplitList(std::string_view strList) {
   return arrItems;
 }
 
+// A columnIndex text as a column number from 0; nullopt for one that names no column a row can
+// have (below 1, or beyond what an int counts: a store may send anything there).
+std::optional<int> ColumnOf(std::string_view strText) {
+  std::optional<double> d = CNumberRules::StoreNumber(strText);
+  if (!d || *d < 1 || *d > static_cast<double>(std::numeric_limits<int>::max())) return std::nullopt;
+  return static_cast<int>(*d) - 1;
+}
+
 std::optional<int> ColumnIndexOf(pugi::xml_node curve) {
   for (pugi::xml_node child : curve.children())
     if (EqualsNoCase(LocalName(child.name()), "columnIndex"))
-      if (std::optional<double> d = CNumberRules::StoreNumber(GetNodeText(child)); d && *d >= 1) return static_cast<int>(*d) - 1;
+      if (std::optional<int> nColumn = ColumnOf(GetNodeText(child))) return nColumn;
   return std::nullopt;
 }
 
@@ -120,7 +130,7 @@ CResult<CLogDataAnswer> CLogDataAnswer::Read(const CResponseDocument& document, 
     if (indexCurve)
       for (pugi::xml_attribute attribute : indexCurve.attributes())
         if (EqualsNoCase(attribute.name(), "columnIndex"))
-          if (std::optional<double> d = CNumberRules::StoreNumber(attribute.value()); d && *d >= 1) nIndexFromCurve = static_cast<int>(*d) - 1;
+          if (std::optional<int> nColumn = ColumnOf(attribute.value())) nIndexFromCurve = nColumn;
     for (pugi::xml_node info : arrInfos)
       if (!strIndexCurve.empty() && EqualsNoCase(ChildText(info, "mnemonic"), strIndexCurve)) {
         if (!nIndexFromCurve) nIndexFromCurve = ColumnIndexOf(info);

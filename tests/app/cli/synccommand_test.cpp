@@ -61,7 +61,7 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
         strText.replace(nAt, 7, "\"" + std::string(kTwin) + "\"");
       WriteWholeFile(m_dir.File(std::string("data/twin/") + pszFile), strText);
     }
-    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Fixtures, GetParam(), m_dir.File("data"));
+    m_pRig = std::make_unique<CImportTestRig>(m_dir.File("data"), GetParam());
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
     m_strSelection = m_dir.File("fixture.wst");
     WriteSelectionAsTheWindowDoes(m_strSelection);

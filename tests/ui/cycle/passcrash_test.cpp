@@ -118,7 +118,7 @@ class PassCrashTest : public ::testing::TestWithParam<EDriver> {
  protected:
   void SetUp() override {
     WriteStoreData(m_data.Path().string());
-    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Demo, GetParam(), m_data.Path().string());
+    m_pRig = std::make_unique<CImportTestRig>(m_data.Path().string(), GetParam());
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
   }
 

@@ -14,12 +14,22 @@
 #include "common/numberrules.h"
 #include "witsml/import/logdataanswer.h"
 
-CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver, const std::string& strDataDir) : m_eDriver(eDriver) {
-  m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
+CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver,
+                               const std::function<void(CStoreSettings&)>& adjustSettings)
+    : m_eDriver(eDriver) {
   std::vector<std::string> arrArgs;
   if (eData == EStoreData::Fixtures)
     arrArgs = {"--data", std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures"};
-  if (!strDataDir.empty()) arrArgs = {"--data", strDataDir};
+  Start(arrArgs, adjustSettings);
+}
+
+CImportTestRig::CImportTestRig(const std::string& strDataDir, EDriver eDriver) : m_eDriver(eDriver) {
+  Start({"--data", strDataDir}, {});
+}
+
+void CImportTestRig::Start(const std::vector<std::string>& arrArgs,
+                           const std::function<void(CStoreSettings&)>& adjustSettings) {
+  m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
   m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
   if (!m_pStore->IsRunning()) {
     m_strProblem = m_pStore->StartError();
@@ -29,11 +39,12 @@ CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver, const std::str
   m_settings.nConnectTimeoutSeconds = 10;
   m_settings.nStallTimeoutSeconds = 60;
   m_settings.strTransportLogPath = m_dir.File("witlog.txt");
+  if (adjustSettings) adjustSettings(m_settings);
   m_pStack = std::make_unique<CStoreStack>(m_settings);
   (void)m_pStack->Session().SetServer(m_pStore->Server());
   m_pStack->Session().SetCredentials("demo", "demo");
   m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
-  m_pDatabase = CDbTestEnvironment::Connect(eDriver);
+  m_pDatabase = CDbTestEnvironment::Connect(m_eDriver);
   if (!m_pDatabase) {
     m_strProblem = "no database connection";
     return;

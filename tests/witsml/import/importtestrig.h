@@ -4,6 +4,7 @@
 // Readers give back what the database holds, for comparison with the store's documents.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,8 +39,12 @@ struct CStoredCurve {
 
 class CImportTestRig {
  public:
-  // strDataDir, when given, is served instead of eData's folder.
-  CImportTestRig(EStoreData eData, EDriver eDriver, const std::string& strDataDir = {});
+  // adjustSettings, when given, changes the store settings (time-outs, size limit) before the
+  // store stack is built from them.
+  CImportTestRig(EStoreData eData, EDriver eDriver,
+                 const std::function<void(CStoreSettings&)>& adjustSettings = {});
+  // The store serves the documents of strDataDir (a folder a test wrote).
+  CImportTestRig(const std::string& strDataDir, EDriver eDriver);
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
@@ -84,6 +89,8 @@ class CImportTestRig {
   void AllowWrites(const std::string& strName, const std::string& strTable);
 
  private:
+  void Start(const std::vector<std::string>& arrStoreArgs, const std::function<void(CStoreSettings&)>& adjustSettings);
+
   EDriver m_eDriver;
   bool m_bReady = false;
   std::string m_strProblem;

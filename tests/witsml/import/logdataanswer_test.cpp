@@ -116,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
                            "<logCurveInfo uid=\"x\"><mnemonic>gr</mnemonic><columnIndex>3</columnIndex></logCurveInfo>",
                            "<data>5,100,50</data><data>6,101</data>"),
                     CLogDataAnswer::EColumns::ColumnIndex, "ft", {100, 101}, {{50, 5}, {nullopt, 6}}, 0, {true, true}},
+        // 1.3.1.1 with gaps in the column numbers: a column no curve names is passed over.
+        CAnswerCase{"ColumnIndexWithGaps",
+                    Answer("<startIndex uom=\"m\">100</startIndex><indexCurve columnIndex=\"1\">DEPT</indexCurve>"
+                           "<logCurveInfo uid=\"rop-1\"><mnemonic>ROP</mnemonic><columnIndex>5</columnIndex></logCurveInfo>"
+                           "<logCurveInfo uid=\"gr-1\"><mnemonic>GR</mnemonic><columnIndex>3</columnIndex></logCurveInfo>",
+                           "<data>100,x,50,y,5</data><data>101,,51</data>"),
+                    CLogDataAnswer::EColumns::ColumnIndex, "m", {100, 101}, {{50, 5}, {51, nullopt}}, 0, {true, true}},
+        // A columnIndex no row can reach (past what an int counts) names no column; the index
+        // falls back to the first column.
+        CAnswerCase{"ColumnIndexOutOfRange",
+                    Answer("<indexCurve columnIndex=\"1e30\">DEPT</indexCurve>"
+                           "<logCurveInfo uid=\"rop-1\"><mnemonic>ROP</mnemonic><columnIndex>3</columnIndex></logCurveInfo>"
+                           "<logCurveInfo uid=\"gr-1\"><mnemonic>GR</mnemonic><columnIndex>4294967298</columnIndex></logCurveInfo>",
+                           "<data>100,50,5</data>"),
+                    CLogDataAnswer::EColumns::ColumnIndex, "", {100}, {{nullopt, 5}}, 0, {false, true}},
         // Neither: the order asked, index first.
         CAnswerCase{"NeitherListNorNumbers", Answer("", "<data>100,50,5</data><data>101,51,6</data>"),
                     CLogDataAnswer::EColumns::ListOrder, "", {100, 101}, {{50, 5}, {51, 6}}, 0, {true, true}},
