@@ -11,13 +11,9 @@ foreach(nSize 16 32 48 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${nSize}x${nSize}/apps RENAME quorvel.png)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The user service unit for unattended passes, with quorvel-cli where this installation puts it
-# (the unit in the tree names /usr/bin, where the package puts it), and the README it points to.
-file(READ ${CMAKE_SOURCE_DIR}/dist/systemd/quorvel-sync@.service strSyncUnit)
-string(REPLACE "/usr/bin/quorvel-cli" "${CMAKE_INSTALL_FULL_BINDIR}/quorvel-cli" strSyncUnit "${strSyncUnit}")
-string(REPLACE "/usr/share/doc/quorvel/" "${CMAKE_INSTALL_FULL_DATADIR}/doc/quorvel/" strSyncUnit "${strSyncUnit}")
-file(WRITE ${CMAKE_BINARY_DIR}/dist/quorvel-sync@.service "${strSyncUnit}")
-install(FILES ${CMAKE_BINARY_DIR}/dist/quorvel-sync@.service DESTINATION lib/systemd/user)
+# The user service unit for unattended passes (it finds quorvel-cli on systemd's own search path,
+# so /usr/bin and /usr/local/bin both do), and the README it points to.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/systemd/quorvel-sync@.service DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 
 set(CPACK_PACKAGE_NAME quorvel)

@@ -31,8 +31,8 @@ done
 grep -q '^ Package: quorvel$' "$scratch/info" || fail "package name"
 
 dpkg-deb -x "$deb" "$scratch/root"
-grep -q '^ExecStart=/usr/bin/quorvel-cli ' "$scratch/root/usr/lib/systemd/user/quorvel-sync@.service" ||
-  fail "the service unit does not start the installed quorvel-cli"
+grep -q '^ExecStart=quorvel-cli ' "$scratch/root/usr/lib/systemd/user/quorvel-sync@.service" ||
+  fail "the service unit does not start quorvel-cli from the search path"
 for program in quorvel quorvel-cli; do
   readelf -d "$scratch/root/usr/bin/$program" | grep -E 'RPATH|RUNPATH' && fail "$program keeps a build path"
 done
