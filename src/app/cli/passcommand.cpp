@@ -17,7 +17,7 @@
 #include "clistore.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
-#include "followspec.h"
+#include "followoptions.h"
 #include "ui/cycle/updatepass.h"
 #include "witsml/import/sessionstorequery.h"
 
@@ -27,29 +27,29 @@ constexpr char kUsage[] =
     "usage: quorvel-cli pass --well WELL_UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID "
     "[--rig UID] [--trajectory UID]... [--log UID --curve MNEMONIC...])";
 
-std::optional<CFollowSpec> ParseOptions(const std::vector<std::string>& arrArgs) {
-  CFollowSpec spec;
+std::optional<CFollowOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
+  CFollowOptions follow;
   for (size_t i = 0; i < arrArgs.size(); i += 2)
-    if (i + 1 >= arrArgs.size() || !spec.Take(arrArgs[i], arrArgs[i + 1])) return std::nullopt;
-  if (!spec.Problem().empty()) return std::nullopt;
-  return spec;
+    if (i + 1 >= arrArgs.size() || !follow.Take(arrArgs[i], arrArgs[i + 1])) return std::nullopt;
+  if (!follow.Problem().empty()) return std::nullopt;
+  return follow;
 }
 
 }  // namespace
 
 int RunPassCommand(CCliContext& context) {
-  std::optional<CFollowSpec> spec = ParseOptions(context.m_arrArgs);
-  if (!spec) {
+  std::optional<CFollowOptions> follow = ParseOptions(context.m_arrArgs);
+  if (!follow) {
     std::fprintf(stderr, "%s\n", kUsage);
     return 2;
   }
-  CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(*spec);
+  CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(*follow);
   if (!selectionFile.IsOk()) return CliFail(selectionFile.Status().Message());
 
   // The store well and its data, as the window lists them, frozen as Start freezes them.
   CCliStore store(context);
   if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
-  CFreezeOutcome freeze = FreezeFollowedWell(store.Session(), *spec, selectionFile.Value(), context.m_profile);
+  CFreezeOutcome freeze = FreezeFollowedWell(store.Session(), *follow, selectionFile.Value(), context.m_profile);
   if (!freeze.pFrozen) {
     for (const std::string& strMessage : freeze.arrMessages) std::fprintf(stderr, "%s\n", strMessage.c_str());
     return freeze.bUsage ? 2 : 1;
@@ -58,7 +58,7 @@ int RunPassCommand(CCliContext& context) {
 
   // The database, as the Connect Database dialog opens it.
   CResult<std::unique_ptr<CDynaDatabase>> database =
-      OpenCliDatabase(context.m_profile, spec->strDSN, CCliDatabaseLogin::Read());
+      OpenCliDatabase(context.m_profile, follow->strDSN, CCliDatabaseLogin::Read());
   if (!database.IsOk()) return CliFail(database.Status().ToString());
 
   // The companion is told under a name of this process; the window program may hold its own.
@@ -71,8 +71,8 @@ int RunPassCommand(CCliContext& context) {
 
   CSessionStoreQuery query(store.Session());
   CPassReport report =
-      CUpdatePass(query, *database.Value(), context.m_profile, notify).Run(frozen.update, spec->strUWI);
-  std::printf("Pass for store well %s into database well %s\n", frozen.well.uid.c_str(), spec->strUWI.c_str());
+      CUpdatePass(query, *database.Value(), context.m_profile, notify).Run(frozen.update, follow->strUWI);
+  std::printf("Pass for store well %s into database well %s\n", frozen.well.uid.c_str(), follow->strUWI.c_str());
   for (const std::string& strLine : report.Lines()) std::printf("  %s\n", strLine.c_str());
   std::printf("  marks: maxTraj %s, maxLog %s\n", frozen.update.m_maxTraj.GetText().c_str(),
               frozen.update.m_maxLog.GetText().c_str());

@@ -31,7 +31,7 @@
 #include "common/welllock.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
-#include "followspec.h"
+#include "followoptions.h"
 #include "stopsignal.h"
 #include "syncjob.h"
 #include "ui/cycle/updatepass.h"
@@ -51,7 +51,7 @@ constexpr int kMaxIntervalSeconds = 24 * 3600;
 constexpr char kProbeSQL[] = "SELECT UWI FROM LV_WELL WHERE 1=0";
 
 struct CSyncOptions {
-  std::vector<CFollowSpec> arrSpecs;
+  std::vector<CFollowOptions> arrFollows;
   long long nIntervalMs = kDefaultMinutes * 60000LL;
   bool bOnce = false;
 };
@@ -66,7 +66,7 @@ bool ParseCount(const std::string& strText, long long nLow, long long nHigh, lon
 // The options, or the reason they cannot be used.
 CResult<CSyncOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
   CSyncOptions options;
-  CFollowSpec single;
+  CFollowOptions single;
   bool bSingle = false;
   bool bInterval = false;
   for (size_t i = 0; i < arrArgs.size(); ++i) {
@@ -79,9 +79,9 @@ CResult<CSyncOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
     const std::string& strValue = arrArgs[++i];
     long long nValue = 0;
     if (strOption == "--job") {
-      CResult<CFollowSpec> job = LoadSyncJob(strValue);
+      CResult<CFollowOptions> job = LoadSyncJob(strValue);
       if (!job.IsOk()) return job.Status();
-      options.arrSpecs.push_back(std::move(job).Value());
+      options.arrFollows.push_back(std::move(job).Value());
     } else if (strOption == "--interval" || strOption == "--interval-seconds") {
       bool bMinutes = strOption == "--interval";
       if (bInterval) return CStatus::Error("sync", "give one interval");
@@ -99,11 +99,11 @@ CResult<CSyncOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
     }
   }
   if (bSingle) {
-    if (!options.arrSpecs.empty()) return CStatus::Error("sync", "give --job files or one well's options, not both");
+    if (!options.arrFollows.empty()) return CStatus::Error("sync", "give --job files or one well's options, not both");
     if (std::string strProblem = single.Problem(); !strProblem.empty()) return CStatus::Error("sync", strProblem);
-    options.arrSpecs.push_back(std::move(single));
+    options.arrFollows.push_back(std::move(single));
   }
-  if (options.arrSpecs.empty()) return CStatus::Error("sync", "no well to follow");
+  if (options.arrFollows.empty()) return CStatus::Error("sync", "no well to follow");
   return options;
 }
 
@@ -128,19 +128,19 @@ void SayErr(const std::string& strLine) {
 
 // One followed well and what the rounds keep for it.
 struct CFollowedWell {
-  CFollowSpec spec;
+  CFollowOptions follow;
   std::optional<CSelectionFile> selectionFile;
   CWellLock lock;
   std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
   std::unique_ptr<CDynaDatabase> pDatabase;   // open, or null until the next try
 
-  std::string Name() const { return spec.strWell + " -> " + spec.strUWI; }
+  std::string Name() const { return follow.strWell + " -> " + follow.strUWI; }
 };
 
 // Lists, ticks and freezes the well as Start does and writes its "BHA" key; false (said on
 // standard error) when it cannot be done this round.
 bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profile) {
-  CFreezeOutcome freeze = FreezeFollowedWell(session, followed.spec, followed.selectionFile, profile);
+  CFreezeOutcome freeze = FreezeFollowedWell(session, followed.follow, followed.selectionFile, profile);
   if (!freeze.pFrozen) {
     for (const std::string& strMessage : freeze.arrMessages) SayErr(followed.Name() + ": not ready: " + strMessage);
     return false;
@@ -168,7 +168,7 @@ bool EnsureDatabase(CFollowedWell& followed, const CProfile& profile, const CCli
     SayErr(followed.Name() + ": the database connection no longer answers, opening it again: " + probe.ToString());
     followed.pDatabase.reset();
   }
-  CResult<std::unique_ptr<CDynaDatabase>> opened = OpenCliDatabase(profile, followed.spec.strDSN, login);
+  CResult<std::unique_ptr<CDynaDatabase>> opened = OpenCliDatabase(profile, followed.follow.strDSN, login);
   if (!opened.IsOk()) {
     SayErr(followed.Name() + ": database not reached, next round tries again: " + opened.Status().ToString());
     return false;
@@ -193,10 +193,10 @@ int RunSyncCommand(CCliContext& context) {
   CSyncOptions& options = parsed.Value();
 
   std::vector<std::unique_ptr<CFollowedWell>> arrWells;
-  for (CFollowSpec& spec : options.arrSpecs) {
+  for (CFollowOptions& follow : options.arrFollows) {
     auto pWell = std::make_unique<CFollowedWell>();
-    pWell->spec = std::move(spec);
-    CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(pWell->spec);
+    pWell->follow = std::move(follow);
+    CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(pWell->follow);
     if (!selectionFile.IsOk()) {
       std::fprintf(stderr, "%s\n", selectionFile.Status().ToString().c_str());
       return kSyncUsage;
@@ -204,17 +204,17 @@ int RunSyncCommand(CCliContext& context) {
     pWell->selectionFile = std::move(selectionFile).Value();
     // The marks are kept once per store well in the settings file: one follower per store well.
     for (const std::unique_ptr<CFollowedWell>& pEarlier : arrWells)
-      if (EqualsNoCase(pEarlier->spec.strWell, pWell->spec.strWell)) {
+      if (EqualsNoCase(pEarlier->follow.strWell, pWell->follow.strWell)) {
         std::fprintf(stderr, "Store well %s is named by two jobs; its marks in the settings file can follow one "
-                     "database well only.\n", pWell->spec.strWell.c_str());
+                     "database well only.\n", pWell->follow.strWell.c_str());
         return kSyncUsage;
       }
     CWellLock::CHolder holder;
-    switch (pWell->lock.Acquire(context.m_strIniPath, pWell->spec.strWell, pWell->spec.strUWI, &holder)) {
+    switch (pWell->lock.Acquire(context.m_strIniPath, pWell->follow.strWell, pWell->follow.strUWI, &holder)) {
       case CWellLock::EOutcome::Held: break;
       case CWellLock::EOutcome::Busy: {
         std::fprintf(stderr, "%s\n",
-                     pWell->lock.BusyMessage(context.m_strIniPath, pWell->spec.strWell, holder).c_str());
+                     pWell->lock.BusyMessage(context.m_strIniPath, pWell->follow.strWell, holder).c_str());
         return kSyncWellTaken;
       }
       case CWellLock::EOutcome::Failed:
@@ -266,7 +266,7 @@ int RunSyncCommand(CCliContext& context) {
       CFollowedWell& followed = *pWell;
       // A pass that cannot run still gets its line, so a log shows every round of every well.
       auto notRun = [&](const std::string& strWhy) {
-        SayOut(followed.spec.strWell + " " + followed.spec.strUWI + ": pass not run, " + strWhy);
+        SayOut(followed.follow.strWell + " " + followed.follow.strUWI + ": pass not run, " + strWhy);
         bRoundFailed = true;
       };
       if (!followed.pFrozen) {
@@ -279,11 +279,11 @@ int RunSyncCommand(CCliContext& context) {
       }
       CUpdatePass pass(query, *followed.pDatabase, context.m_profile, notify);
       pass.SetStopCheck([] { return CStopSignal::Requested(); });
-      CPassReport report = pass.Run(followed.pFrozen->update, followed.spec.strUWI);
+      CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
       // The failures first: whoever reads the summary line finds them written already.
       for (const std::string& strFailure : report.FailureMessages())
-        SayErr(followed.spec.strUWI + ": " + strFailure);
-      SayOut(followed.spec.strWell + " " + report.SummaryLine());
+        SayErr(followed.follow.strUWI + ": " + strFailure);
+      SayOut(followed.follow.strWell + " " + report.SummaryLine());
       bRoundFailed = bRoundFailed || report.HasFailures();
       if (report.bStoppedOnRequest) return StoppedExit();
     }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/status.h"
-#include "followspec.h"
+#include "followoptions.h"
 
-// The job's follow spec; fails naming the file and what is missing or unreadable.
-CResult<CFollowSpec> LoadSyncJob(const std::string& strPath);
+// The job as follow options; fails naming the file and what is missing or unreadable.
+CResult<CFollowOptions> LoadSyncJob(const std::string& strPath);

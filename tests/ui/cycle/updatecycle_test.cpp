@@ -317,7 +317,7 @@ TEST_F(UpdateCycleTest, IntervalBecomesThePeriodOrRefusesStartWithTheFieldsMessa
   }
 }
 
-TEST_F(UpdateCycleTest, StartStopsEarlyInTheSpecifiedOrder) {
+TEST_F(UpdateCycleTest, StartStopsEarlyInItsFixedOrder) {
   // Select Well cancelled: nothing changes.
   ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
   StartButton()->click();  // no script: the window comes back cancelled

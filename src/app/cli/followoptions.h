@@ -1,4 +1,4 @@
-// CFollowSpec: what quorvel-cli pass and sync follow: the store well, the database well and data
+// CFollowOptions: what quorvel-cli pass and sync follow: the store well, the database well and data
 // source, and what to tick, by a selection file or by options. FreezeFollowedWell does what the
 // window does between Connect and a pass: it lists the well's data, ticks it and freezes it by the
 // window's selection rules with the marks the settings file keeps for the well. Plain values; the
@@ -18,7 +18,7 @@
 class CProfile;
 class CStoreSession;
 
-struct CFollowSpec {
+struct CFollowOptions {
   std::string strWell;  // store well uid
   std::string strUWI;   // database well
   std::string strDSN;
@@ -28,8 +28,8 @@ struct CFollowSpec {
 
   // Takes one "--name value" option of these; false when it is none of them.
   bool Take(const std::string& strOption, const std::string& strValue);
-  // Why the spec cannot be followed (a missing well, UWI or data source; neither or both ways of
-  // ticking; curves without a log); "" when it can.
+  // Why these options cannot be followed (a missing well, UWI or data source; neither or both
+  // ways of ticking; curves without a log); "" when they can.
   std::string Problem() const;
 };
 
@@ -50,10 +50,10 @@ struct CFreezeOutcome {
   std::vector<std::string> arrMessages;  // why not, as the operator reads it
 };
 
-// The selection file a spec names, read; nullopt when the options tick. Fails with the reason.
-CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowSpec& spec);
+// The selection file the options name, read; nullopt when the options tick. Fails with the reason.
+CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowOptions& follow);
 
 // Lists the store well's data on the connected session, ticks it by selectionFile (or by the
-// spec's options when it has none) and freezes it with the well's marks from the settings file.
-CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowSpec& spec,
+// options' ticks when they name none) and freezes it with the well's marks from the settings file.
+CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& follow,
                                   const std::optional<CSelectionFile>& selectionFile, const CProfile& profile);

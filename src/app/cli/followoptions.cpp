@@ -1,4 +1,4 @@
-#include "followspec.h"
+#include "followoptions.h"
 
 #include "common/profile.h"
 #include "common/textutil.h"
@@ -11,9 +11,9 @@ namespace {
 
 // Ticks the items the options name under the first wellbore, by kind and uid (curves by
 // mnemonic, ignoring case). Fails naming what the store does not list there.
-CStatus TickByOptions(const CFollowSpec& spec, CDataTreeNode& well) {
-  if (well.arrChildren.empty() || well.arrChildren.front().strUid != spec.strWellbore)
-    return CStatus::Error("pass", "the well's first wellbore is not " + spec.strWellbore +
+CStatus TickByOptions(const CFollowOptions& follow, CDataTreeNode& well) {
+  if (well.arrChildren.empty() || well.arrChildren.front().strUid != follow.strWellbore)
+    return CStatus::Error("pass", "the well's first wellbore is not " + follow.strWellbore +
                                       " (only the first wellbore is followed)");
   CDataTreeNode& wellbore = well.arrChildren.front();
   wellbore.bTicked = true;
@@ -25,27 +25,27 @@ CStatus TickByOptions(const CFollowSpec& spec, CDataTreeNode& well) {
       }
     return nullptr;
   };
-  if (!spec.strRig.empty() && tick(EDataKind::Rig, spec.strRig) == nullptr)
-    return CStatus::Error("pass", "no rig " + spec.strRig + " under wellbore " + spec.strWellbore);
-  for (const std::string& strUid : spec.arrTrajectories)
+  if (!follow.strRig.empty() && tick(EDataKind::Rig, follow.strRig) == nullptr)
+    return CStatus::Error("pass", "no rig " + follow.strRig + " under wellbore " + follow.strWellbore);
+  for (const std::string& strUid : follow.arrTrajectories)
     if (tick(EDataKind::Trajectory, strUid) == nullptr)
-      return CStatus::Error("pass", "no trajectory " + strUid + " under wellbore " + spec.strWellbore);
-  if (spec.strLog.empty()) return CStatus::Ok();
-  CDataTreeNode* pLog = tick(EDataKind::Log, spec.strLog);
+      return CStatus::Error("pass", "no trajectory " + strUid + " under wellbore " + follow.strWellbore);
+  if (follow.strLog.empty()) return CStatus::Ok();
+  CDataTreeNode* pLog = tick(EDataKind::Log, follow.strLog);
   if (pLog == nullptr)
-    return CStatus::Error("pass", "no depth-indexed log " + spec.strLog + " under wellbore " + spec.strWellbore);
-  for (const std::string& strMnemonic : spec.arrCurves) {
+    return CStatus::Error("pass", "no depth-indexed log " + follow.strLog + " under wellbore " + follow.strWellbore);
+  for (const std::string& strMnemonic : follow.arrCurves) {
     bool bFound = false;
     for (CDataTreeNode& curve : pLog->arrChildren)
       if (EqualsNoCase(curve.strMnemonic, strMnemonic)) curve.bTicked = bFound = true;
-    if (!bFound) return CStatus::Error("pass", "no curve " + strMnemonic + " in log " + spec.strLog);
+    if (!bFound) return CStatus::Error("pass", "no curve " + strMnemonic + " in log " + follow.strLog);
   }
   return CStatus::Ok();
 }
 
 }  // namespace
 
-bool CFollowSpec::Take(const std::string& strOption, const std::string& strValue) {
+bool CFollowOptions::Take(const std::string& strOption, const std::string& strValue) {
   if (strOption == "--well") strWell = strValue;
   else if (strOption == "--uwi") strUWI = strValue;
   else if (strOption == "--dsn") strDSN = strValue;
@@ -59,7 +59,7 @@ bool CFollowSpec::Take(const std::string& strOption, const std::string& strValue
   return true;
 }
 
-std::string CFollowSpec::Problem() const {
+std::string CFollowOptions::Problem() const {
   if (strWell.empty()) return "no store well (--well, or well= in a job file)";
   if (strUWI.empty()) return "no database well (--uwi, or uwi=)";
   if (strDSN.empty()) return "no data source (--dsn, or dsn=)";
@@ -69,25 +69,25 @@ std::string CFollowSpec::Problem() const {
   return "";
 }
 
-CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowSpec& spec) {
-  if (spec.strSelection.empty()) return std::optional<CSelectionFile>();
-  CResult<CSelectionFile> loaded = CSelectionFile::Load(spec.strSelection);
+CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowOptions& follow) {
+  if (follow.strSelection.empty()) return std::optional<CSelectionFile>();
+  CResult<CSelectionFile> loaded = CSelectionFile::Load(follow.strSelection);
   if (!loaded.IsOk()) return loaded.Status();
   return std::optional<CSelectionFile>(std::move(loaded).Value());
 }
 
-CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowSpec& spec,
+CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& follow,
                                   const std::optional<CSelectionFile>& selectionFile, const CProfile& profile) {
   CFreezeOutcome outcome;
   auto frozen = std::make_unique<CFrozenWell>();
   bool bFound = false;
   for (const CWellObj& well : session.Wells())
-    if (EqualsNoCase(well.uid, spec.strWell)) {
+    if (EqualsNoCase(well.uid, follow.strWell)) {
       frozen->well = well;
       bFound = true;
     }
   if (!bFound) {
-    outcome.arrMessages.push_back("The store has no well with uid " + spec.strWell + ".");
+    outcome.arrMessages.push_back("The store has no well with uid " + follow.strWell + ".");
     return outcome;
   }
   CDataTreeLister lister(session);
@@ -100,7 +100,7 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowSpec& spe
   // Ticks, then the window's rules with the marks the settings file keeps for the well.
   if (selectionFile) {
     selectionFile->ApplyTo(tree);
-  } else if (CStatus status = TickByOptions(spec, tree); !status.IsOk()) {
+  } else if (CStatus status = TickByOptions(follow, tree); !status.IsOk()) {
     outcome.bUsage = true;
     outcome.arrMessages.push_back(status.Message());
     return outcome;
