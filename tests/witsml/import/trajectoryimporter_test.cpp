@@ -33,23 +33,9 @@ std::vector<std::string> StoredMds(CImportTestRig& rig, const std::string& strUW
   return arrMds;
 }
 
-// The md of every station of a trajectory as the store holds it now, as the table keeps them.
+// The md of every station of a fixture trajectory as the store holds it now, as the table keeps them.
 std::vector<std::string> StoreMds(CImportTestRig& rig, const std::string& strUid) {
-  CResponseDocument document = rig.FetchWhole(
-      "trajectory", "<trajectorys><trajectory uid='" + strUid + "' uidWell='W-FIX' uidWellbore='WB-FIX'/></trajectorys>");
-  std::vector<double> arrValues;
-  CNodeList arrNodes = document.SelectNodes("//trajectory/trajectoryStation/md").Value();
-  for (pugi::xml_node md : arrNodes)
-    arrValues.push_back(*CNumberRules::StoreNumber(GetNodeText(md)));
-  std::sort(arrValues.begin(), arrValues.end());
-  std::vector<std::string> arrMds;
-  for (double d : arrValues) {
-    CNumberText text;
-    (void)text.Init(d, 2);
-    text.Normalize();
-    arrMds.push_back(text.GetText());
-  }
-  return arrMds;
+  return rig.StoreStationMds("W-FIX", "WB-FIX", strUid);
 }
 
 class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
