@@ -83,6 +83,17 @@ class PassFaultTest : public ::testing::Test {
       EXPECT_EQ(m_pRig->ReadCurve(strUWI, strMnemonic).arrBytes, m_pRig->ReadCurve(m_strReferenceUWI, strMnemonic).arrBytes)
           << strCase << ": " << strMnemonic;
   }
+  // After a faulty pass: the log's mark has not moved and no sample was written; the next pass
+  // (fault gone) leaves the database as an undisturbed pass does.
+  void ExpectLogUntouchedAndNextPassRecovers(CUpdateObject& update, const std::string& strUWI,
+                                             const std::string& strMarkBefore, const std::string& strCase) {
+    EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << strCase;
+    for (const std::string& strMnemonic : m_arrMnemonics)
+      EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << strCase << ": " << strMnemonic;
+    CPassReport next = Pass(update, strUWI);
+    EXPECT_FALSE(next.HasFailures()) << strCase << ": " << ::testing::PrintToString(next.FailureMessages());
+    ExpectSameAsReference(strUWI, strCase);
+  }
   // How many failure messages match strReason (a regular expression).
   static int Mentions(const CPassReport& report, const std::string& strReason) {
     std::regex reason(strReason, std::regex::icase);
@@ -135,13 +146,7 @@ TEST_F(PassFaultTest, StoreFaultDuringThePassIsReportedOnceAndTheNextPassRecover
     std::vector<std::string> arrFailures = faulty.FailureMessages();
     EXPECT_EQ(arrFailures.size(), 1u) << c.szName << ": " << ::testing::PrintToString(arrFailures);
     EXPECT_EQ(Mentions(faulty, c.szReason), 1) << c.szName << ": " << ::testing::PrintToString(arrFailures);
-    EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << c.szName;
-    for (const std::string& strMnemonic : m_arrMnemonics)
-      EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << c.szName << ": " << strMnemonic;
-
-    CPassReport next = Pass(update, strUWI);
-    EXPECT_FALSE(next.HasFailures()) << c.szName << ": " << ::testing::PrintToString(next.FailureMessages());
-    ExpectSameAsReference(strUWI, c.szName);
+    ExpectLogUntouchedAndNextPassRecovers(update, strUWI, strMarkBefore, c.szName);
   }
 }
 
@@ -168,13 +173,7 @@ TEST_F(PassFaultTest, UnreachableOrUntrustedStoreWritesNothingAndTheNextPassReco
     EXPECT_TRUE(faulty.HasFailures()) << c.szName;
     EXPECT_GE(Mentions(faulty, c.szReason), 1) << c.szName << ": " << ::testing::PrintToString(faulty.FailureMessages());
     EXPECT_TRUE(m_pRig->ReadStations(strUWI, kTrajectory).empty()) << c.szName;
-    for (const std::string& strMnemonic : m_arrMnemonics)
-      EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << c.szName << ": " << strMnemonic;
-    EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << c.szName;
-
-    CPassReport next = Pass(update, strUWI);
-    EXPECT_FALSE(next.HasFailures()) << c.szName << ": " << ::testing::PrintToString(next.FailureMessages());
-    ExpectSameAsReference(strUWI, c.szName);
+    ExpectLogUntouchedAndNextPassRecovers(update, strUWI, strMarkBefore, c.szName);
   }
 }
 
@@ -219,13 +218,7 @@ TEST_F(PassFaultTest, DatabaseFaultKeepsTheMarkAndTheNextPassCompletes) {
       // One refused curve write: said once.
       EXPECT_EQ(faulty.FailureMessages().size(), 1u) << ::testing::PrintToString(faulty.FailureMessages());
     }
-    EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << c.szName;
-    for (const std::string& strMnemonic : m_arrMnemonics)
-      EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << c.szName << ": " << strMnemonic;
-
-    CPassReport next = Pass(update, strUWI);
-    EXPECT_FALSE(next.HasFailures()) << c.szName << ": " << ::testing::PrintToString(next.FailureMessages());
-    ExpectSameAsReference(strUWI, c.szName);
+    ExpectLogUntouchedAndNextPassRecovers(update, strUWI, strMarkBefore, c.szName);
   }
 }
 
