@@ -9,7 +9,7 @@
 #include "db/dynadatabase.h"
 #include "dde/ddeinstance.h"
 #include "ui/dialogrunner.h"
-#include "ui/cycle/transferlog.h"
+#include "transfer/transferlog.h"
 #include "ui/quorveldlg.h"
 #include "witsml/storestack.h"
 

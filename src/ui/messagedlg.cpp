@@ -5,7 +5,7 @@
 
 #include "common/messageservice.h"
 #include "common/texts.h"
-#include "ui/cycle/storemessages.h"
+#include "transfer/storemessages.h"
 
 CMessageDlg::CMessageDlg(CStoreQuery& store, CMessageService& messages, std::string strWellUid,
                          std::string strWellboreUid, QWidget* pParent)

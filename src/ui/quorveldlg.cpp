@@ -17,9 +17,9 @@
 #include "ui/dataexchange.h"
 #include "ui/dialogrunner.h"
 #include "ui/helplauncher.h"
-#include "ui/cycle/selectionfile.h"
-#include "ui/cycle/selectionrules.h"
-#include "ui/cycle/transferlog.h"
+#include "transfer/selectionfile.h"
+#include "transfer/selectionrules.h"
+#include "transfer/transferlog.h"
 #include "ui/messagedlg.h"
 #include "ui/updatetimer.h"
 #include "ui/wellselect/welllistdlg.h"
@@ -27,13 +27,13 @@
 #include "ui/viewer/storeddatadlg.h"
 #include "common/textutil.h"
 #include "witsml/datatreelister.h"
-#include "witsml/import/sessionstorequery.h"
+#include "transfer/sessionstorequery.h"
 #include "witsml/datatreenode.h"
 #include "witsml/responsedocument.h"
 #include "witsml/storeclient.h"
 #include "witsml/storesession.h"
 #include "witsml/wellobj.h"
-#include "witsml/import/wellsettings.h"
+#include "transfer/wellsettings.h"
 
 namespace {
 
@@ -386,61 +386,6 @@ CPassReport CQuorvelDlg::RunUpdatePass() {
   ShowMarks();
   return report;
 }
-
-bool CQuorvelDlg::LookUpWell() {
-  if (!CanImport()) return false;
-  CSessionStoreQuery store(m_session);
-  CPassReport report;
-  CWellObj noWell;
-  report.lookUp = CWellImporter(store, *m_pDatabase)
-                      .LookUpWell(CUpdatePass::SelectionOf(m_update),
-                                  m_update.m_pWell != nullptr ? *m_update.m_pWell : noWell, GetSelectedUWI());
-  report.bStoppedAtLookUp = report.lookUp.bStopPass;
-  ShowFailures(report);
-  return !report.lookUp.bStopPass;
-}
-
-bool CQuorvelDlg::ImportWellbore() {
-  if (!CanImport()) return false;
-  CSessionStoreQuery store(m_session);
-  CPassReport report;
-  report.wellbore = CWellImporter(store, *m_pDatabase).ImportWellbore(CUpdatePass::SelectionOf(m_update), GetSelectedUWI());
-  ShowFailures(report);
-  return report.wellbore.status.IsOk();
-}
-
-bool CQuorvelDlg::ImportRig() {
-  if (!CanImport()) return false;
-  CSessionStoreQuery store(m_session);
-  CPassReport report;
-  report.rig = CWellImporter(store, *m_pDatabase).ImportRig(CUpdatePass::SelectionOf(m_update), GetSelectedUWI());
-  ShowFailures(report);
-  return report.rig.status.IsOk();
-}
-
-bool CQuorvelDlg::ImportTrajectories() {
-  if (!CanImport()) return false;
-  CSessionStoreQuery store(m_session);
-  CPassReport report;
-  report.trajectories = CTrajectoryImporter(store, *m_pDatabase, *m_pProfile)
-                            .ImportTrajectories(CUpdatePass::SelectionOf(m_update), GetSelectedUWI(), m_update.m_maxTraj);
-  ShowFailures(report);
-  ShowMarks();
-  return report.trajectories.AllOk();
-}
-
-bool CQuorvelDlg::ImportLogCurves() {
-  if (!CanImport()) return false;
-  CSessionStoreQuery store(m_session);
-  CPassReport report;
-  report.log = CLogImporter(store, *m_pDatabase, *m_pProfile)
-                   .ImportLogCurves(CUpdatePass::SelectionOf(m_update), GetSelectedUWI(), m_update.m_maxLog);
-  ShowFailures(report);
-  ShowMarks();
-  return report.log.AllOk();
-}
-
-bool CQuorvelDlg::NotifyCompanion() { return m_notify && m_notify(GetSelectedUWI()); }
 
 // ---- The update cycle ----
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "common/status.h"
-#include "common/welllock.h"
-#include "ui/cycle/passgate.h"
-#include "ui/cycle/updateobject.h"
-#include "ui/cycle/updatepass.h"
+#include "transfer/welllock.h"
+#include "transfer/passgate.h"
+#include "transfer/updateobject.h"
+#include "transfer/updatepass.h"
 #include "witsml/storeanswer.h"
 #include "ui_quorveldlg.h"
 #include "witsml/datatreenode.h"
@@ -71,18 +71,11 @@ class CQuorvelDlg : public QDialog {
   // notice is sent.
   void SetCompanionNotifier(CUpdatePass::FNotifier notify) { m_notify = std::move(notify); }
 
-  // One pass of the update cycle for m_update into the well of GetSelectedUWI(): the operations
-  // below in their order, each failure shown as its own message box, then the advanced marks
-  // shown in the fields. Returns the pass's report. Needs the database and the settings file.
+  // One pass of the update cycle for m_update into the well of GetSelectedUWI(), run by the plain
+  // CUpdatePass (well lookup, wellbore, rig, trajectories, log, companion notice), then its
+  // failures shown and the advanced marks put in the fields. Returns the pass's report. Needs the
+  // database and the settings file.
   CPassReport RunUpdatePass();
-  // The pass's steps on their own, each thin over the importers: false when the step failed (its
-  // message has been shown). LookUpWell's false ends a pass.
-  bool LookUpWell();
-  bool ImportWellbore();
-  bool ImportRig();
-  bool ImportTrajectories();
-  bool ImportLogCurves();
-  bool NotifyCompanion();
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the

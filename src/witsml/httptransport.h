@@ -1,5 +1,6 @@
-// CHttpTransport: the seam between the store client and HTTPS. One synchronous POST per call;
-// nothing stays open between calls. The real one is CCurlTransport; tests also use fakes that
+// CHttpTransport: the seam between the store client and HTTPS. One synchronous POST per call; a
+// transport may keep its connection open between calls (CCurlTransport does, for the TLS session)
+// but no call depends on an earlier one. The real one is CCurlTransport; tests also use fakes that
 // record the request and answer from a script. Not thread-safe; one request at a time.
 #pragma once
 

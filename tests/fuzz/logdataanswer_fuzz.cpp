@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzzcheck.h"
-#include "witsml/import/logdataanswer.h"
+#include "transfer/logdataanswer.h"
 #include "witsml/responsedocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {

@@ -9,7 +9,7 @@
 
 #include "common/numberrules.h"
 #include "fuzzcheck.h"
-#include "witsml/import/logdataanswer.h"
+#include "transfer/logdataanswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   std::string_view strText(reinterpret_cast<const char*>(pData), nSize);

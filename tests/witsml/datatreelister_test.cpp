@@ -9,8 +9,8 @@
 
 #include "fakestore.h"
 #include "storereplies.h"
-#include "ui/cycle/selectionrules.h"
-#include "ui/cycle/updateobject.h"
+#include "transfer/selectionrules.h"
+#include "transfer/updateobject.h"
 #include "witsml/datatreelister.h"
 #include "witsml/queryescape.h"
 #include "witsml/soapenvelope.h"

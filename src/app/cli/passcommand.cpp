@@ -17,9 +17,9 @@
 #include "clistore.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
-#include "followoptions.h"
-#include "ui/cycle/updatepass.h"
-#include "witsml/import/sessionstorequery.h"
+#include "transfer/followoptions.h"
+#include "transfer/updatepass.h"
+#include "transfer/sessionstorequery.h"
 
 namespace {
 

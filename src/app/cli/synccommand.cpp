@@ -28,15 +28,15 @@
 #include "clistore.h"
 #include "common/numberrules.h"
 #include "common/textutil.h"
-#include "common/welllock.h"
+#include "transfer/welllock.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
-#include "followoptions.h"
+#include "transfer/followoptions.h"
 #include "stopsignal.h"
 #include "syncjob.h"
-#include "ui/cycle/updatepass.h"
-#include "witsml/import/sessionstorequery.h"
-#include "witsml/import/wellsettings.h"
+#include "transfer/updatepass.h"
+#include "transfer/sessionstorequery.h"
+#include "transfer/wellsettings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/status.h"
-#include "followoptions.h"
+#include "transfer/followoptions.h"
 
 // The job as follow options; fails naming the file and what is missing or unreadable.
 CResult<CFollowOptions> LoadSyncJob(const std::string& strPath);

@@ -22,7 +22,7 @@
 #include "db/dynadatabase.h"
 #include "db/numbertext.h"
 #include "importtestrig.h"
-#include "ui/cycle/selectionfile.h"
+#include "transfer/selectionfile.h"
 #include "witsml/datatreelister.h"
 #include "witsml/wellobj.h"
 

@@ -1,0 +1,70 @@
+// CLogImporter: one update pass of the log import. It asks the store for the header of every
+// ticked curve (unit, null value, end index), makes sure each curve has its row in the curve table,
+// and when the store's end index lies beyond the log's mark asks for the rows from a little behind
+// the mark, again and again from the last index received while the store caps its answers. Values
+// are placed by the answer's own column list, depths are stored in metres, and each curve's new
+// samples are merged into its DIGITS block in one statement. The mark ("maxLog", in the store's
+// unit) moves to the last index written, and only after the database took every curve's samples.
+// Nothing is shown: what happened comes back as a report. Borrows the store, the database and the
+// settings, which must outlive it. UI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+#include "db/numbertext.h"
+#include "db/xybinary.h"
+#include "transfer/importselection.h"
+
+class CDynaDatabase;
+class CProfile;
+class CStoreQuery;
+
+struct CCurveImportResult {
+  std::string strMnemonic;
+  int nSamplesWritten = 0;
+  CStatus status;  // why its row could not be made or its samples not written
+};
+
+struct CLogImportReport {
+  int nRequests = 0;       // GetFromStore requests sent (headers and data)
+  int nRowsReceived = 0;   // data rows with a numeric index (repeated boundary rows not counted)
+  int nRowsSkipped = 0;    // data rows whose index was not a number
+  std::string strIndexUnit;  // the index unit the store gave ("" when no data was asked for)
+  std::vector<CCurveImportResult> arrCurves;  // in tick order
+  std::vector<std::string> arrLines;          // what the operator should read, in order
+  CStatus status;          // what ended the pass early (store, unit, database, settings)
+  bool bMarkMoved = false;
+
+  bool AllOk() const;
+};
+
+class CLogImporter {
+ public:
+  // Stores cap the rows of one answer; asking again ends after this many answers in one pass.
+  static constexpr int kMaxDataRequests = 100000;
+
+  CLogImporter(CStoreQuery& store, CDynaDatabase& database, CProfile& profile)
+      : m_store(store), m_database(database), m_profile(profile) {}
+
+  // One pass over the ticked curves of selection.strLogUid into the curve rows of database well
+  // strUWI. maxLog (two decimals, the store's index unit) is the log's mark; it moves only to the
+  // last index written, and is then written as "maxLog".
+  CLogImportReport ImportLogCurves(const CImportSelection& selection, const std::string& strUWI, CNumberText& maxLog);
+
+  // Makes the curve row when it is missing (UNITS, DEPTH_UNITS "m", NULL_VALUE with two decimals),
+  // or fills an empty NULL_VALUE of an existing row (five decimals). A null value text that is not
+  // a number gives -999.25 and a report line.
+  CStatus EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic, const std::string& strUnit,
+                            const std::string& strNullValue, CLogImportReport& report);
+  // Merges arrSamples[k] (x in metres) into the DIGITS block of curve arrCurves[k], one UPDATE per
+  // curve that has samples. Stops at the first curve whose row is missing or whose write fails.
+  CStatus WriteCurveSamples(const std::string& strUWI, const std::vector<CCurveRef>& arrCurves,
+                            const std::vector<std::vector<CXYSample>>& arrSamples, CLogImportReport& report);
+
+ private:
+  CStoreQuery& m_store;
+  CDynaDatabase& m_database;
+  CProfile& m_profile;
+};

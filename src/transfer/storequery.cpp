@@ -1,0 +1,3 @@
+#include "transfer/storequery.h"
+
+CStoreQuery::~CStoreQuery() = default;

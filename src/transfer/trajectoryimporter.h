@@ -1,0 +1,58 @@
+// CTrajectoryImporter: one update pass of the trajectory import. For each ticked trajectory it
+// asks the store for the stations deeper than that trajectory's own mark (asking again from the
+// last md received while the store caps its answers), replaces the database stations deeper than
+// the mark by them under the survey's header row, and moves the mark to the last station written.
+// The well's "maxTraj" is written as the deepest trajectory mark. Nothing is shown: what happened
+// comes back as a report. Borrows the store, the database and the settings, which must outlive
+// it. UI thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+#include "db/numbertext.h"
+#include "transfer/importselection.h"
+
+class CDynaDatabase;
+class CProfile;
+class CStoreQuery;
+
+// What happened to one trajectory in a pass.
+struct CTrajectoryResult {
+  std::string strUid;
+  int nRequests = 0;         // GetFromStore requests sent for it
+  int nStationsAdded = 0;    // station rows inserted
+  long nStationsDeleted = 0; // station rows removed before inserting (left by an earlier pass)
+  CNumberText mark;          // its mark after the pass, two decimals
+  CStatus status;            // why it was not imported (nothing written then, or part of it)
+};
+
+struct CTrajectoryImportReport {
+  std::vector<CTrajectoryResult> arrTrajectories;  // in tick order
+  int nRequests = 0;
+  CStatus markStatus;  // writing the marks to the settings file
+
+  bool AllOk() const;
+  // One line per trajectory that failed: "Trajectory <uid>: <reason>".
+  std::vector<std::string> ErrorLines() const;
+};
+
+class CTrajectoryImporter {
+ public:
+  CTrajectoryImporter(CStoreQuery& store, CDynaDatabase& database, CProfile& profile)
+      : m_store(store), m_database(database), m_profile(profile) {}
+
+  // One pass over selection.arrTrajectoryUids into the survey tables of database well strUWI.
+  // maxTraj (two decimals) is the well's mark: it becomes the deepest trajectory mark after the
+  // pass (unchanged when no trajectory has a mark above it) and is written as "maxTraj".
+  CTrajectoryImportReport ImportTrajectories(const CImportSelection& selection, const std::string& strUWI,
+                                             CNumberText& maxTraj);
+
+ private:
+  void ImportOne(const CImportSelection& selection, const std::string& strUWI, CTrajectoryResult& result);
+
+  CStoreQuery& m_store;
+  CDynaDatabase& m_database;
+  CProfile& m_profile;
+};

@@ -1,0 +1,138 @@
+#include "transfer/updatepass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "transfer/updateobject.h"
+#include "witsml/wellobj.h"
+
+namespace {
+
+void AddStepFailure(const CWellStepReport& step, std::vector<std::string>& arrMessages) {
+  if (!step.status.IsOk()) arrMessages.push_back(step.status.ToString());
+}
+
+}  // namespace
+
+bool CPassReport::HasFailures() const {
+  return bStoppedAtLookUp || !FailureMessages().empty();
+}
+
+std::vector<std::string> CPassReport::FailureMessages() const {
+  std::vector<std::string> arrMessages;
+  if (bStoppedAtLookUp) {
+    arrMessages.insert(arrMessages.end(), lookUp.arrLines.begin(), lookUp.arrLines.end());
+    AddStepFailure(lookUp, arrMessages);
+    return arrMessages;
+  }
+  AddStepFailure(lookUp, arrMessages);
+  AddStepFailure(wellbore, arrMessages);
+  AddStepFailure(rig, arrMessages);
+  for (const std::string& strLine : trajectories.ErrorLines()) arrMessages.push_back(strLine);
+  // A curve whose samples could not be written ends the log step with that same failure: it is
+  // said once, on the curve's line.
+  bool bSaidByCurve = std::any_of(log.arrCurves.begin(), log.arrCurves.end(), [this](const CCurveImportResult& curve) {
+    return !curve.status.IsOk() && curve.status.ToString() == log.status.ToString();
+  });
+  if (!log.status.IsOk() && !bSaidByCurve) arrMessages.push_back(log.status.ToString());
+  for (const CCurveImportResult& curve : log.arrCurves)
+    if (!curve.status.IsOk()) arrMessages.push_back("Curve " + curve.strMnemonic + ": " + curve.status.ToString());
+  return arrMessages;
+}
+
+std::vector<std::string> CPassReport::Lines() const {
+  std::vector<std::string> arrLines;
+  if (bStoppedAtLookUp) {
+    arrLines.push_back("Pass for well " + strUWI + " stopped: the database well is missing.");
+  } else {
+    for (const CTrajectoryResult& result : trajectories.arrTrajectories) {
+      arrLines.push_back("Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
+                         " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
+                         result.mark.GetText() + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+    }
+    for (const CCurveImportResult& curve : log.arrCurves)
+      arrLines.push_back("Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
+                         " samples written" + (curve.status.IsOk() ? "" : ", failed: " + curve.status.ToString()));
+    if (log.nRowsSkipped > 0)
+      arrLines.push_back(std::to_string(log.nRowsSkipped) + " log rows skipped (no numeric index)");
+    arrLines.insert(arrLines.end(), log.arrLines.begin(), log.arrLines.end());
+  }
+  for (const std::string& strFailure : FailureMessages()) arrLines.push_back("Failed: " + strFailure);
+  if (bStoppedOnRequest) arrLines.push_back("Pass stopped on request between two steps.");
+  char szTime[32];
+  std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
+  arrLines.push_back(std::to_string(nRequests) + " store requests, " + szTime + " s" +
+                     (bStoppedAtLookUp ? "" : bNoticeSent ? ", companion told" : ", companion not reached"));
+  return arrLines;
+}
+
+std::string CPassReport::SummaryLine() const {
+  char szTime[32];
+  std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
+  std::string strTail = std::to_string(FailureMessages().size()) + " failures, " + std::to_string(nRequests) +
+                        " store requests, " + szTime + " s" + (bStoppedOnRequest ? ", stopped on request" : "");
+  if (bStoppedAtLookUp) return strUWI + ": stopped, the database well is missing; " + strTail;
+  long long nStations = 0;
+  for (const CTrajectoryResult& result : trajectories.arrTrajectories) nStations += result.nStationsAdded;
+  long long nSamples = 0;
+  for (const CCurveImportResult& curve : log.arrCurves) nSamples += curve.nSamplesWritten;
+  return strUWI + ": " + std::to_string(nStations) + " stations added, " + std::to_string(nSamples) +
+         " samples written, " + std::to_string(log.nRowsSkipped) + " rows skipped, " + strTail;
+}
+
+CImportSelection CUpdatePass::SelectionOf(const CUpdateObject& update) {
+  CImportSelection selection;
+  if (update.m_pWell != nullptr) selection.strWellUid = update.m_pWell->uid;
+  selection.strWellboreUid = update.m_strWellboreUid;
+  selection.strRigUid = update.m_strRigUid;
+  selection.arrTrajectoryUids = update.m_arrTrajectoryUids;
+  selection.strLogUid = update.m_strLogUid;
+  for (const CCurveSelection& curve : update.m_arrCurves)
+    selection.arrCurves.push_back(CCurveRef{curve.strMnemonic, curve.strUid, !curve.strUid.empty()});
+  return selection;
+}
+
+CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
+  auto tStart = std::chrono::steady_clock::now();
+  CPassReport report;
+  report.strUWI = strUWI;
+  CImportSelection selection = SelectionOf(update);
+
+  auto stopHere = [&] {
+    if (m_shouldStop && m_shouldStop()) report.bStoppedOnRequest = true;
+    return report.bStoppedOnRequest;
+  };
+  CWellImporter wellSteps(m_store, m_database);
+  CWellObj noWell;
+  if (!stopHere()) {
+    report.lookUp = wellSteps.LookUpWell(selection, update.m_pWell != nullptr ? *update.m_pWell : noWell, strUWI);
+    report.nRequests += report.lookUp.nRequests;
+  }
+  if (report.lookUp.bStopPass) {
+    report.bStoppedAtLookUp = true;
+  } else if (!report.bStoppedOnRequest) {
+    const std::function<void()> arrImports[] = {
+        [&] { report.wellbore = wellSteps.ImportWellbore(selection, strUWI); },
+        [&] { report.rig = wellSteps.ImportRig(selection, strUWI); },
+        [&] {
+          report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
+                                    .ImportTrajectories(selection, strUWI, update.m_maxTraj);
+        },
+        [&] {
+          report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_maxLog);
+        },
+    };
+    bool bImported = false;
+    for (const std::function<void()>& import : arrImports) {
+      if (stopHere()) break;
+      import();
+      bImported = true;
+    }
+    report.nRequests += report.wellbore.nRequests + report.rig.nRequests + report.trajectories.nRequests +
+                        report.log.nRequests;
+    if (bImported) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
+  }
+  report.dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+  return report;
+}

@@ -1,0 +1,79 @@
+// CUpdatePass: one pass of the update cycle, the same for the window and quorvel-cli: the well
+// lookup, the wellbore and the rig, every ticked trajectory, the ticked log's curves, and then the
+// refresh notice to the companion application, in that order. A missing database well ends the
+// pass before any import; a failing import is reported and the others still run. The marks of the
+// frozen selection advance as the imports write. Nothing is shown: the pass returns a report,
+// which the window turns into its message boxes and quorvel-cli prints. Borrows the store, the
+// database, the settings file and the notice, which must outlive it. UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/importselection.h"
+#include "transfer/logimporter.h"
+#include "transfer/trajectoryimporter.h"
+#include "transfer/wellimporter.h"
+
+class CDynaDatabase;
+class CProfile;
+class CStoreQuery;
+class CUpdateObject;
+
+// What one pass did and what went wrong, as values.
+struct CPassReport {
+  std::string strUWI;
+  bool bStoppedAtLookUp = false;  // the database well is missing: nothing was imported
+  CWellStepReport lookUp;
+  CWellStepReport wellbore;
+  CWellStepReport rig;
+  CTrajectoryImportReport trajectories;
+  CLogImportReport log;
+  bool bNoticeSent = false;
+  bool bStoppedOnRequest = false;  // the stop check ended the pass between two steps
+  int nRequests = 0;
+  double dSeconds = 0;
+
+  // Whether anything failed (a stopped pass counts).
+  bool HasFailures() const;
+  // The failures in the order they happened, each as the operator reads it: the texts the window
+  // shows one message box each ("Well X not found", a trajectory's or the log's database error).
+  std::vector<std::string> FailureMessages() const;
+  // The whole pass as lines for a log: what was added per trajectory and curve, rows skipped and
+  // why, failures, requests and time.
+  std::vector<std::string> Lines() const;
+  // The pass in one line, for a transfer log and quorvel-cli sync: the database well, stations
+  // and samples added, rows skipped, failures, requests and time ("15/9-F-11: 3 stations added,
+  // 120 samples written, 0 rows skipped, 0 failures, 7 store requests, 0.4 s").
+  std::string SummaryLine() const;
+};
+
+class CUpdatePass {
+ public:
+  // Tells the companion application that the database well has new data; true when delivered.
+  using FNotifier = std::function<bool(const std::string& strUWI)>;
+
+  CUpdatePass(CStoreQuery& store, CDynaDatabase& database, CProfile& profile, FNotifier notify)
+      : m_store(store), m_database(database), m_profile(profile), m_notify(std::move(notify)) {}
+
+  // Asked before each step of a pass (the lookup, wellbore, rig, trajectories, log), never inside
+  // one, so never inside a database write: true ends the pass there. The steps done keep their
+  // rows and marks (each import writes the database before the mark), and the companion is still
+  // told when an import ran. quorvel-cli sync stops this way on TERM; none by default.
+  using FShouldStop = std::function<bool()>;
+  void SetStopCheck(FShouldStop shouldStop) { m_shouldStop = std::move(shouldStop); }
+
+  // One pass for the frozen selection into database well strUWI; update's marks advance.
+  CPassReport Run(CUpdateObject& update, const std::string& strUWI);
+
+  // The importers' view of a frozen selection: identities only.
+  static CImportSelection SelectionOf(const CUpdateObject& update);
+
+ private:
+  CStoreQuery& m_store;
+  CDynaDatabase& m_database;
+  CProfile& m_profile;
+  FNotifier m_notify;
+  FShouldStop m_shouldStop;
+};

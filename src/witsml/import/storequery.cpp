@@ -1,3 +1,0 @@
-#include "witsml/import/storequery.h"
-
-CStoreQuery::~CStoreQuery() = default;

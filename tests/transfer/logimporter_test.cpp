@@ -1,0 +1,288 @@
+// The log import against the real test store and both test databases: real Teapot Dome (feet) and
+// Volve (metres) logs end to end with the stored blocks compared byte for byte with the source
+// values; capped answers, other column orders, sparse rows, a mnemonic row, empty maxIndex, an
+// index unit that is no length, a write refused half-way, and a store that grows between passes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "importtestrig.h"
+#include "common/texts.h"
+#include "db/xybinary.h"
+#include "transfer/logdataanswer.h"
+#include "transfer/logimporter.h"
+#include "transfer/wellsettings.h"
+
+namespace {
+
+using CSamples = std::vector<std::pair<double, double>>;
+
+// The samples of the given mnemonics in a whole log document (as served or as the source file
+// holds it), x converted by dFactor, rows with an index above dEnd left out: what the import must
+// store, in the order InsertSorted leaves them, and that block's bytes.
+struct CExpected {
+  std::map<std::string, CSamples> mapSamples;
+  std::map<std::string, std::vector<unsigned char>> mapBytes;
+};
+
+CExpected ExpectedFrom(const CResponseDocument& document, const std::vector<std::string>& arrMnemonics,
+                       double dFactor, double dEnd = 1e300) {
+  CExpected expected;
+  std::vector<CCurveRef> arrCurves;
+  for (const std::string& strMnemonic : arrMnemonics) arrCurves.push_back({strMnemonic, strMnemonic, true});
+  CResult<CLogDataAnswer> answer = CLogDataAnswer::Read(document, arrCurves);
+  EXPECT_TRUE(answer.IsOk());
+  if (!answer.IsOk()) return expected;
+  for (size_t k = 0; k < arrMnemonics.size(); ++k) {
+    CXYBinary block;
+    block.Free();
+    for (const CLogRow& row : answer.Value().Rows()) {
+      if (row.dIndex > dEnd || !row.arrValues[k]) continue;
+      double dX = row.dIndex * dFactor;
+      EXPECT_TRUE(block.InsertSorted(dX, *row.arrValues[k]));
+    }
+    CSamples& samples = expected.mapSamples[arrMnemonics[k]];
+    for (int i = 0; i < block.GetCount(); ++i) samples.emplace_back(block.GetX(i), block.GetY(i));
+    if (block.GetData() != nullptr)
+      expected.mapBytes[arrMnemonics[k]].assign(block.GetData(), block.GetData() + block.GetLength());
+  }
+  return expected;
+}
+
+CImportSelection LogSelection(const std::string& strWell, const std::string& strWellbore, const std::string& strLog,
+                              const std::vector<std::string>& arrMnemonics) {
+  CImportSelection selection;
+  selection.strWellUid = strWell;
+  selection.strWellboreUid = strWellbore;
+  selection.strLogUid = strLog;
+  for (const std::string& strMnemonic : arrMnemonics)
+    selection.arrCurves.push_back(CCurveRef{strMnemonic, strMnemonic});
+  return selection;
+}
+
+CImportSelection FixtureLog(const std::string& strLog, const std::vector<std::string>& arrMnemonics) {
+  return LogSelection("W-FIX", "WB-FIX", strLog, arrMnemonics);
+}
+
+std::string Lines(const CLogImportReport& report) {
+  std::string strLines = report.status.ToString();
+  for (const std::string& strLine : report.arrLines) strLines += "\n" + strLine;
+  return strLines;
+}
+
+bool HasLine(const CLogImportReport& report, const std::string& strPart) {
+  for (const std::string& strLine : report.arrLines)
+    if (strLine.find(strPart) != std::string::npos) return true;
+  return false;
+}
+
+class LogImportTest : public ::testing::TestWithParam<EDriver> {
+ protected:
+  void Start(EStoreData eData) {
+    m_pRig = std::make_unique<CImportTestRig>(eData, GetParam());
+    ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
+    m_pImporter = std::make_unique<CLogImporter>(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  }
+  CLogImportReport Pass(const CImportSelection& selection) {
+    return m_pImporter->ImportLogCurves(selection, m_strUWI, m_maxLog);
+  }
+  // Every curve's stored block against the expected one, byte for byte.
+  void ExpectStored(const CExpected& expected) {
+    for (const auto& [strMnemonic, samples] : expected.mapSamples) {
+      SCOPED_TRACE(strMnemonic);
+      CStoredCurve curve = m_pRig->ReadCurve(m_strUWI, strMnemonic);
+      ASSERT_TRUE(curve.bFound);
+      EXPECT_EQ(curve.arrSamples, samples);
+      auto it = expected.mapBytes.find(strMnemonic);
+      EXPECT_EQ(curve.arrBytes, it == expected.mapBytes.end() ? std::vector<unsigned char>() : it->second);
+    }
+  }
+
+  std::unique_ptr<CImportTestRig> m_pRig;
+  std::unique_ptr<CLogImporter> m_pImporter;
+  std::string m_strUWI = CImportTestRig::NewUWI("LOG");
+  CNumberText m_maxLog{"-1.00"};
+};
+
+// Real data in feet, capped by the store (Result 2): every sample up to the store's end index lands
+// in metres, byte for byte as the sorted inserts of the source values would leave it; the next pass,
+// with nothing new, asks for no data and writes no block.
+TEST_P(LogImportTest, RealFeetLogIsStoredInMetresThenNothingIsWritten) {
+  Start(EStoreData::Demo);
+  m_pRig->Store().SetControl("{\"rowCap\": 5000}");
+  std::vector<std::string> arrCurves = {"DT", "GRD", "CN"};
+  CImportSelection selection = LogSelection("490251090200", "62-TpX-11", "490251090200_13345", arrCurves);
+  CLogImportReport first = Pass(selection);
+  ASSERT_TRUE(first.AllOk()) << Lines(first);
+  EXPECT_EQ(first.strIndexUnit, "ft");
+  EXPECT_EQ(first.nRowsReceived, 12401);
+  EXPECT_EQ(first.nRequests, 3 + 3);  // three headers; 5000 + 4999 + 2402 new rows
+  EXPECT_EQ(m_maxLog.GetText(), "6235.50");
+  EXPECT_EQ(m_pRig->Setting("490251090200", "maxLog"), "6235.50");
+  CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/pds-teapot-dome/log_depth.xml"));
+  ExpectStored(ExpectedFrom(source, arrCurves, 0.3048));
+  CStoredCurve dt = m_pRig->ReadCurve(m_strUWI, "DT");
+  EXPECT_EQ(dt.strUnits, "us/ft");
+  EXPECT_EQ(dt.strDepthUnits, "m");
+  EXPECT_EQ(dt.strNullValue, "-999.25");
+
+  m_pRig->RefuseWrites("q_refuse_block", "UPDATE", "LV_DIGITAL_CURVE", "NEW.UWI = '" + m_strUWI + "'");
+  CLogImportReport second = Pass(selection);
+  m_pRig->AllowWrites("q_refuse_block", "LV_DIGITAL_CURVE");
+  EXPECT_TRUE(second.AllOk()) << Lines(second);
+  EXPECT_EQ(second.nRequests, 3);
+  EXPECT_EQ(second.nRowsReceived, 0);
+  EXPECT_EQ(m_maxLog.GetText(), "6235.50");
+}
+
+// Real Volve data in metres whatever the store's answers look like: its own column order, the
+// 1.3.1.1 layout (columnIndex, silent cuts), a mnemonic list sent as a data row.
+TEST_P(LogImportTest, RealMetreLogIsPlacedByTheAnswersOwnColumns) {
+  Start(EStoreData::Demo);
+  std::vector<std::string> arrCurves = {"HKLD_MAX", "BITVELOCITY", "TOTGAS_AVG", "Depth_Missing"};
+  CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/volve/F-4/log_depth_ReamData.xml"));
+  CExpected expected = ExpectedFrom(source, {"HKLD_MAX", "BITVELOCITY", "TOTGAS_AVG"}, 1.0);
+  struct CCase {
+    const char* pszControl;
+    int nSkippedRows;
+  };
+  const CCase arrCases[] = {
+      {"{}", 0},
+      {"{\"columnOrder\": \"reversed\"}", 0},
+      {"{\"answerStyle\": \"1.3.1.1\", \"rowCap\": 2, \"columnOrder\": \"reversed\"}", 0},
+      {"{\"extraDataRow\": \"Depth,HKLD_MAX,BITVELOCITY,TOTGAS_AVG\", \"rowCap\": 3}", 2},
+  };
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.pszControl);
+    m_strUWI = CImportTestRig::NewUWI("LOGVOLVE");
+    m_maxLog = CNumberText("-1.00");
+    m_pRig->Store().SetControl(c.pszControl);
+    CLogImportReport report = Pass(LogSelection("5e023a7f-1b34-4948-81ca-286bba72793b",
+                                                "dbffce7a-74d8-4443-8b7e-b937e5fede95", "48VIRG33", arrCurves));
+    ASSERT_TRUE(report.AllOk()) << Lines(report);
+    EXPECT_EQ(report.nRowsReceived, 5);
+    EXPECT_EQ(report.nRowsSkipped, c.nSkippedRows);
+    EXPECT_TRUE(HasLine(report, "Curve Depth_Missing is not in the store's answer")) << Lines(report);
+    EXPECT_EQ(m_maxLog.GetText(), "2373.00");
+    ExpectStored(expected);
+    CStoredCurve missing = m_pRig->ReadCurve(m_strUWI, "Depth_Missing");
+    EXPECT_TRUE(missing.bFound);
+    EXPECT_TRUE(missing.bDigitsNull);
+  }
+}
+
+// Sparse rows write no invented values; a null value that is no number gives -999.25 and a line;
+// a curve without data and without maxIndex neither ends the data nor gets a block.
+TEST_P(LogImportTest, SparseRowsWriteOnlyTheValuesGiven) {
+  Start(EStoreData::Fixtures);
+  CLogImportReport report = Pass(FixtureLog("L-SPARSE", {"GR", "ROP", "EMPTY"}));
+  ASSERT_TRUE(report.AllOk()) << Lines(report);
+  CStoredCurve gr = m_pRig->ReadCurve(m_strUWI, "GR");
+  CStoredCurve rop = m_pRig->ReadCurve(m_strUWI, "ROP");
+  CStoredCurve empty = m_pRig->ReadCurve(m_strUWI, "EMPTY");
+  EXPECT_EQ(gr.arrSamples, (CSamples{{100, 10.5}, {102, 12.5}, {103, 13.5}, {105, 15.5}}));
+  EXPECT_EQ(rop.arrSamples, (CSamples{{100, 20}, {101, 21}, {103, -999.25}, {105, 25}}));
+  EXPECT_TRUE(empty.bFound);
+  EXPECT_TRUE(empty.bDigitsNull);
+  EXPECT_EQ(gr.strNullValue, "-999.25");
+  EXPECT_EQ(rop.strNullValue, "-999.25");
+  EXPECT_EQ(rop.strUnits, "m/h");
+  EXPECT_TRUE(HasLine(report, "The null value \"n/a\" of curve ROP is not a number; -999.25 is used.")) << Lines(report);
+  EXPECT_EQ(m_maxLog.GetText(), "105.00");
+}
+
+// A curve whose maxIndex the store leaves out is no end index: alone it asks for no data and
+// leaves the mark where it was.
+TEST_P(LogImportTest, EmptyMaxIndexLeavesTheMark) {
+  Start(EStoreData::Fixtures);
+  m_maxLog = CNumberText("103.00");
+  ASSERT_TRUE(CWellSettings::Write(m_pRig->Profile(), "W-FIX", "maxLog", "103.00").IsOk());
+  CLogImportReport report = Pass(FixtureLog("L-SPARSE", {"EMPTY"}));
+  ASSERT_TRUE(report.AllOk()) << Lines(report);
+  EXPECT_EQ(report.nRequests, 1);
+  EXPECT_EQ(m_maxLog.GetText(), "103.00");
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxLog"), "103.00");
+  EXPECT_TRUE(m_pRig->ReadCurve(m_strUWI, "EMPTY").bFound);
+}
+
+// Depth units: feet are stored as metres (the mark stays in feet); a unit that is no length stops
+// the log with a clear line and writes nothing for it.
+TEST_P(LogImportTest, IndexUnitsAreConvertedOrTheLogStops) {
+  Start(EStoreData::Fixtures);
+  CLogImportReport feet = Pass(FixtureLog("L-FEET", {"GR"}));
+  ASSERT_TRUE(feet.AllOk()) << Lines(feet);
+  CSamples expected;
+  for (int n = 0; n < 8; ++n) expected.emplace_back((1000 + 2 * n) * 0.3048, 50 + n);
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrSamples, expected);
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").strDepthUnits, "m");
+  EXPECT_EQ(m_maxLog.GetText(), "1014.00");
+
+  m_strUWI = CImportTestRig::NewUWI("LOGODD");
+  m_maxLog = CNumberText("-1.00");
+  CLogImportReport odd = Pass(FixtureLog("L-ODDUNIT", {"GR"}));
+  EXPECT_FALSE(odd.status.IsOk());
+  EXPECT_TRUE(HasLine(odd, "Log L-ODDUNIT is indexed in \"Euc\", which cannot be converted to metres; nothing was "
+                           "written for it.")) << Lines(odd);
+  EXPECT_FALSE(m_pRig->ReadCurve(m_strUWI, "GR").bFound);
+  EXPECT_EQ(m_maxLog.GetText(), "-1.00");
+}
+
+// A database that refuses one curve's block: the reason is reported, the mark stays, and the next
+// pass fetches the window again and completes every curve without duplicates.
+TEST_P(LogImportTest, RefusedWriteKeepsTheMarkAndTheNextPassCompletes) {
+  Start(EStoreData::Fixtures);
+  CImportSelection selection = FixtureLog("L-FEET", {"GR", "RHOB"});
+  m_pRig->RefuseWrites("q_refuse_rhob", "UPDATE", "LV_DIGITAL_CURVE",
+                       "NEW.UWI = '" + m_strUWI + "' AND NEW.ID = 'RHOB'");
+  CLogImportReport failed = Pass(selection);
+  m_pRig->AllowWrites("q_refuse_rhob", "LV_DIGITAL_CURVE");
+  EXPECT_FALSE(failed.status.IsOk());
+  EXPECT_TRUE(HasLine(failed, "The samples of curve RHOB could not be written")) << Lines(failed);
+  EXPECT_TRUE(HasLine(failed, "refused by the test")) << Lines(failed);
+  EXPECT_EQ(m_maxLog.GetText(), "-1.00");
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxLog"), "<missing>");
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrSamples.size(), 8u);
+  EXPECT_TRUE(m_pRig->ReadCurve(m_strUWI, "RHOB").bDigitsNull);
+
+  CLogImportReport next = Pass(selection);
+  ASSERT_TRUE(next.AllOk()) << Lines(next);
+  CResponseDocument source = m_pRig->FetchWhole(
+      "log", "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX'/></logs>");
+  ExpectStored(ExpectedFrom(source, {"GR", "RHOB"}, 0.3048));
+  EXPECT_EQ(m_maxLog.GetText(), "1014.00");
+}
+
+// A store that grows between passes and caps its answers (both ways): after the passes the curve
+// rows hold exactly the store's samples, each once.
+TEST_P(LogImportTest, GrowingStoreEndsWithExactlyItsSamples) {
+  Start(EStoreData::Fixtures);
+  CImportSelection selection = FixtureLog("L-FEET", {"GR", "RHOB"});
+  ASSERT_TRUE(CWellSettings::Write(m_pRig->Profile(), "W-FIX", "BHA", "5.00").IsOk());
+  const char* arrControls[] = {
+      "{\"rowCap\": 3}",
+      "{\"rowCap\": 3, \"grow\": {\"rows\": 4}}",
+      "{\"rowCap\": 4, \"answerStyle\": \"1.3.1.1\", \"grow\": {\"rows\": 5}}",
+      "{\"rowCap\": 2, \"columnOrder\": \"reversed\", \"grow\": {\"rows\": 3}}",
+      "{}",
+  };
+  for (const char* pszControl : arrControls) {
+    SCOPED_TRACE(pszControl);
+    m_pRig->Store().SetControl(pszControl);
+    CLogImportReport report = Pass(selection);
+    ASSERT_TRUE(report.AllOk()) << Lines(report);
+  }
+  CResponseDocument store = m_pRig->FetchWhole("log", "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX'/></logs>");
+  CExpected expected = ExpectedFrom(store, {"GR", "RHOB"}, 0.3048);
+  EXPECT_GT(expected.mapSamples["GR"].size(), 8u + 4u);
+  ExpectStored(expected);
+  CNumberText end;
+  (void)end.Init(expected.mapSamples["GR"].back().first / 0.3048, 2);
+  EXPECT_EQ(m_maxLog.GetText(), end.GetText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LogImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
+                         [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
+
+}  // namespace

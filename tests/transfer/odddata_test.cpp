@@ -1,0 +1,149 @@
+// Odd but legal store data through the real importers, the HTTPS test store and both test
+// databases: logs that run downwards, repeat an index inside one answer, index by 2 or 4
+// decimals, carry numbers at the ends of the double range or "NaN" text, and a trajectory whose
+// stations come out of md order. Each lands as its sound reading, and a second pass neither
+// duplicates nor changes anything.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "importtestrig.h"
+#include "transfer/logimporter.h"
+#include "transfer/trajectoryimporter.h"
+
+namespace {
+
+using CSamples = std::vector<std::pair<double, double>>;
+
+struct COddLogCase {
+  const char* szName;
+  const char* szDirection;
+  std::vector<std::string> arrRows;  // "index,value"
+  const char* szControl;             // control.json during the passes
+  CSamples expected;                 // what curve V holds afterwards, in block order
+};
+
+const COddLogCase kLogCases[] = {
+    {"Decreasing", "decreasing", {"102,3", "101,2", "100,1"}, "{}", {{100, 1}, {101, 2}, {102, 3}}},
+    // The later row of one index stands, as a store that corrects a value sends it.
+    {"DuplicateIndexInOneAnswer", "increasing", {"100,1", "101,2", "101,5", "102,3"}, "{}", {{100, 1}, {101, 5}, {102, 3}}},
+    {"TwoDecimals", "increasing", {"100.25,1", "100.26,2", "100.27,3"}, "{}", {{100.25, 1}, {100.26, 2}, {100.27, 3}}},
+    // Answers cut after two rows: each next request starts at the last index received, as the
+    // store wrote it, so 4 decimals are neither rounded away nor read twice.
+    {"FourDecimalsInCutAnswers", "increasing", {"100.2525,1", "100.2575,2", "100.2590,3"}, R"({"rowCap": 2})",
+     {{100.2525, 1}, {100.2575, 2}, {100.259, 3}}},
+    {"ExponentsAtTheEndsOfTheRange", "increasing", {"1.0E2,1e-300", "1.01e+2,1.7976931348623157e308", "102,-4.9e-324"},
+     "{}", {{100, 1e-300}, {101, 1.7976931348623157e308}, {102, -4.9e-324}}},
+    // "NaN" is no number: the value is left out, a row indexed "NaN" is skipped.
+    {"NanText", "increasing", {"100,NaN", "NaN,7", "101,nan", "102,2"}, "{}", {{102, 2}}},
+};
+
+std::string LogUid(const COddLogCase& c) { return std::string("L-") + c.szName; }
+
+void WriteDocuments(const std::string& strDir) {
+  const std::string strNs = "xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\"";
+  WriteWholeFile(strDir + "/well.xml", "<wells " + strNs + "><well uid=\"W-ODD\"><name>Odd</name></well></wells>");
+  WriteWholeFile(strDir + "/wellbore.xml", "<wellbores " + strNs +
+                                               "><wellbore uidWell=\"W-ODD\" uid=\"WB-ODD\"><nameWell>Odd</nameWell>"
+                                               "<name>Odd bore</name></wellbore></wellbores>");
+  std::string strLogs = "<logs " + strNs + ">";
+  for (const COddLogCase& c : kLogCases) {
+    std::string strFirst = c.arrRows.front().substr(0, c.arrRows.front().find(','));
+    std::string strLast = c.arrRows.back().substr(0, c.arrRows.back().find(','));
+    bool bDown = std::string(c.szDirection) == "decreasing";
+    std::string strMin = bDown ? strLast : strFirst, strMax = bDown ? strFirst : strLast;
+    std::string strRange = "<minIndex uom=\"m\">" + strMin + "</minIndex><maxIndex uom=\"m\">" + strMax + "</maxIndex>";
+    strLogs += "<log uidWell=\"W-ODD\" uidWellbore=\"WB-ODD\" uid=\"" + LogUid(c) +
+               "\"><nameWell>Odd</nameWell><nameWellbore>Odd bore</nameWellbore><name>" + c.szName +
+               "</name><indexType>measured depth</indexType><startIndex uom=\"m\">" + strFirst +
+               "</startIndex><endIndex uom=\"m\">" + strLast + "</endIndex><direction>" + c.szDirection +
+               "</direction><indexCurve>DEPT</indexCurve>"
+               "<logCurveInfo uid=\"DEPT\"><mnemonic>DEPT</mnemonic><unit>m</unit>" + strRange +
+               "</logCurveInfo><logCurveInfo uid=\"V\"><mnemonic>V</mnemonic><unit>u</unit>" + strRange +
+               "</logCurveInfo><logData><mnemonicList>DEPT,V</mnemonicList><unitList>m,u</unitList>";
+    for (const std::string& strRow : c.arrRows) strLogs += "<data>" + strRow + "</data>";
+    strLogs += "</logData></log>";
+  }
+  WriteWholeFile(strDir + "/log.xml", strLogs + "</logs>");
+  std::string strStations;
+  for (const char* szMd : {"300", "100", "200"})
+    strStations += std::string("<trajectoryStation uid=\"S-") + szMd + "\"><typeTrajStation>MWD</typeTrajStation><md uom=\"m\">" +
+                   szMd + "</md><tvd uom=\"m\">" + szMd + "</tvd><incl uom=\"dega\">1</incl><azi uom=\"dega\">2</azi>"
+                   "</trajectoryStation>";
+  WriteWholeFile(strDir + "/trajectory.xml",
+                 "<trajectorys " + strNs + "><trajectory uidWell=\"W-ODD\" uidWellbore=\"WB-ODD\" uid=\"T-ODD\">"
+                 "<nameWell>Odd</nameWell><nameWellbore>Odd bore</nameWellbore><name>Out of order</name>"
+                 "<mdMn uom=\"m\">100</mdMn><mdMx uom=\"m\">300</mdMx>" + strStations + "</trajectory></trajectorys>");
+}
+
+class OddDataTest : public ::testing::TestWithParam<EDriver> {
+ protected:
+  void SetUp() override {
+    WriteDocuments(m_data.Path().string());
+    m_pRig = std::make_unique<CImportTestRig>(m_data.Path().string(), GetParam());
+    ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
+  }
+  CImportSelection Selection() {
+    CImportSelection selection;
+    selection.strWellUid = "W-ODD";
+    selection.strWellboreUid = "WB-ODD";
+    return selection;
+  }
+  CTempDir m_data;
+  std::unique_ptr<CImportTestRig> m_pRig;
+};
+
+TEST_P(OddDataTest, OddLogsLandAsTheirSoundReading) {
+  for (const COddLogCase& c : kLogCases) {
+    SCOPED_TRACE(c.szName);
+    m_pRig->Store().SetControl(c.szControl);
+    CImportSelection selection = Selection();
+    selection.strLogUid = LogUid(c);
+    selection.arrCurves = {CCurveRef{"V", "V"}};
+    std::string strUWI = CImportTestRig::NewUWI(c.szName);
+    CNumberText maxLog("-1.00");
+    CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+    CLogImportReport first = importer.ImportLogCurves(selection, strUWI, maxLog);
+    EXPECT_TRUE(first.status.IsOk()) << first.status.ToString();
+    EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, c.expected);
+    std::vector<unsigned char> arrBytes = m_pRig->ReadCurve(strUWI, "V").arrBytes;
+    CLogImportReport second = importer.ImportLogCurves(selection, strUWI, maxLog);
+    EXPECT_TRUE(second.status.IsOk()) << second.status.ToString();
+    EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrBytes, arrBytes) << "the second pass changed the block";
+  }
+  m_pRig->Store().SetControl("{}");
+}
+
+TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
+  CImportSelection selection = Selection();
+  selection.arrTrajectoryUids = {"T-ODD"};
+  std::string strUWI = CImportTestRig::NewUWI("ODDTRAJ");
+  CNumberText maxTraj("-1.00");
+  CTrajectoryImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  CTrajectoryImportReport first = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  ASSERT_EQ(first.arrTrajectories.size(), 1u);
+  EXPECT_TRUE(first.arrTrajectories[0].status.IsOk()) << first.arrTrajectories[0].status.ToString();
+  std::vector<std::string> arrMds;
+  for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
+  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
+  // The mark follows the last station in the store's order, so it may stand behind the deepest:
+  // the next pass asks from there and replaces the deeper station (never adds it twice), after
+  // which the mark stands at the deepest.
+  EXPECT_EQ(first.arrTrajectories[0].mark.GetText(), "200.00");
+  CTrajectoryImportReport second = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  ASSERT_EQ(second.arrTrajectories.size(), 1u);
+  EXPECT_TRUE(second.arrTrajectories[0].status.IsOk()) << second.arrTrajectories[0].status.ToString();
+  arrMds.clear();
+  for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
+  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
+  EXPECT_EQ(second.arrTrajectories[0].mark.GetText(), "300.00");
+  CTrajectoryImportReport third = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  EXPECT_EQ(m_pRig->ReadStations(strUWI, "T-ODD").size(), 3u);
+  EXPECT_EQ(third.arrTrajectories.at(0).nStationsAdded, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OddDataTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
+                         [](const ::testing::TestParamInfo<EDriver>& row) { return DriverName(row.param); });
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The selection rules over a plain tree of ticks: first wellbore only, last ticked rig and log,
+// every ticked trajectory and curve, the two messages in order, the silent failure; and the
+// cleared update record.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/texts.h"
+#include "transfer/selectionrules.h"
+#include "transfer/updateobject.h"
+#include "witsml/datatreenode.h"
+#include "witsml/wellobj.h"
+
+namespace {
+
+CDataTreeNode Item(EDataKind eKind, std::string strText, std::string strUid, std::string strMnemonic = "") {
+  CDataTreeNode node;
+  node.eKind = eKind;
+  node.strText = std::move(strText);
+  node.strUid = std::move(strUid);
+  node.strMnemonic = std::move(strMnemonic);
+  return node;
+}
+
+// A well with two wellbores; item texts are unique, so a case names its ticks by text. The rules
+// go by each item's kind and uid: the odd rig's text reads like a log with another uid.
+CDataTreeNode MakeTree(const std::set<std::string>& setTicked) {
+  CDataTreeNode well = Item(EDataKind::Well, "Alpha API#: 42", "w");
+  CDataTreeNode& bore1 = well.AddChild(Item(EDataKind::Wellbore, "wellbore--uid:b1 uidWell:w", "b1"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uidWell:w uidWellbore:b1 uid:r1", "r1"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uidWell:w uidWellbore:b1 uid:r2", "r2"));
+  bore1.AddChild(Item(EDataKind::Rig, "rig--uid:r 3 name:log--uid:FAKE", "r 3"));
+  bore1.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t1", "t1"));
+  bore1.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t2", "t2"));
+  CDataTreeNode& log1 = bore1.AddChild(Item(EDataKind::Log, "log--uid:L1", "L1"));
+  log1.AddChild(Item(EDataKind::Curve, "GR-- Gamma Ray: uid:GR", "GR", "GR"));
+  log1.AddChild(Item(EDataKind::Curve, "ROP-- : uid:ROP", "ROP", "ROP"));
+  CDataTreeNode& log2 = bore1.AddChild(Item(EDataKind::Log, "log--uid:L2", "L2"));
+  log2.AddChild(Item(EDataKind::Curve, "NODASHES uid:ND", "ND"));
+  log2.AddChild(Item(EDataKind::Curve, "GR-- gamma, see uid:OLD: uid:GR2", "GR2", "GR"));
+  CDataTreeNode& bore2 = well.AddChild(Item(EDataKind::Wellbore, "wellbore--uid:b2 uidWell:w", "b2"));
+  bore2.AddChild(Item(EDataKind::Rig, "rig--uid:r9", "r9"));
+  bore2.AddChild(Item(EDataKind::Log, "log--uid:L9", "L9"))
+      .AddChild(Item(EDataKind::Curve, "CAL-- Caliper: uid:CAL", "CAL", "CAL"));
+
+  auto tick = [&](auto& self, CDataTreeNode& node) -> void {
+    node.bTicked = setTicked.count(node.strText) > 0;
+    for (CDataTreeNode& child : node.arrChildren) self(self, child);
+  };
+  tick(tick, well);
+  return well;
+}
+
+struct CRuleCase {
+  const char* pszName;
+  std::set<std::string> setTicked;
+  bool bResult;
+  std::string strWellbore;
+  std::string strRig;
+  std::vector<std::string> arrTrajectories;
+  std::string strLog;
+  std::vector<CCurveSelection> arrCurves;
+  std::vector<std::string> arrMessages;
+};
+
+const char kBore1[] = "wellbore--uid:b1 uidWell:w";
+const char kBore2[] = "wellbore--uid:b2 uidWell:w";
+
+class SelectionRulesTest : public ::testing::TestWithParam<CRuleCase> {};
+
+TEST_P(SelectionRulesTest, FreezesTheTicksByTheRules) {
+  const CRuleCase& c = GetParam();
+  CWellObj well;
+  well.name = "Alpha";
+  well.numAPI = "42";
+  CDataTreeNode tree = MakeTree(c.setTicked);
+  CUpdateObject update;
+  update.m_strRigUid = "stale";
+  CSelectionCheck check = CSelectionRules::CheckSelection(&tree, &well, 1234.567, -1.0, update);
+  EXPECT_EQ(check.bUsable, c.bResult);
+  EXPECT_EQ(update.m_pWell, &well);
+  EXPECT_EQ(update.m_strWellboreUid, c.strWellbore);
+  EXPECT_EQ(update.m_strRigUid, c.strRig);
+  EXPECT_EQ(update.m_arrTrajectoryUids, c.arrTrajectories);
+  EXPECT_EQ(update.m_strLogUid, c.strLog);
+  EXPECT_EQ(update.m_arrCurves, c.arrCurves);
+  EXPECT_EQ(check.arrMessages, c.arrMessages);
+  EXPECT_EQ(update.m_maxLog.GetText(), "1234.57");
+  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, SelectionRulesTest,
+    ::testing::Values(
+        CRuleCase{"OnlyTheWellboreIsAValidSelection", {kBore1}, true, "b1", "", {}, "", {}, {}},
+        CRuleCase{"TwoRigsKeepTheLowerOne",
+                  {kBore1, "rig--uidWell:w uidWellbore:b1 uid:r1", "rig--uidWell:w uidWellbore:b1 uid:r2"},
+                  true, "b1", "r2", {}, "", {}, {}},
+        CRuleCase{"EveryTickedTrajectoryInTreeOrder",
+                  {kBore1, "trajectory--uid:t2", "trajectory--uid:t1"}, true, "b1", "", {"t1", "t2"}, "", {}, {}},
+        CRuleCase{"TwoLogsKeepTheLowerLogAndCollectTheCurvesOfBoth",
+                  {kBore1, "log--uid:L1", "log--uid:L2", "GR-- Gamma Ray: uid:GR", "NODASHES uid:ND"},
+                  true, "b1", "", {}, "L2", {{"GR", "GR"}, {"", "ND"}}, {}},
+        CRuleCase{"CurveWithoutItsLogNeedsTheLogParent",
+                  {kBore1, "ROP-- : uid:ROP"}, false, "b1", "", {}, "", {{"ROP", "ROP"}},
+                  {kText::kLogParentRequired}},
+        CRuleCase{"ACurveOfAnUntickedLogCountsWhenAnotherLogIsTicked",
+                  {kBore1, "log--uid:L2", "GR-- Gamma Ray: uid:GR"}, true, "b1", "", {}, "L2", {{"GR", "GR"}}, {}},
+        CRuleCase{"KindAndUidComeFromTheItemNotItsText",
+                  {kBore1, "rig--uid:r 3 name:log--uid:FAKE", "log--uid:L2", "GR-- gamma, see uid:OLD: uid:GR2"},
+                  true, "b1", "r 3", {}, "L2", {{"GR", "GR2"}}, {}},
+        CRuleCase{"OnlyTheSecondWellboreTickedIsNoWellbore",
+                  {kBore2, "rig--uid:r9", "log--uid:L9", "CAL-- Caliper: uid:CAL"}, false, "", "", {}, "", {},
+                  {kText::kWellboreRequired}},
+        CRuleCase{"ItemsOfTheFirstWellboreCountEvenWhenItIsNotTicked",
+                  {"rig--uidWell:w uidWellbore:b1 uid:r1", "GR-- Gamma Ray: uid:GR"}, false, "", "r1", {}, "",
+                  {{"GR", "GR"}}, {kText::kWellboreRequired, kText::kLogParentRequired}},
+        CRuleCase{"NothingTicked", {}, false, "", "", {}, "", {}, {kText::kWellboreRequired}}),
+    [](const ::testing::TestParamInfo<CRuleCase>& row) { return std::string(row.param.pszName); });
+
+TEST(SelectionRulesSilentTest, AWellWithoutNameOrApiOrNoWellFailsWithoutAMessageAndKeepsTheRecord) {
+  CDataTreeNode tree = MakeTree({kBore1});
+  for (const char* pszMissing : {"name", "numAPI", "well"}) {
+    SCOPED_TRACE(pszMissing);
+    CWellObj well;
+    well.name = std::string(pszMissing) == "name" ? "" : "Alpha";
+    well.numAPI = std::string(pszMissing) == "numAPI" ? "" : "42";
+    CUpdateObject update;
+    update.m_strWellboreUid = "kept";
+    const CWellObj* pWell = std::string(pszMissing) == "well" ? nullptr : &well;
+    CSelectionCheck check = CSelectionRules::CheckSelection(&tree, pWell, 0, 0, update);
+    EXPECT_FALSE(check.bUsable);
+    EXPECT_TRUE(check.arrMessages.empty());
+    EXPECT_EQ(update.m_strWellboreUid, "kept");
+  }
+}
+
+TEST(SelectionRulesSilentTest, AnEmptyTreeAsksForAWellbore) {
+  CWellObj well;
+  well.name = "Alpha";
+  well.numAPI = "42";
+  CUpdateObject update;
+  CSelectionCheck check = CSelectionRules::CheckSelection(nullptr, &well, 0, 0, update);
+  EXPECT_FALSE(check.bUsable);
+  EXPECT_EQ(check.arrMessages, std::vector<std::string>{kText::kWellboreRequired});
+}
+
+TEST(UpdateObjectTest, ClearEmptiesEverythingAndSetsTheMarksToTwoDecimals) {
+  CUpdateObject update;
+  CWellObj well;
+  update.m_pWell = &well;
+  update.m_strWellboreUid = update.m_strRigUid = update.m_strLogUid = "x";
+  update.m_arrTrajectoryUids = {"t"};
+  update.m_arrCurves = {{"GR", "GR"}};
+  (void)update.m_maxLog.Init(99.5, 0);
+  (void)update.m_maxTraj.Init(12.0, 0);
+  update.Clear();
+  EXPECT_EQ(update.m_pWell, nullptr);
+  EXPECT_TRUE(update.m_strWellboreUid.empty() && update.m_strRigUid.empty() && update.m_strLogUid.empty());
+  EXPECT_TRUE(update.m_arrTrajectoryUids.empty() && update.m_arrCurves.empty());
+  EXPECT_EQ(update.m_maxLog.GetText(), "0.00");
+  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+  EXPECT_EQ(update.m_maxLog.GetDecimals(), 2);
+  EXPECT_EQ(update.m_maxTraj.GetDecimals(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The trajectory import against the real test store and both test databases: real Volve stations
+// end to end, capped answers asked again, several trajectories each on its own mark, a store that
+// grows between passes, and a write that fails half-way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "importtestrig.h"
+#include "tempdir.h"
+#include "common/numberrules.h"
+#include "transfer/trajectoryimporter.h"
+
+namespace {
+
+constexpr char kF4Well[] = "5e023a7f-1b34-4948-81ca-286bba72793b";
+constexpr char kF4Wellbore[] = "dbffce7a-74d8-4443-8b7e-b937e5fede95";
+constexpr char kF4Trajectory[] = "5VIRG33";
+
+CImportSelection FixtureSelection(std::vector<std::string> arrTrajectories) {
+  CImportSelection selection;
+  selection.strWellUid = "W-FIX";
+  selection.strWellboreUid = "WB-FIX";
+  selection.arrTrajectoryUids = std::move(arrTrajectories);
+  return selection;
+}
+
+std::vector<std::string> StoredMds(CImportTestRig& rig, const std::string& strUWI, const std::string& strID) {
+  std::vector<std::string> arrMds;
+  for (const CStoredStation& station : rig.ReadStations(strUWI, strID)) arrMds.push_back(station.strMd);
+  return arrMds;
+}
+
+// The md of every station of a fixture trajectory as the store holds it now, as the table keeps them.
+std::vector<std::string> StoreMds(CImportTestRig& rig, const std::string& strUid) {
+  return rig.StoreStationMds("W-FIX", "WB-FIX", strUid);
+}
+
+class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
+ protected:
+  void Start(EStoreData eData) {
+    m_pRig = std::make_unique<CImportTestRig>(eData, GetParam());
+    ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
+    m_pImporter = std::make_unique<CTrajectoryImporter>(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  }
+  CTrajectoryImportReport Pass(const CImportSelection& selection) {
+    CTrajectoryImportReport report = m_pImporter->ImportTrajectories(selection, m_strUWI, m_maxTraj);
+    return report;
+  }
+  // Takes the trajectory's mark line out of the rig's settings file, so the mark reads as never
+  // written (the rig writes every key at the start of its own line).
+  void ForgetMark(const std::string& strTrajectoryUid) {
+    const std::string strPath = m_pRig->Profile().Path();
+    const std::string strPrefix = "maxTraj:" + strTrajectoryUid + "=";
+    std::istringstream lines(ReadWholeFile(strPath));
+    std::string strKept;
+    for (std::string strLine; std::getline(lines, strLine);)
+      if (strLine.rfind(strPrefix, 0) != 0) strKept += strLine + "\n";
+    WriteWholeFile(strPath, strKept);
+  }
+
+  std::unique_ptr<CImportTestRig> m_pRig;
+  std::unique_ptr<CTrajectoryImporter> m_pImporter;
+  std::string m_strUWI = CImportTestRig::NewUWI("TRAJ");
+  CNumberText m_maxTraj{"-1.00"};
+};
+
+// Real data: the 87 Volve F-4 stations (angles in rad) land as the store holds them; a second pass
+// finds nothing new and changes nothing.
+TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
+  Start(EStoreData::Demo);
+  CImportSelection selection;
+  selection.strWellUid = kF4Well;
+  selection.strWellboreUid = kF4Wellbore;
+  selection.arrTrajectoryUids = {std::string(" ") + kF4Trajectory + " "};
+
+  CTrajectoryImportReport first = Pass(selection);
+  ASSERT_TRUE(first.AllOk()) << ::testing::PrintToString(first.ErrorLines());
+  ASSERT_EQ(first.arrTrajectories.size(), 1u);
+  EXPECT_EQ(first.arrTrajectories[0].nStationsAdded, 87);
+  EXPECT_EQ(first.nRequests, 1);
+
+  CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/volve/F-4/trajectory.xml"));
+  CNodeList arrSource = source.SelectNodes("//trajectorys/trajectory/trajectoryStation").Value();
+  std::vector<CStoredStation> arrStored = m_pRig->ReadStations(m_strUWI, kF4Trajectory);
+  ASSERT_EQ(arrStored.size(), arrSource.size());
+  std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
+    return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
+  });
+  // Columns keep 2 decimals, inclination and azimuth 6.
+  auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
+    std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
+    std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
+    ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
+    EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
+  };
+  for (size_t i = 0; i < arrStored.size(); ++i) {
+    SCOPED_TRACE("station " + std::to_string(i));
+    expectNear(arrStored[i].strMd, arrSource[i], 2, "md");
+    expectNear(arrStored[i].strTvd, arrSource[i], 2, "tvd");
+    expectNear(arrStored[i].strIncl, arrSource[i], 6, "incl");
+    expectNear(arrStored[i].strAzi, arrSource[i], 6, "azi");
+    expectNear(arrStored[i].strNs, arrSource[i], 2, "dispNs");
+    expectNear(arrStored[i].strEw, arrSource[i], 2, "dispEw");
+    EXPECT_EQ(arrStored[i].strAlignment, "L");
+  }
+  EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, kF4Trajectory), "|0");
+  std::string strLastMd = GetNodeText(source.SelectNodes("//trajectoryStation[last()]/md").Value().at(0));
+  CNumberText expectedMark;
+  (void)expectedMark.Init(*CNumberRules::StoreNumber(strLastMd), 2);
+  EXPECT_EQ(m_maxTraj.GetText(), expectedMark.GetText());
+  EXPECT_EQ(m_pRig->Setting(kF4Well, "maxTraj"), expectedMark.GetText());
+  EXPECT_EQ(m_pRig->Setting(kF4Well, std::string("maxTraj:") + kF4Trajectory), expectedMark.GetText());
+
+  CTrajectoryImportReport second = Pass(selection);
+  ASSERT_TRUE(second.AllOk());
+  EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 0);
+  EXPECT_EQ(second.arrTrajectories[0].nStationsDeleted, 0);
+  EXPECT_EQ(m_maxTraj.GetText(), expectedMark.GetText());
+  EXPECT_EQ(m_pRig->ReadStations(m_strUWI, kF4Trajectory).size(), 87u);
+}
+
+// A store that caps its answers, saying so (Result 2) or silently as 1.3.1.1 stores do: the import
+// asks again from the last md received and loses no station; the repeated boundary is dropped.
+TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
+  Start(EStoreData::Fixtures);
+  for (const char* pszStyle : {"", "1.3.1.1"}) {
+    SCOPED_TRACE(std::string("style '") + pszStyle + "'");
+    m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
+    ForgetMark("T-DEEP");
+    m_pRig->Store().SetControl(std::string("{\"stationCap\": 2, \"answerStyle\": \"") + pszStyle + "\"}");
+    CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP"}));
+    ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
+    EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+    EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 5);
+    // 100,200 | 200,300 | 300,400 | 400,500: each continued answer repeats its first station.
+    EXPECT_EQ(report.nRequests, 4);
+    EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
+    std::string strLast = m_pRig->Store().RequestBody(m_pRig->Store().RequestCount());
+    EXPECT_NE(strLast.find("&lt;mdMn&gt;400&lt;/mdMn&gt;"), std::string::npos) << strLast;
+  }
+}
+
+// A trajectory longer than the store's cap: once the mark lies past the first capped answer, the
+// next pass still walks on through the capped answers to the stations added since, instead of
+// stopping at the first answer that brings nothing past the mark.
+TEST_P(TrajectoryImportTest, CappedAnswersBehindTheMarkLeadOnToNewStations) {
+  Start(EStoreData::Fixtures);
+  m_pRig->Store().SetControl("{\"stationCap\": 2}");
+  CTrajectoryImportReport first = Pass(FixtureSelection({"T-DEEP"}));
+  ASSERT_TRUE(first.AllOk()) << ::testing::PrintToString(first.ErrorLines());
+  ASSERT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
+  m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2}}");
+  (void)m_pRig->FetchWhole("trajectory", "<trajectorys><trajectory uid='T-DEEP' uidWell='W-FIX' uidWellbore='WB-FIX'/></trajectorys>");
+  m_pRig->Store().SetControl("{\"stationCap\": 2}");
+  CTrajectoryImportReport second = Pass(FixtureSelection({"T-DEEP"}));
+  ASSERT_TRUE(second.AllOk()) << ::testing::PrintToString(second.ErrorLines());
+  EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 2);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"),
+            (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700"}));
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "700.00");
+}
+
+// Two ticked trajectories, the first one deeper, on a store that grows between passes and caps its
+// answers: after the passes every station of both is stored exactly once, the shallower one's new
+// stations included; "maxTraj" is the deepest trajectory mark.
+TEST_P(TrajectoryImportTest, GrowingStoreEndsWithExactlyItsStationsForEachTrajectory) {
+  Start(EStoreData::Fixtures);
+  CImportSelection selection = FixtureSelection({"T-DEEP", "T-SHALLOW"});
+  for (int nPass = 0; nPass < 4; ++nPass) {
+    m_pRig->Store().SetControl(nPass == 0 ? "{\"stationCap\": 3}" : "{\"stationCap\": 3, \"grow\": {\"stations\": 2}}");
+    CTrajectoryImportReport report = Pass(selection);
+    ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
+  }
+  m_pRig->Store().SetControl("{}");
+  CTrajectoryImportReport last = Pass(selection);
+  ASSERT_TRUE(last.AllOk());
+  for (const char* pszUid : {"T-DEEP", "T-SHALLOW"}) {
+    SCOPED_TRACE(pszUid);
+    std::vector<std::string> arrStore = StoreMds(*m_pRig, pszUid);
+    EXPECT_GT(arrStore.size(), 5u);
+    EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, pszUid), arrStore);
+    EXPECT_EQ(m_pRig->Setting("W-FIX", std::string("maxTraj:") + pszUid) , [&] {
+      CNumberText mark;
+      (void)mark.Init(*CNumberRules::StoreNumber(arrStore.back()), 2);
+      return mark.GetText();
+    }());
+  }
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"));
+  EXPECT_EQ(m_maxTraj.GetText(), m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"));
+}
+
+// A database that refuses a station half-way: the reason is reported, the mark stays, and the next
+// pass replaces the stations the failed one left and completes the trajectory.
+TEST_P(TrajectoryImportTest, FailedWriteKeepsTheMarkAndTheNextPassCompletes) {
+  Start(EStoreData::Fixtures);
+  m_pRig->RefuseWrites("q_refuse_station", "INSERT", "LV_DIRECTIONAL_SURVEY_POINT",
+                       "NEW.UWI = '" + m_strUWI + "' AND NEW.MEASURED_DEPTH > 300");
+  CTrajectoryImportReport failed = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+  m_pRig->AllowWrites("q_refuse_station", "LV_DIRECTIONAL_SURVEY_POINT");
+  ASSERT_EQ(failed.arrTrajectories.size(), 2u);
+  EXPECT_FALSE(failed.arrTrajectories[0].status.IsOk());
+  EXPECT_NE(failed.ErrorLines().at(0).find("refused by the test"), std::string::npos)
+      << failed.ErrorLines().at(0);
+  EXPECT_EQ(failed.arrTrajectories[0].nStationsAdded, 3);
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
+  EXPECT_TRUE(failed.arrTrajectories[1].status.IsOk());
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "250.00");
+
+  CTrajectoryImportReport next = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+  ASSERT_TRUE(next.AllOk()) << ::testing::PrintToString(next.ErrorLines());
+  EXPECT_EQ(next.arrTrajectories[0].nStationsDeleted, 3);
+  EXPECT_EQ(next.arrTrajectories[0].nStationsAdded, 5);
+  EXPECT_EQ(next.arrTrajectories[1].nStationsAdded, 0);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
+  EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, "T-DEEP"), "Fixture Surveys|12.5");
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "500.00");
+}
+
+// A request the store does not answer is that trajectory's error, with the reason; the others go on.
+TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) {
+  Start(EStoreData::Fixtures);
+  struct CCase {
+    const char* pszFault;
+    const char* pszReason;
+  };
+  const CCase arrCases[] = {
+      {"{\"kind\": \"malformed\"}", "the answer is not XML"},
+      {"{\"kind\": \"status\", \"status\": 503}", "HTTP status 503"},
+  };
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.pszFault);
+    m_strUWI = CImportTestRig::NewUWI("TRAJFAIL");
+    for (const char* pszUid : {"T-DEEP", "T-SHALLOW"})
+      ForgetMark(pszUid);
+    m_pRig->Store().SetControl(std::string("{\"fault\": ") + c.pszFault + ", \"faultCount\": 1}");
+    CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+    ASSERT_EQ(report.arrTrajectories.size(), 2u);
+    EXPECT_FALSE(report.arrTrajectories[0].status.IsOk());
+    ASSERT_EQ(report.ErrorLines().size(), 1u);
+    EXPECT_NE(report.ErrorLines()[0].find(c.pszReason), std::string::npos) << report.ErrorLines()[0];
+    EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 0);
+    EXPECT_TRUE(report.arrTrajectories[1].status.IsOk());
+    EXPECT_TRUE(StoredMds(*m_pRig, m_strUWI, "T-DEEP").empty());
+    EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
+    EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TrajectoryImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
+                         [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
+
+}  // namespace

@@ -1,0 +1,615 @@
+// The update cycle in the main window, headless, against the HTTPS test store and a real SQLite
+// database through unixODBC: Start (Select Well through the dialog runner, the checks in their
+// order, "BHA", the timer period, the nine controls), passes fired by a test-driven timer, Stop,
+// the transfer log in the pane and its file, and the refresh notice reaching the companion
+// stand-in through the real socket transport. Then the faults an operator met: an interval the
+// timer should never see, a tick inside a pass's message box, Enter closing the window, closing
+// a running transfer unasked, selection files that fail silently, and messages hidden by the query.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "childprocess.h"
+#include "common/texts.h"
+#include "transfer/welllock.h"
+#include "dde/companionlink.h"
+#include "importtestrig.h"
+#include "recordingmessageservice.h"
+#include "scripteddialogrunner.h"
+#include "tempdir.h"
+#include "transfer/storemessages.h"
+#include "transfer/transferlog.h"
+#include "ui/helplauncher.h"
+#include "ui/messagedlg.h"
+#include "ui/quorveldlg.h"
+#include "ui/updatetimer.h"
+#include "ui/wellselect/welllistdlg.h"
+
+namespace {
+
+constexpr char kWell[] = "w-12";
+constexpr char kWellName[] = "6507/7-A-42";
+constexpr char kWellbore[] = "B-01";
+constexpr char kTrajectory[] = "pe84e";
+
+// The cycle's timer, ticked by the test.
+class CManualTimer : public CUpdateTimer {
+ public:
+  void Start(int nPeriodMs) override {
+    m_bActive = true;
+    m_nPeriod = nPeriodMs;
+  }
+  void Stop() override { m_bActive = false; }
+  bool IsActive() const override { return m_bActive; }
+  int Period() const override { return m_nPeriod; }
+  void Fire() { Tick(); }
+
+ private:
+  bool m_bActive = false;
+  int m_nPeriod = 0;
+};
+
+// Records messages like the recording service; a test can run something while the next box is
+// open, as the operator's event loop would deliver a timer tick then.
+class CInterruptedMessages : public CRecordingMessageService {
+ public:
+  EMessageAnswer Show(const CMessage& message) override {
+    std::function<void()> whileOpen = std::move(m_whileOpen);
+    m_whileOpen = nullptr;
+    EMessageAnswer answer = CRecordingMessageService::Show(message);
+    if (whileOpen) whileOpen();
+    return answer;
+  }
+  std::function<void()> m_whileOpen;
+};
+
+class UpdateCycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Demo, EDriver::SQLite);
+    ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
+    m_pDlg = std::make_unique<CQuorvelDlg>(m_pRig->Session(), m_messages, m_runner, m_help);
+    m_pDlg->SetDatabase(&m_pRig->Database());
+    m_pDlg->SetProfile(&m_pRig->Profile());
+    m_pDlg->SetCompanionNotifier([this](const std::string& strUWI) {
+      m_arrNotices.push_back(strUWI);
+      return m_notify ? m_notify(strUWI) : true;
+    });
+    auto pTimer = std::make_unique<CManualTimer>();
+    m_pTimer = pTimer.get();
+    m_pDlg->SetUpdateTimer(std::move(pTimer));
+    m_pDlg->SetTransferLog(std::make_unique<CTransferLog>(m_dir.File("state/quorvel")));
+    Edit("m_editPassword")->setText("demo");
+    m_strUWI = CImportTestRig::NewUWI("CYCLE");
+    m_pRig->Exec("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES ('" + m_strUWI + "', 'Cycle test')");
+  }
+
+  template <class TWidget = QWidget>
+  TWidget* Find(const char* szName) {
+    auto* pWidget = m_pDlg->findChild<TWidget*>(QString::fromLatin1(szName));
+    EXPECT_NE(pWidget, nullptr) << "no control named " << szName;
+    return pWidget;
+  }
+  QLineEdit* Edit(const char* szName) { return Find<QLineEdit>(szName); }
+  QPushButton* StartButton() { return Find<QPushButton>("m_btnStart"); }
+  QTreeWidget* DataTree() { return Find<QTreeWidget>("m_treeData"); }
+
+  // Connect, select the demo well in the well tree (which lists its data) and tick the first
+  // wellbore and, by kind, what the test wants.
+  void ConnectAndTick(bool bTrajectory, bool bLog, bool bRig) {
+    m_pDlg->OnConnect();
+    ASSERT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+    QTreeWidget* pWells = Find<QTreeWidget>("m_treeWells");
+    for (int i = 0; i < pWells->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* pItem = pWells->topLevelItem(i);
+      size_t nIndex = pItem->data(0, CQuorvelDlg::kRoleWellIndex).toULongLong();
+      if (m_pDlg->m_arrWells.at(nIndex).uid == kWell) pWells->setCurrentItem(pItem);
+    }
+    ASSERT_NE(m_pDlg->m_pCurrentWell, nullptr);
+    ASSERT_EQ(DataTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* pWellbore = DataTree()->topLevelItem(0)->child(0);
+    ASSERT_NE(pWellbore, nullptr);
+    ASSERT_EQ(pWellbore->data(0, CQuorvelDlg::kRoleUid).toString(), kWellbore);
+    pWellbore->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < pWellbore->childCount(); ++i) {
+      QTreeWidgetItem* pItem = pWellbore->child(i);
+      auto eKind = static_cast<EDataKind>(pItem->data(0, CQuorvelDlg::kRoleKind).toInt());
+      bool bTick = (eKind == EDataKind::Trajectory && bTrajectory) || (eKind == EDataKind::Log && bLog) ||
+                   (eKind == EDataKind::Rig && bRig);
+      pItem->setCheckState(0, bTick ? Qt::Checked : Qt::Unchecked);
+      for (int j = 0; j < pItem->childCount(); ++j) pItem->child(j)->setCheckState(0, bTick ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  // The next Select Well window chooses the test's database well with OK; then runs after.
+  void QueueChooseWell(std::function<void()> after = nullptr) {
+    m_runner.Queue([this, after](QDialog& dialog) {
+      auto& dlg = static_cast<CWellListDlg&>(dialog);
+      auto* pList = dlg.findChild<QTreeWidget*>("m_listWells");
+      for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        pList->topLevelItem(i)->setSelected(pList->topLevelItem(i)->text(0).toStdString() == m_strUWI);
+      dlg.OnClickWellList();
+      dlg.OnOK();
+      if (after) after();
+      return dlg.result();
+    });
+  }
+  std::vector<std::string> PaneLines() {
+    std::vector<std::string> arrLines;
+    for (const QString& strLine : Find<QPlainTextEdit>("m_editTransferLog")->toPlainText().split('\n'))
+      arrLines.push_back(strLine.toStdString());
+    return arrLines;
+  }
+  static int CountContaining(const std::vector<std::string>& arrLines, const std::string& strPart) {
+    int nCount = 0;
+    for (const std::string& strLine : arrLines) nCount += strLine.find(strPart) != std::string::npos;
+    return nCount;
+  }
+  int CountShown(const std::string& strText) {
+    int nCount = 0;
+    for (const std::string& strShown : m_messages.Texts()) nCount += strShown == strText;
+    return nCount;
+  }
+  std::string PassLinePrefix() const { return std::string("well ") + kWellName + " (" + kWell + "): " + m_strUWI + ": "; }
+
+  CTempDir m_dir;
+  CInterruptedMessages m_messages;
+  CScriptedDialogRunner m_runner;
+  CHelpLauncher m_help{m_dir.File("Quorvel Manual.chm"), m_messages, [](const QUrl&) { return true; }};
+  std::unique_ptr<CImportTestRig> m_pRig;
+  std::unique_ptr<CQuorvelDlg> m_pDlg;
+  CManualTimer* m_pTimer = nullptr;
+  std::string m_strUWI;
+  std::vector<std::string> m_arrNotices;
+  std::function<bool(const std::string&)> m_notify;
+};
+
+// The controls Start disables, and a few that must stay usable while running.
+const char* const kFrozenControls[] = {"m_listDataObjects",   "m_treeData",          "m_treeWells",
+                                       "m_btnConnect",        "m_btnLoadSelection",  "m_btnSaveSelection",
+                                       "m_editUpdateInterval", "m_editMaxLogFetched", "m_editMaxSurveyFetched"};
+const char* const kLiveControls[] = {"m_editServer", "m_editUserID", "m_editPassword", "m_editDataLagDepth",
+                                     "m_btnExit",    "m_btnStart",   "m_menuBar"};
+
+TEST_F(UpdateCycleTest, StartPassesOnEveryTickStopAndTheLogShowsEachPass) {
+  // The companion stand-in in its own process, reached through the real socket transport.
+  CTempDir ddeDir;
+  ::setenv("QUORVEL_DDE_DIR", ddeDir.File("dde").c_str(), 1);
+  std::string strCompanionLog = m_dir.File("companion.log");
+  CChildProcess companion;
+  ASSERT_TRUE(companion.Start({BinPath("quorvel-companion"), "--log", strCompanionLog}));
+  ASSERT_TRUE(companion.WaitReady());
+  CCompanionLink link("QUORVELCYCLETEST");
+  ASSERT_TRUE(link.InitDdeClient().IsOk());
+  m_notify = [&link](const std::string& strUWI) { return link.NotifyCompanion(strUWI); };
+
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, true, true));
+  // Every answer the store gives from now on holds two more stations and three more log rows.
+  m_pRig->Store().SetControl(R"({"grow": {"stations": 2, "rows": 3}})");
+  QueueChooseWell();
+  StartButton()->click();
+
+  ASSERT_EQ(m_runner.Runs().size(), 1u);
+  EXPECT_EQ(m_runner.Runs()[0].strClass, "CWellListDlg");
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  EXPECT_EQ(StartButton()->text(), "Stop");
+  EXPECT_TRUE(m_pTimer->IsActive());
+  EXPECT_EQ(m_pTimer->Period(), 300000);
+  EXPECT_EQ(m_pDlg->GetSelectedUWI(), m_strUWI);
+  EXPECT_EQ(m_pRig->Setting(kWell, "BHA"), "20.00");
+  for (const char* szName : kFrozenControls) EXPECT_FALSE(Find(szName)->isEnabled()) << szName;
+  for (const char* szName : kLiveControls) EXPECT_TRUE(Find(szName)->isEnabled()) << szName;
+
+  // The first pass ran at once; each tick runs one more, and each finds the store's new rows.
+  std::vector<size_t> arrStations = {m_pRig->ReadStations(m_strUWI, kTrajectory).size()};
+  EXPECT_GT(arrStations.back(), 0u);
+  EXPECT_EQ(m_arrNotices, std::vector<std::string>{m_strUWI});
+  std::string strMaxLog = Edit("m_editMaxLogFetched")->text().toStdString();
+  for (int nTick = 1; nTick <= 2; ++nTick) {
+    SCOPED_TRACE(nTick);
+    m_pTimer->Fire();
+    EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+    EXPECT_EQ(m_arrNotices.size(), static_cast<size_t>(nTick + 1));
+    arrStations.push_back(m_pRig->ReadStations(m_strUWI, kTrajectory).size());
+    EXPECT_GT(arrStations.back(), arrStations[arrStations.size() - 2]);
+    std::string strNewMaxLog = Edit("m_editMaxLogFetched")->text().toStdString();
+    EXPECT_GT(std::stod(strNewMaxLog), std::stod(strMaxLog)) << "the log mark shown advances with the samples";
+    strMaxLog = strNewMaxLog;
+  }
+  EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), QString::number(std::stod(strMaxLog), 'f', 2).toStdString());
+
+  if (const char* szShot = std::getenv("QUORVEL_SCREENSHOT")) {
+    // The README's picture: the window as the operator sees it after a few passes, still running.
+    m_pDlg->resize(900, 640);
+    DataTree()->expandAll();
+    m_pDlg->show();
+    QTest::qWait(50);
+    EXPECT_TRUE(m_pDlg->grab().save(QString::fromLocal8Bit(szShot)));
+  }
+
+  StartButton()->click();  // Stop
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(m_pTimer->IsActive());
+  for (const char* szName : kFrozenControls) EXPECT_TRUE(Find(szName)->isEnabled()) << szName;
+  m_pTimer->Fire();  // a tick already queued when Stop came runs nothing
+  EXPECT_EQ(m_arrNotices.size(), 3u);
+
+  // The companion saw one refresh notice per pass.
+  std::vector<std::string> arrEvents;
+  for (int nTry = 0; nTry < 300 && CountContaining(arrEvents, "disconnect") < 3; ++nTry) {
+    arrEvents.clear();
+    std::string strLog = std::filesystem::exists(strCompanionLog) ? ReadWholeFile(strCompanionLog) : "";
+    for (size_t nStart = 0, nEnd; (nEnd = strLog.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+      arrEvents.push_back(strLog.substr(nStart, nEnd - nStart));
+    if (CountContaining(arrEvents, "disconnect") < 3) QTest::qWait(50);
+  }
+  EXPECT_EQ(CountContaining(arrEvents, "request UWI " + m_strUWI), 3);
+
+  // The pane and the file hold the start, three passes with their details, and the stop.
+  std::vector<std::string> arrPane = PaneLines();
+  EXPECT_EQ(CountContaining(arrPane, PassLinePrefix()), 3) << ::testing::PrintToString(arrPane);
+  EXPECT_EQ(CountContaining(arrPane, "    Trajectory " + std::string(kTrajectory) + ": "), 3);
+  EXPECT_EQ(CountContaining(arrPane, "Started: well " + std::string(kWellName)), 1);
+  EXPECT_EQ(CountContaining(arrPane, "  Stopped"), 1);
+  std::string strFile = ReadWholeFile(m_dir.File("state/quorvel/transfer.log"));
+  for (const std::string& strLine : arrPane) {
+    if (!strLine.empty()) {
+      EXPECT_NE(strFile.find(strLine + "\n"), std::string::npos) << strLine;
+    }
+  }
+  std::string strStatus = Find<QLabel>("m_labelStatus")->text().toStdString();
+  EXPECT_EQ(strStatus.rfind("Stopped - last pass ", 0), 0u) << strStatus;
+
+  companion.Stop();
+  ::unsetenv("QUORVEL_DDE_DIR");
+}
+
+struct CIntervalCase {
+  const char* szName;
+  const char* szTyped;
+  int nPeriodMs;           // 0: Start refuses
+  const char* szMessage;   // the field's own message when refused
+};
+
+TEST_F(UpdateCycleTest, IntervalBecomesThePeriodOrRefusesStartWithTheFieldsMessage) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  const CIntervalCase arrCases[] = {
+      {"five minutes", "5", 300000, ""},
+      {"lowest", "1", 60000, ""},
+      {"highest", "1000", 60000000, ""},
+      {"zero", "0", 0, "Enter an integer between 1 and 1000."},
+      {"over the range", "1001", 0, "Enter an integer between 1 and 1000."},
+      {"not a number", "ten", 0, "Enter an integer."},
+  };
+  for (const CIntervalCase& row : arrCases) {
+    SCOPED_TRACE(row.szName);
+    m_messages.Clear();
+    size_t nRuns = m_runner.Runs().size();
+    Edit("m_editUpdateInterval")->setText(row.szTyped);
+    if (row.nPeriodMs != 0) QueueChooseWell();
+    StartButton()->click();
+    if (row.nPeriodMs == 0) {
+      EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{row.szMessage});
+      EXPECT_EQ(m_runner.Runs().size(), nRuns) << "nothing starts, not even the Select Well window";
+      EXPECT_EQ(StartButton()->text(), "Start");
+      EXPECT_FALSE(m_pTimer->IsActive());
+      continue;
+    }
+    EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+    EXPECT_EQ(StartButton()->text(), "Stop");
+    EXPECT_EQ(m_pTimer->Period(), row.nPeriodMs);
+    StartButton()->click();
+    EXPECT_FALSE(m_pTimer->IsActive());
+  }
+}
+
+TEST_F(UpdateCycleTest, StartStopsEarlyInItsFixedOrder) {
+  // Select Well cancelled: nothing changes.
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  StartButton()->click();  // no script: the window comes back cancelled
+  EXPECT_EQ(m_runner.Runs().size(), 1u);
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(m_pTimer->IsActive());
+  EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_EQ(m_pRig->Setting(kWell, "BHA"), "<missing>") << "BHA is written only by a Start that passes its checks";
+
+  // No wellbore ticked: the selection's own message after the Select Well window, and the chosen
+  // UWI has already replaced the old one.
+  DataTree()->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kWellboreRequired});
+  EXPECT_EQ(m_pDlg->GetSelectedUWI(), m_strUWI);
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_TRUE(m_arrNotices.empty());
+}
+
+TEST_F(UpdateCycleTest, NoWellSelectedComesAfterTheSelectWellWindow) {
+  // A fresh window: connected, but no well chosen in the well tree.
+  m_pDlg->OnConnect();
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(m_runner.Runs().size(), 1u);
+  EXPECT_EQ(m_runner.Runs()[0].strClass, "CWellListDlg");
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(m_pTimer->IsActive());
+}
+
+TEST_F(UpdateCycleTest, AStoreWellFollowedElsewhereRefusesStartAndStopLetsOthersFollowIt) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  const std::string strIni = m_pRig->Profile().Path();
+  {
+    // Another follower (as quorvel-cli sync would be) holds the store well.
+    CWellLock other;
+    ASSERT_EQ(other.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Held) << other.Status().ToString();
+    QueueChooseWell();
+    StartButton()->click();
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_NE(m_messages.Texts()[0].find("is already followed by process " + std::to_string(::getpid()) +
+                                         " (into database well OTHER-UWI)"),
+              std::string::npos)
+        << m_messages.Texts()[0];
+    EXPECT_EQ(StartButton()->text(), "Start");
+    EXPECT_FALSE(m_pTimer->IsActive());
+    EXPECT_TRUE(m_arrNotices.empty()) << "no pass runs for a well followed elsewhere";
+  }
+  m_messages.Clear();
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Stop");
+  CWellLock whileRunning;
+  EXPECT_EQ(whileRunning.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Busy);
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Start");
+  CWellLock afterStop;
+  EXPECT_EQ(afterStop.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Held) << "Stop lets the well go";
+}
+
+TEST_F(UpdateCycleTest, MissingDatabaseWellIsReportedOncePerTickAndTheCycleGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, true));
+  // The well goes away after it was chosen, before the first pass looks it up.
+  QueueChooseWell([this] { m_pRig->Exec("DELETE FROM LV_WELL WHERE UWI = '" + m_strUWI + "'"); });
+  StartButton()->click();
+  std::string strMissing = "Well " + m_strUWI + " not found";
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{strMissing});
+  m_pTimer->Fire();
+  m_pTimer->Fire();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(3, strMissing));
+  EXPECT_TRUE(m_pTimer->IsActive());
+  EXPECT_TRUE(m_arrNotices.empty()) << "a stopped pass tells the companion nothing";
+  EXPECT_EQ(CountContaining(PaneLines(), "    Failed: " + strMissing), 3);
+}
+
+TEST_F(UpdateCycleTest, LogFileThatCannotBeWrittenIsSaidOnceAndThePassesGoOn) {
+  WriteWholeFile(m_dir.File("plain-file"), "x");
+  m_pDlg->SetTransferLog(std::make_unique<CTransferLog>(m_dir.File("plain-file/quorvel")));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  QueueChooseWell();
+  StartButton()->click();
+  m_pTimer->Fire();
+  m_pTimer->Fire();
+  EXPECT_EQ(m_arrNotices.size(), 3u);
+  EXPECT_TRUE(m_messages.Shown().empty()) << "the log file is no reason for a message box";
+  std::vector<std::string> arrPane = PaneLines();
+  EXPECT_EQ(CountContaining(arrPane, PassLinePrefix()), 3);
+  EXPECT_EQ(CountContaining(arrPane, kText::kTransferLogNotWritten), 1) << ::testing::PrintToString(arrPane);
+  EXPECT_EQ(CountContaining(arrPane, "plain-file/quorvel"), 1);
+  std::string strStatus = Find<QLabel>("m_labelStatus")->text().toStdString();
+  EXPECT_NE(strStatus.find("transfer log file not written"), std::string::npos) << strStatus;
+}
+
+TEST_F(UpdateCycleTest, TicksDuringAPassMessageBoxRunOncePassAfterThePass) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, true));
+  QueueChooseWell([this] { m_pRig->Exec("DELETE FROM LV_WELL WHERE UWI = '" + m_strUWI + "'"); });
+  std::string strMissing = "Well " + m_strUWI + " not found";
+  size_t nShownInsideBox = 0;
+  // Three ticks fall due while the first pass's message box is open.
+  m_messages.m_whileOpen = [&] {
+    m_pTimer->Fire();
+    m_pTimer->Fire();
+    m_pTimer->Fire();
+    nShownInsideBox = m_messages.Shown().size();
+  };
+  StartButton()->click();
+  EXPECT_EQ(nShownInsideBox, 1u) << "no second pass ran inside the first";
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(2, strMissing)) << "the missed ticks ran as one pass";
+  EXPECT_EQ(CountContaining(PaneLines(), PassLinePrefix()), 2);
+
+  // A tick during a pass that Stop ends inside its message box runs nothing afterwards.
+  m_messages.Clear();
+  m_messages.m_whileOpen = [&] {
+    m_pTimer->Fire();
+    StartButton()->click();
+  };
+  m_pTimer->Fire();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{strMissing});
+  EXPECT_EQ(StartButton()->text(), "Start");
+}
+
+TEST_F(UpdateCycleTest, EnterNeverClosesAndClosingARunningTransferAsksFirst) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  m_pDlg->show();
+  QApplication::setActiveWindow(m_pDlg.get());
+  for (QPushButton* pButton : m_pDlg->findChildren<QPushButton*>())
+    EXPECT_FALSE(pButton->isDefault()) << pButton->objectName().toStdString() << " would take Enter from the fields";
+  for (const char* szField : {"m_editPassword", "m_editUpdateInterval", "m_editDataLagDepth"}) {
+    Edit(szField)->setFocus();
+    QTest::keyClick(Edit(szField), Qt::Key_Return);
+    QTest::keyClick(Edit(szField), Qt::Key_Enter);
+    EXPECT_TRUE(m_pDlg->isVisible()) << szField;
+  }
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Stop");
+  Edit("m_editPassword")->setFocus();
+  QTest::keyClick(Edit("m_editPassword"), Qt::Key_Return);
+  EXPECT_TRUE(m_pDlg->isVisible());
+  EXPECT_TRUE(m_messages.Shown().empty());
+
+  // Exit, the close box and Escape each ask; No keeps the window and the transfer.
+  const std::pair<const char*, std::function<void()>> arrWays[] = {
+      {"Exit", [this] { Find<QPushButton>("m_btnExit")->click(); }},
+      {"close box", [this] { m_pDlg->close(); }},
+      {"Escape", [this] { QTest::keyClick(m_pDlg.get(), Qt::Key_Escape); }},
+  };
+  for (const auto& [szWay, close] : arrWays) {
+    SCOPED_TRACE(szWay);
+    m_messages.Clear();
+    m_messages.QueueAnswer(EMessageAnswer::No);
+    close();
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(m_messages.Shown()[0].strText, kText::kConfirmCloseWhileRunning);
+    EXPECT_EQ(m_messages.Shown()[0].eButtons, EMessageButtons::YesNo);
+    EXPECT_TRUE(m_pDlg->isVisible());
+    EXPECT_TRUE(m_pTimer->IsActive());
+  }
+  m_messages.Clear();
+  m_messages.QueueAnswer(EMessageAnswer::Yes);
+  m_pDlg->close();
+  EXPECT_FALSE(m_pDlg->isVisible());
+  EXPECT_FALSE(m_pTimer->IsActive()) << "closing ends the cycle with the window";
+  EXPECT_EQ(StartButton()->text(), "Start");
+}
+
+TEST_F(UpdateCycleTest, SelectionFileRoundTripThroughTheFileWindows) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, true, false));
+  auto ticks = [this] {
+    std::vector<int> arrStates;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* pItem) {
+      arrStates.push_back(pItem->checkState(0));
+      for (int i = 0; i < pItem->childCount(); ++i) walk(pItem->child(i));
+    };
+    walk(DataTree()->topLevelItem(0));
+    return arrStates;
+  };
+  std::vector<int> arrSaved = ticks();
+  std::string strSettings = m_pRig->Profile().Path();
+
+  m_runner.Queue([this](QDialog& dialog) {
+    auto& dlg = dynamic_cast<QFileDialog&>(dialog);
+    EXPECT_EQ(dlg.windowTitle(), "Save WIT Settings File");
+    EXPECT_EQ(dlg.nameFilters(), QStringList{"WIT Settings files (*.wst)"});
+    EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_FALSE(dlg.testOption(QFileDialog::DontConfirmOverwrite));
+    dlg.selectFile(QString::fromStdString(m_dir.File("follow")));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  m_pDlg->OnSaveSelection();
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  std::string strFile = ReadWholeFile(m_dir.File("follow.wst"));
+  EXPECT_NE(strFile.find("WB=B-01"), std::string::npos) << strFile;
+  EXPECT_NE(strFile.find("TRAJ=pe84e"), std::string::npos) << strFile;
+  EXPECT_EQ(m_pRig->Profile().Path(), strSettings);
+  EXPECT_EQ(m_pRig->Setting("WITS Settings", "WB"), "<missing>") << "the settings file never holds the selection";
+
+  // Everything unticked, then the file ticks the same items again.
+  std::function<void(QTreeWidgetItem*)> untick = [&](QTreeWidgetItem* pItem) {
+    pItem->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < pItem->childCount(); ++i) untick(pItem->child(i));
+  };
+  untick(DataTree()->topLevelItem(0));
+  m_runner.Queue([this](QDialog& dialog) {
+    auto& dlg = dynamic_cast<QFileDialog&>(dialog);
+    EXPECT_EQ(dlg.windowTitle(), "Open WIT Settings File");
+    EXPECT_EQ(dlg.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dlg.nameFilters(), QStringList{"WIT Settings files (*.wst)"});
+    dlg.selectFile(QString::fromStdString(m_dir.File("follow.wst")));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  m_pDlg->OnLoadSelection();
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  EXPECT_EQ(ticks(), arrSaved);
+
+  // Cancelled windows change nothing.
+  untick(DataTree()->topLevelItem(0));
+  m_pDlg->OnLoadSelection();
+  m_pDlg->OnSaveSelection();
+  EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_EQ(m_runner.Runs().size(), 4u);
+}
+
+TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, false, false));
+  struct CCase {
+    const char* szName;
+    bool bSave;
+    std::string strPath;
+    std::string strMessageStart;
+  };
+  const CCase arrCases[] = {
+      {"save into a missing folder", true, m_dir.File("gone/follow.wst"), kText::kSelectionNotSaved},
+      {"load a missing file", false, m_dir.File("missing.wst"), kText::kSelectionNotLoaded},
+  };
+  for (const CCase& row : arrCases) {
+    SCOPED_TRACE(row.szName);
+    m_messages.Clear();
+    m_runner.Queue([&row](QDialog& dialog) {
+      dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(row.strPath));
+      return static_cast<int>(QDialog::Accepted);
+    });
+    if (row.bSave) m_pDlg->OnSaveSelection();
+    else m_pDlg->OnLoadSelection();
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string& strShown = m_messages.Shown()[0].strText;
+    EXPECT_EQ(strShown.rfind(row.strMessageStart, 0), 0u) << strShown;
+    EXPECT_NE(strShown.find(row.strPath), std::string::npos) << strShown;
+  }
+  EXPECT_EQ(DataTree()->topLevelItem(0)->child(0)->checkState(0), Qt::Checked) << "a failed load unticks nothing";
+}
+
+TEST_F(UpdateCycleTest, MessagesWindowShowsEveryMessageOfTheWellbore) {
+  // What the store holds for the wellbore: one message at md 2000.00 and two deeper ones. A
+  // query carrying the depth finds only the first.
+  std::string strOldQuery = CStoreMessages::BuildQuery(kWell, kWellbore);
+  strOldQuery.replace(strOldQuery.find("<md/>"), 5, "<md>2000.00</md>");
+  CResult<CQueryAnswer> old = m_pRig->Query().GetFromStore("message", strOldQuery, EReturnElements::Requested);
+  ASSERT_TRUE(old.IsOk()) << old.Status().ToString();
+  EXPECT_EQ(CountContaining(CStoreMessages::FormatLines(old.Value().document), "md--"), 1);
+
+  // Without a ticked wellbore the window does not open.
+  m_pDlg->OnConnect();
+  m_pDlg->OnViewMessages();
+  EXPECT_TRUE(m_runner.Runs().empty());
+  m_messages.Clear();
+
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  m_messages.Clear();
+  std::vector<std::string> arrShown;
+  std::string strText;
+  m_runner.Queue([&](QDialog& dialog) {
+    auto& dlg = dynamic_cast<CMessageDlg&>(dialog);
+    for (const QString& strLine : dlg.findChild<QPlainTextEdit*>("m_editMessages")->toPlainText().split('\n'))
+      arrShown.push_back(strLine.toStdString());
+    strText = dlg.MessageText();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  m_pDlg->OnViewMessages();
+  ASSERT_EQ(m_runner.Runs().size(), 1u);
+  EXPECT_EQ(m_runner.Runs()[0].strTitle, "Messages");
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  EXPECT_EQ(CountContaining(arrShown, "md--"), 3) << ::testing::PrintToString(arrShown);
+  EXPECT_EQ(CountContaining(arrShown, "md--uom:ft--2000.00"), 1);
+  EXPECT_EQ(CountContaining(arrShown, "md--uom:ft--3000"), 1);
+  EXPECT_EQ(CountContaining(arrShown, "messageText----Connection made at 2000 ft"), 1);
+  std::string strJoined;
+  for (const std::string& strLine : arrShown) strJoined += strLine + "\r\n";
+  EXPECT_EQ(strText, strJoined) << "the text holds the same lines, each ended by CR LF";
+}
+
+}  // namespace
