@@ -444,7 +444,7 @@ void BM_IdlePass(benchmark::State& state) {
   std::string strUWI = "IDLE-" + std::to_string(nSamples);
   CUpdateObject update = rig.Frozen(kIdleLog);
   if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
-  (void)update.m_maxLog.Init(kMark, 2);
+  update.m_progress.Reset(update.m_progress.WellUid(), kMark, update.m_progress.TrajectoryMark());
   int nRequests = 0;
   for (auto _ : state) {
     auto tStart = Clock::now();
@@ -473,7 +473,7 @@ void BM_AddRows(benchmark::State& state) {
     state.PauseTiming();
     if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
     CUpdateObject update = frozen;
-    (void)update.m_maxLog.Init(kMark, 2);
+    update.m_progress.Reset(update.m_progress.WellUid(), kMark, update.m_progress.TrajectoryMark());
     state.ResumeTiming();
     int nFirstRequest = rig.Store().RequestCount() + 1;
     auto tStart = Clock::now();

@@ -45,20 +45,6 @@ CStatus TickByOptions(const CFollowOptions& follow, CDataTreeNode& well) {
 
 }  // namespace
 
-bool CFollowOptions::Take(const std::string& strOption, const std::string& strValue) {
-  if (strOption == "--well") strWell = strValue;
-  else if (strOption == "--uwi") strUWI = strValue;
-  else if (strOption == "--dsn") strDSN = strValue;
-  else if (strOption == "--selection") strSelection = strValue;
-  else if (strOption == "--wellbore") strWellbore = strValue;
-  else if (strOption == "--rig") strRig = strValue;
-  else if (strOption == "--log") strLog = strValue;
-  else if (strOption == "--trajectory") arrTrajectories.push_back(strValue);
-  else if (strOption == "--curve") arrCurves.push_back(strValue);
-  else return false;
-  return true;
-}
-
 std::string CFollowOptions::Problem() const {
   if (strWell.empty()) return "no store well (--well, or well= in a job file)";
   if (strUWI.empty()) return "no database well (--uwi, or uwi=)";
@@ -116,6 +102,13 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& 
     outcome.arrMessages = check.arrMessages;
     if (outcome.arrMessages.empty())
       outcome.arrMessages.push_back("The store well has no name or API number; it cannot be followed.");
+    return outcome;
+  }
+  // The rest of the well's progress: the lag and each trajectory's own mark.
+  CFollowProgress& progress = frozen->update.m_progress;
+  progress.SetLag(marks.Value().m_dBHA);
+  if (CStatus status = progress.LoadTrajectoryMarks(profile, frozen->update.m_arrTrajectoryUids); !status.IsOk()) {
+    outcome.arrMessages.push_back(status.ToString());
     return outcome;
   }
   outcome.pFrozen = std::move(frozen);

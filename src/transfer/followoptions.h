@@ -1,5 +1,6 @@
-// CFollowOptions: what quorvel-cli pass and sync follow: the store well, the database well and data
-// source, and what to tick, by a selection file or by options. FreezeFollowedWell does what the
+// CFollowOptions: what an unattended follower (quorvel-cli pass and sync, from options or a job
+// file) follows: the store well, the database well and data source, and what to tick, by a
+// selection file or item by item. FreezeFollowedWell does what the
 // window does between Connect and a pass: it lists the well's data, ticks it and freezes it by the
 // window's selection rules with the marks the settings file keeps for the well. Plain values; the
 // store session and the settings file belong to the caller. The program's one thread.
@@ -26,8 +27,6 @@ struct CFollowOptions {
   std::string strWellbore, strRig, strLog;
   std::vector<std::string> arrTrajectories, arrCurves;
 
-  // Takes one "--name value" option of these; false when it is none of them.
-  bool Take(const std::string& strOption, const std::string& strValue);
   // Why these options cannot be followed (a missing well, UWI or data source; neither or both
   // ways of ticking; curves without a log); "" when they can.
   std::string Problem() const;
@@ -54,6 +53,7 @@ struct CFreezeOutcome {
 CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowOptions& follow);
 
 // Lists the store well's data on the connected session, ticks it by selectionFile (or by the
-// options' ticks when they name none) and freezes it with the well's marks from the settings file.
+// options' ticks when they name none) and freezes it with the well's progress from the settings
+// file (its marks, each trajectory's mark and the lag).
 CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& follow,
                                   const std::optional<CSelectionFile>& selectionFile, const CProfile& profile);

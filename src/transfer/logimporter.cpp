@@ -15,7 +15,7 @@
 #include "transfer/logdataanswer.h"
 #include "transfer/storequery.h"
 #include "witsml/queryescape.h"
-#include "transfer/wellsettings.h"
+#include "transfer/followprogress.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ struct CCurveHeader {
 };
 
 std::string NumberText(double dValue, int nDecimals) {
-  CNumberText text;
-  (void)text.Init(dValue, nDecimals);
-  return text.GetText();
+  return CNumberRules::FixedText(dValue, nDecimals).value_or("0");
 }
 
 }  // namespace
@@ -54,11 +52,10 @@ bool CLogImportReport::AllOk() const {
 }
 
 CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection, const std::string& strUWI,
-                                               CNumberText& maxLog) {
+                                               CFollowProgress& progress) {
   CLogImportReport report;
-  CResult<CWellSettings> settings = CWellSettings::Read(m_profile, selection.strWellUid);
-  if (!settings.IsOk()) {
-    report.status = settings.Status();
+  if (CStatus section = progress.SectionStatus("well settings"); !section.IsOk()) {
+    report.status = section;
     return report;
   }
 
@@ -118,7 +115,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   std::vector<std::vector<CXYSample>> arrSamples(arrDataCurves.size());
   std::optional<double> dLast;
   std::string strLastText;
-  double dMark = maxLog.ValueOr(0.0);
+  double dMark = progress.LogMark();
   if (!arrDataCurves.empty() && dEnd && *dEnd > dMark) {
     std::string strCurveList;
     for (const CCurveRef& curve : arrDataCurves)
@@ -126,7 +123,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
                       XmlEscapeValue(curve.strMnemonic) + "</mnemonic></logCurveInfo>";
     double dStart = std::round(dMark);
     std::string strStart = NumberText(dMark, 0);
-    if (dStart > 0) strStart = NumberText(std::max(dMark - settings.Value().m_dBHA, 0.0), 0);
+    if (dStart > 0) strStart = NumberText(std::max(dMark - progress.Lag(), 0.0), 0);
 
     std::optional<double> dFactor;
     int nSkippedValues = 0;
@@ -214,11 +211,8 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     return report;
   }
   CCrashPoint::Reach("log-written");
-  CNumberText mark;
-  if (!mark.Init(*dLast, 2)) return report;
-  maxLog = mark;
   report.bMarkMoved = true;
-  report.status = CWellSettings::Write(m_profile, selection.strWellUid, CWellSettings::kMaxLogKey, maxLog.GetText());
+  report.status = progress.SaveLogMark(m_profile, *dLast);
   CCrashPoint::Reach("log-marked");
   return report;
 }

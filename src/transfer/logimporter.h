@@ -3,21 +3,22 @@
 // and when the store's end index lies beyond the log's mark asks for the rows from a little behind
 // the mark, again and again from the last index received while the store caps its answers. Values
 // are placed by the answer's own column list, depths are stored in metres, and each curve's new
-// samples are merged into its DIGITS block in one statement. The mark ("maxLog", in the store's
-// unit) moves to the last index written, and only after the database took every curve's samples.
-// Nothing is shown: what happened comes back as a report. Borrows the store, the database and the
-// settings, which must outlive it. UI thread only.
+// samples are merged into its DIGITS block in one statement. The log mark and the lag are the
+// followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) moves to the
+// last index written, and only after the database took every curve's samples. Nothing is shown:
+// what happened comes back as a report. Borrows the store, the database and the settings, which
+// must outlive it. One thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "common/status.h"
-#include "db/numbertext.h"
 #include "db/xybinary.h"
 #include "transfer/importselection.h"
 
 class CDynaDatabase;
+class CFollowProgress;
 class CProfile;
 class CStoreQuery;
 
@@ -49,9 +50,10 @@ class CLogImporter {
       : m_store(store), m_database(database), m_profile(profile) {}
 
   // One pass over the ticked curves of selection.strLogUid into the curve rows of database well
-  // strUWI. maxLog (two decimals, the store's index unit) is the log's mark; it moves only to the
-  // last index written, and is then written as "maxLog".
-  CLogImportReport ImportLogCurves(const CImportSelection& selection, const std::string& strUWI, CNumberText& maxLog);
+  // strUWI, from the log mark of progress (the store's index unit) less its lag; the mark moves
+  // only to the last index written, and is then written as "maxLog".
+  CLogImportReport ImportLogCurves(const CImportSelection& selection, const std::string& strUWI,
+                                   CFollowProgress& progress);
 
   // Makes the curve row when it is missing (UNITS, DEPTH_UNITS "m", NULL_VALUE with two decimals),
   // or fills an empty NULL_VALUE of an existing row (five decimals). A null value text that is not

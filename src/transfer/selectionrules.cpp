@@ -36,8 +36,7 @@ CSelectionCheck CSelectionRules::CheckSelection(const CDataTreeNode* pWellItem, 
   if (pWell == nullptr || pWell->name.empty() || pWell->numAPI.empty()) return check;
   update.Clear();
   update.m_pWell = pWell;
-  (void)update.m_maxLog.Init(dMaxLogFetched, 2);
-  (void)update.m_maxTraj.Init(dMaxSurveyFetched, 2);
+  update.m_progress.Reset(pWell->uid, dMaxLogFetched, dMaxSurveyFetched);
 
   // Only the first wellbore is looked at; the passes follow one wellbore.
   if (pWellItem != nullptr && !pWellItem->arrChildren.empty()) {

@@ -11,9 +11,8 @@
 #include "db/dirsurveyset.h"
 #include "db/dynadatabase.h"
 #include "transfer/storequery.h"
-#include "transfer/trajectorymarks.h"
+#include "transfer/followprogress.h"
 #include "witsml/queryescape.h"
-#include "transfer/wellsettings.h"
 
 namespace {
 
@@ -138,34 +137,29 @@ std::vector<std::string> CTrajectoryImportReport::ErrorLines() const {
 }
 
 CTrajectoryImportReport CTrajectoryImporter::ImportTrajectories(const CImportSelection& selection,
-                                                                const std::string& strUWI, CNumberText& maxTraj) {
+                                                                const std::string& strUWI, CFollowProgress& progress) {
   CTrajectoryImportReport report;
-  double dWellMark = maxTraj.ValueOr(-1.0);
   for (const std::string& strEntry : selection.arrTrajectoryUids) {
     CTrajectoryResult result;
     result.strUid = std::string(TrimWhitespace(strEntry));
-    ImportOne(selection, strUWI, result);
+    ImportOne(selection, strUWI, progress, result);
     report.nRequests += result.nRequests;
-    if (!result.mark.IsEmpty()) dWellMark = std::max(dWellMark, result.mark.GetValue());
     report.arrTrajectories.push_back(std::move(result));
   }
-  if (!maxTraj.Init(dWellMark, 2)) (void)maxTraj.Init(-1.0, 2);
-  // Written on every pass, also when unchanged, as the window shows it from there.
-  report.markStatus = CWellSettings::Write(m_profile, selection.strWellUid, CWellSettings::kMaxTrajKey,
-                                           maxTraj.GetText());
+  report.markStatus = progress.SaveWellTrajectoryMark(m_profile);
   return report;
 }
 
 void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std::string& strUWI,
-                                    CTrajectoryResult& result) {
+                                    CFollowProgress& progress, CTrajectoryResult& result) {
   const std::string& strUid = result.strUid;
-  CResult<CNumberText> readMark = CTrajectoryMarks::Read(m_profile, selection.strWellUid, strUid);
-  if (!readMark.IsOk()) {
-    result.status = readMark.Status();
+  if (CStatus section = progress.SectionStatus("trajectory mark"); !section.IsOk()) {
+    result.status = section;
     return;
   }
-  CNumberText mark = readMark.Value();
-  result.mark = mark;
+  double dMark = progress.TrajectoryMarkOf(strUid);
+  std::string strMarkText = CFollowProgress::Text(dMark);
+  result.dMark = dMark;
 
   // Ask until the store has sent every station: a capped answer is asked again from the last md
   // it brought, and an answer that brings nothing deeper than the one before ends the asking.
@@ -174,8 +168,8 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
   // store that grows while it is read would otherwise keep one pass asking, and what it adds
   // meanwhile comes with the next pass. A header md behind the mark (stale) bounds nothing.
   CFetched fetched;
-  double dAbove = mark.GetValue();
-  std::string strAboveText = mark.GetText();
+  double dAbove = dMark;
+  std::string strAboveText = strMarkText;
   std::string strFrom;
   std::optional<double> dAnswerDeepest;
   std::optional<double> dPassEnd;
@@ -200,7 +194,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     }
     if (!dAnswerDeepest) dPassEnd = HeaderMdMax(answer.Value());
     if (!bMayHaveMore || !deepest.Value() || (dAnswerDeepest && deepest.Value()->first <= *dAnswerDeepest)) break;
-    if (dPassEnd && *dPassEnd > mark.GetValue() && deepest.Value()->first >= *dPassEnd) break;
+    if (dPassEnd && *dPassEnd > dMark && deepest.Value()->first >= *dPassEnd) break;
     dAnswerDeepest = deepest.Value()->first;
     strFrom = deepest.Value()->second;
     if (deepest.Value()->first > dAbove) {
@@ -213,7 +207,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
   long nDeleted = 0;
   CStatus status = m_database.ExecuteSQL(
       "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > ?",
-      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(mark.GetText())}, &nDeleted);
+      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(strMarkText)}, &nDeleted);
   if (!status.IsOk()) {
     result.status = status;
     return;
@@ -252,8 +246,7 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     result.status = status;
     return;
   }
-  CNumberText last;
-  (void)last.Init(-9999.0, 2);
+  double dLast = -9999.0;
   for (const CStation& station : fetched.arrStations) {
     if (status = stations.AddNew(); !status.IsOk()) break;
     stations.m_strUWI = strUWI;
@@ -264,20 +257,20 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     if (status = stations.Update(); !status.IsOk()) break;
     ++result.nStationsAdded;
     CCrashPoint::Reach("station-written");
-    (void)last.Init(stations.m_numMeasuredDepth.ValueOr(0.0), 2);
+    dLast = CFollowProgress::Rounded(stations.m_numMeasuredDepth.ValueOr(0.0));
   }
   if (!status.IsOk()) {
     result.status = status;
     return;
   }
   // The mark follows the last station written, in the store's order; it never moves to 0 or below.
-  if (last.GetValue() > 0) mark = last;
+  if (dLast > 0) dMark = dLast;
   if (status = header.Update(); !status.IsOk()) {
     result.status = status;
     return;
   }
   CCrashPoint::Reach("trajectory-written");
-  result.mark = mark;
-  result.status = CTrajectoryMarks::Write(m_profile, selection.strWellUid, strUid, mark);
+  result.dMark = dMark;
+  result.status = progress.SaveTrajectoryMark(m_profile, strUid, dMark);
   CCrashPoint::Reach("trajectory-marked");
 }

@@ -2,19 +2,19 @@
 // asks the store for the stations deeper than that trajectory's own mark (asking again from the
 // last md received while the store caps its answers), replaces the database stations deeper than
 // the mark by them under the survey's header row, and moves the mark to the last station written.
-// The well's "maxTraj" is written as the deepest trajectory mark. Nothing is shown: what happened
-// comes back as a report. Borrows the store, the database and the settings, which must outlive
-// it. UI thread only.
+// The marks are the followed well's progress (CFollowProgress); the well's "maxTraj" becomes the
+// deepest trajectory mark. Nothing is shown: what happened comes back as a report. Borrows the
+// store, the database and the settings, which must outlive it. One thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "common/status.h"
-#include "db/numbertext.h"
 #include "transfer/importselection.h"
 
 class CDynaDatabase;
+class CFollowProgress;
 class CProfile;
 class CStoreQuery;
 
@@ -24,7 +24,7 @@ struct CTrajectoryResult {
   int nRequests = 0;         // GetFromStore requests sent for it
   int nStationsAdded = 0;    // station rows inserted
   long nStationsDeleted = 0; // station rows removed before inserting (left by an earlier pass)
-  CNumberText mark;          // its mark after the pass, two decimals
+  double dMark = -1.0;       // its mark after the pass
   CStatus status;            // why it was not imported (nothing written then, or part of it)
 };
 
@@ -43,14 +43,15 @@ class CTrajectoryImporter {
   CTrajectoryImporter(CStoreQuery& store, CDynaDatabase& database, CProfile& profile)
       : m_store(store), m_database(database), m_profile(profile) {}
 
-  // One pass over selection.arrTrajectoryUids into the survey tables of database well strUWI.
-  // maxTraj (two decimals) is the well's mark: it becomes the deepest trajectory mark after the
-  // pass (unchanged when no trajectory has a mark above it) and is written as "maxTraj".
+  // One pass over selection.arrTrajectoryUids into the survey tables of database well strUWI,
+  // each from its own mark in progress; the well's trajectory mark then becomes the deepest
+  // trajectory mark (unchanged when none lies above it) and is written as "maxTraj".
   CTrajectoryImportReport ImportTrajectories(const CImportSelection& selection, const std::string& strUWI,
-                                             CNumberText& maxTraj);
+                                             CFollowProgress& progress);
 
  private:
-  void ImportOne(const CImportSelection& selection, const std::string& strUWI, CTrajectoryResult& result);
+  void ImportOne(const CImportSelection& selection, const std::string& strUWI, CFollowProgress& progress,
+                 CTrajectoryResult& result);
 
   CStoreQuery& m_store;
   CDynaDatabase& m_database;

@@ -7,6 +7,5 @@ void CUpdateObject::Clear() {
   m_arrTrajectoryUids.clear();
   m_arrCurves.clear();
   m_strLogUid.clear();
-  (void)m_maxLog.Init(0.0, 2);
-  (void)m_maxTraj.Init(-1.0, 2);
+  m_progress = CFollowProgress();
 }

@@ -1,13 +1,14 @@
-// CUpdateObject: the frozen update selection the timed passes work on: the store well, the ticked
-// wellbore, rig, trajectories, log and curves, and the two progress marks. Filled only by
-// CheckSelection; read by the pass and the imports. Points into the main window's well list (not
-// owned), so it is valid only until the next Connect. Plain value; UI thread only.
+// CUpdateObject: a followed well, frozen: the store well, the ticked wellbore, rig, trajectories,
+// log and curves, and how far they got (CFollowProgress: the marks and the lag). Filled by
+// CheckSelection, its progress completed by CFollowStart; read by the pass, whose importers move
+// the progress. Points at a store well it does not own (the window's well list, or the copy a
+// frozen well keeps), so it is valid only as long as that. Plain value; one thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "db/numbertext.h"
+#include "transfer/followprogress.h"
 
 class CWellObj;
 
@@ -22,7 +23,7 @@ class CUpdateObject {
  public:
   CUpdateObject() { Clear(); }
 
-  // Every field to its cleared value, both marks with two decimals (0.00 and -1.00).
+  // Every field to its cleared value, the marks at 0.00 (log) and -1.00 (trajectories).
   void Clear();
 
   const CWellObj* m_pWell = nullptr;
@@ -31,6 +32,5 @@ class CUpdateObject {
   std::vector<std::string> m_arrTrajectoryUids;  // every ticked trajectory, in tree order
   std::vector<CCurveSelection> m_arrCurves;    // every ticked curve of a log of the first wellbore
   std::string m_strLogUid;                     // the last ticked log
-  CNumberText m_maxLog;   // log index high-water mark
-  CNumberText m_maxTraj;  // trajectory depth high-water mark
+  CFollowProgress m_progress;
 };

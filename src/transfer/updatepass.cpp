@@ -49,7 +49,7 @@ std::vector<std::string> CPassReport::Lines() const {
     for (const CTrajectoryResult& result : trajectories.arrTrajectories) {
       arrLines.push_back("Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
                          " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
-                         result.mark.GetText() + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+                         CFollowProgress::Text(result.dMark) + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
     }
     for (const CCurveImportResult& curve : log.arrCurves)
       arrLines.push_back("Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
@@ -117,10 +117,10 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
         [&] { report.rig = wellSteps.ImportRig(selection, strUWI); },
         [&] {
           report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
-                                    .ImportTrajectories(selection, strUWI, update.m_maxTraj);
+                                    .ImportTrajectories(selection, strUWI, update.m_progress);
         },
         [&] {
-          report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_maxLog);
+          report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_progress);
         },
     };
     bool bImported = false;

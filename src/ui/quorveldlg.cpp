@@ -17,6 +17,7 @@
 #include "ui/dataexchange.h"
 #include "ui/dialogrunner.h"
 #include "ui/helplauncher.h"
+#include "transfer/followstart.h"
 #include "transfer/selectionfile.h"
 #include "transfer/selectionrules.h"
 #include "transfer/transferlog.h"
@@ -370,8 +371,8 @@ void CQuorvelDlg::ShowFailures(const CPassReport& report) {
 }
 
 void CQuorvelDlg::ShowMarks() {
-  m_dMaxSurveyFetched = m_update.m_maxTraj.GetValue();
-  m_dMaxLogFetched = m_update.m_maxLog.GetValue();
+  m_dMaxSurveyFetched = m_update.m_progress.TrajectoryMark();
+  m_dMaxLogFetched = m_update.m_progress.LogMark();
   DoDataExchange(false);
 }
 
@@ -437,38 +438,24 @@ void CQuorvelDlg::StartCycle() {
     return;
   }
   if (m_pCurrentWell == nullptr || !CheckSelection()) return;
-  if (!ClaimWell()) return;
-
-  CStatus bha = CWellSettings::Write(*m_pProfile, m_update.m_pWell->uid, CWellSettings::kBhaKey,
-                                     QString::number(m_dDataLagDepth, 'f', 2).toStdString());
-  if (!bha.IsOk()) m_messages.Show(CMessage::App(bha.ToString(), EMessageIcon::Warning));
+  CFollowStart start(*m_pProfile, m_wellLock);
+  CFollowStart::CClaimOutcome claim = start.Claim(m_update.m_pWell->uid, m_strSelectedUWI);
+  if (claim.eClaim != CFollowStart::EClaim::Held) {
+    m_messages.Show(CMessage::App(claim.strMessage, EMessageIcon::Warning));
+    return;
+  }
+  for (const std::string& strProblem : start.Begin(m_update, m_dDataLagDepth, &m_gate))
+    m_messages.Show(CMessage::App(strProblem, EMessageIcon::Warning));
 
   m_pTimer->Start(m_nUpdateInterval * kMillisecondsPerMinute);
   m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
   m_ui.m_btnStart->setText(kText::kStop);
   EnableSelectionControls(false);
-  AddLogLines({CTransferLog::FormatEvent("Started: well " + m_pCurrentWell->name + " (" + m_pCurrentWell->uid +
-                                             ") into database well " + m_strSelectedUWI + ", every " +
-                                             std::to_string(m_nUpdateInterval) + " min",
-                                         std::chrono::system_clock::now())});
+  AddLogLines({CTransferLog::FormatEvent(
+      CFollowStart::StartedLine(*m_pCurrentWell, m_strSelectedUWI, std::to_string(m_nUpdateInterval) + " min"),
+      std::chrono::system_clock::now())});
   ShowStatus();
   RunGatedPasses();
-}
-
-bool CQuorvelDlg::ClaimWell() {
-  CWellLock::CHolder holder;
-  switch (m_wellLock.Acquire(m_pProfile->Path(), m_update.m_pWell->uid, m_strSelectedUWI, &holder)) {
-    case CWellLock::EOutcome::Held:
-      return true;
-    case CWellLock::EOutcome::Busy:
-      m_messages.Show(CMessage::App(m_wellLock.BusyMessage(m_pProfile->Path(), m_update.m_pWell->uid, holder),
-                                    EMessageIcon::Warning));
-      return false;
-    case CWellLock::EOutcome::Failed:
-      m_messages.Show(CMessage::App(m_wellLock.Status().ToString(), EMessageIcon::Warning));
-      return false;
-  }
-  return false;
 }
 
 void CQuorvelDlg::StopCycle() {

@@ -193,9 +193,6 @@ class CQuorvelDlg : public QDialog {
   // The interval field alone, validated with its own message; false when Start must refuse.
   bool CheckIntervalField();
   void StartCycle();
-  // Takes the well lock for m_update's store well; false (after saying why) when another process
-  // follows it.
-  bool ClaimWell();
   void StopCycle();
   // The nine controls that could change the frozen selection, disabled while running.
   void EnableSelectionControls(bool bEnable);

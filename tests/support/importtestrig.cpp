@@ -13,6 +13,7 @@
 #include "db/xybinary.h"
 #include "common/numberrules.h"
 #include "transfer/logdataanswer.h"
+#include "transfer/wellsettings.h"
 
 CImportTestRig::CImportTestRig(EStoreData eData, EDriver eDriver,
                                const std::function<void(CStoreSettings&)>& adjustSettings)
@@ -190,4 +191,14 @@ std::vector<std::pair<double, double>> CImportTestRig::StoreSamples(const std::s
   }
   for (int i = 0; i < block.GetCount(); ++i) arrSamples.emplace_back(block.GetX(i), block.GetY(i));
   return arrSamples;
+}
+
+CFollowProgress CImportTestRig::FreezeProgress(const CImportSelection& selection, double dLogMark,
+                                               double dTrajectoryMark) {
+  CFollowProgress progress;
+  progress.Reset(selection.strWellUid, dLogMark, dTrajectoryMark);
+  if (CResult<CWellSettings> settings = CWellSettings::Read(m_profile, selection.strWellUid); settings.IsOk())
+    progress.SetLag(settings.Value().m_dBHA);
+  (void)progress.LoadTrajectoryMarks(m_profile, selection.arrTrajectoryUids);
+  return progress;
 }

@@ -14,6 +14,8 @@
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
+#include "transfer/followprogress.h"
+#include "transfer/importselection.h"
 #include "db/dynadatabase.h"
 #include "transfer/sessionstorequery.h"
 #include "witsml/responsedocument.h"
@@ -65,6 +67,11 @@ class CImportTestRig {
   std::string ReadSurveyHeader(const std::string& strUWI, const std::string& strSurveyID);
   CStoredCurve ReadCurve(const std::string& strUWI, const std::string& strID);
   std::string Setting(const std::string& strSection, const std::string& strKey);
+  // A followed well's progress as freezing the well gives it: the log and trajectory marks as
+  // given, each ticked trajectory's own mark and the lag ("BHA", 20 when missing) from the rig's
+  // settings file. Importer tests take it anew before every pass, as sync's rounds do.
+  CFollowProgress FreezeProgress(const CImportSelection& selection, double dLogMark = -1.0,
+                                 double dTrajectoryMark = -1.0);
   // The readers above read this connection from now on (a database of another server).
   void UseDatabase(std::unique_ptr<CDynaDatabase> pDatabase) { m_pDatabase = std::move(pDatabase); }
 

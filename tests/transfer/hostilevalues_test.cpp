@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "importtestrig.h"
+#include "db/numbertext.h"
 #include "transfer/logimporter.h"
 #include "witsml/queryescape.h"
 
@@ -77,8 +78,8 @@ TEST_P(HostileValueTest, EveryValueLandsAsExactlyItself) {
   selection.strLogUid = kLogUid;
   for (const CHostileCurve& curve : kCurves) selection.arrCurves.push_back(CCurveRef{curve.strMnemonic, curve.strUid});
   std::string strUWI = CImportTestRig::NewUWI("U'; DROP TABLE LV_DIGITAL_CURVE; --\"\xC3\xA6");
-  CNumberText maxLog("-1.00");
-  CLogImportReport report = CLogImporter(rig.Query(), rig.Database(), rig.Profile()).ImportLogCurves(selection, strUWI, maxLog);
+  CFollowProgress progress = rig.FreezeProgress(selection);
+  CLogImportReport report = CLogImporter(rig.Query(), rig.Database(), rig.Profile()).ImportLogCurves(selection, strUWI, progress);
   ASSERT_TRUE(report.status.IsOk()) << report.status.ToString();
 
   for (size_t k = 0; k < kCurves.size(); ++k) {
@@ -90,7 +91,7 @@ TEST_P(HostileValueTest, EveryValueLandsAsExactlyItself) {
     std::vector<std::pair<double, double>> arrExpected = {{100, dBase}, {101, dBase + 10}, {102, dBase + 20}};
     EXPECT_EQ(curve.arrSamples, arrExpected);
   }
-  EXPECT_EQ(maxLog.GetText(), "102.00");
+  EXPECT_EQ(CFollowProgress::Text(progress.LogMark()), "102.00");
   // The mark stands in the settings file under the well's own uid, read back as written.
   EXPECT_EQ(rig.Setting(kWellUid, "maxLog"), "102.00");
   EXPECT_TRUE(rig.ReadCurve(strBystander, "GR").bFound);

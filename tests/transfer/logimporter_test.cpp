@@ -11,6 +11,7 @@
 #include "importtestrig.h"
 #include "common/texts.h"
 #include "db/xybinary.h"
+#include "db/numbertext.h"
 #include "transfer/logdataanswer.h"
 #include "transfer/logimporter.h"
 #include "transfer/wellsettings.h"
@@ -86,7 +87,10 @@ class LogImportTest : public ::testing::TestWithParam<EDriver> {
     m_pImporter = std::make_unique<CLogImporter>(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
   }
   CLogImportReport Pass(const CImportSelection& selection) {
-    return m_pImporter->ImportLogCurves(selection, m_strUWI, m_maxLog);
+    CFollowProgress progress = m_pRig->FreezeProgress(selection, m_maxLog.ValueOr(0.0));
+    CLogImportReport report = m_pImporter->ImportLogCurves(selection, m_strUWI, progress);
+    if (report.bMarkMoved) (void)m_maxLog.Init(progress.LogMark(), 2);
+    return report;
   }
   // Every curve's stored block against the expected one, byte for byte.
   void ExpectStored(const CExpected& expected) {

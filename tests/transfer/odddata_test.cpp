@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "importtestrig.h"
+#include "db/numbertext.h"
 #include "transfer/logimporter.h"
 #include "transfer/trajectoryimporter.h"
 
@@ -102,13 +103,13 @@ TEST_P(OddDataTest, OddLogsLandAsTheirSoundReading) {
     selection.strLogUid = LogUid(c);
     selection.arrCurves = {CCurveRef{"V", "V"}};
     std::string strUWI = CImportTestRig::NewUWI(c.szName);
-    CNumberText maxLog("-1.00");
+    CFollowProgress progress = m_pRig->FreezeProgress(selection);
     CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
-    CLogImportReport first = importer.ImportLogCurves(selection, strUWI, maxLog);
+    CLogImportReport first = importer.ImportLogCurves(selection, strUWI, progress);
     EXPECT_TRUE(first.status.IsOk()) << first.status.ToString();
     EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, c.expected);
     std::vector<unsigned char> arrBytes = m_pRig->ReadCurve(strUWI, "V").arrBytes;
-    CLogImportReport second = importer.ImportLogCurves(selection, strUWI, maxLog);
+    CLogImportReport second = importer.ImportLogCurves(selection, strUWI, progress);
     EXPECT_TRUE(second.status.IsOk()) << second.status.ToString();
     EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrBytes, arrBytes) << "the second pass changed the block";
   }
@@ -119,9 +120,9 @@ TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
   CImportSelection selection = Selection();
   selection.arrTrajectoryUids = {"T-ODD"};
   std::string strUWI = CImportTestRig::NewUWI("ODDTRAJ");
-  CNumberText maxTraj("-1.00");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection);
   CTrajectoryImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
-  CTrajectoryImportReport first = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  CTrajectoryImportReport first = importer.ImportTrajectories(selection, strUWI, progress);
   ASSERT_EQ(first.arrTrajectories.size(), 1u);
   EXPECT_TRUE(first.arrTrajectories[0].status.IsOk()) << first.arrTrajectories[0].status.ToString();
   std::vector<std::string> arrMds;
@@ -130,15 +131,15 @@ TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
   // The mark follows the last station in the store's order, so it may stand behind the deepest:
   // the next pass asks from there and replaces the deeper station (never adds it twice), after
   // which the mark stands at the deepest.
-  EXPECT_EQ(first.arrTrajectories[0].mark.GetText(), "200.00");
-  CTrajectoryImportReport second = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  EXPECT_EQ(CFollowProgress::Text(first.arrTrajectories[0].dMark), "200.00");
+  CTrajectoryImportReport second = importer.ImportTrajectories(selection, strUWI, progress);
   ASSERT_EQ(second.arrTrajectories.size(), 1u);
   EXPECT_TRUE(second.arrTrajectories[0].status.IsOk()) << second.arrTrajectories[0].status.ToString();
   arrMds.clear();
   for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
   EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
-  EXPECT_EQ(second.arrTrajectories[0].mark.GetText(), "300.00");
-  CTrajectoryImportReport third = importer.ImportTrajectories(selection, strUWI, maxTraj);
+  EXPECT_EQ(CFollowProgress::Text(second.arrTrajectories[0].dMark), "300.00");
+  CTrajectoryImportReport third = importer.ImportTrajectories(selection, strUWI, progress);
   EXPECT_EQ(m_pRig->ReadStations(strUWI, "T-ODD").size(), 3u);
   EXPECT_EQ(third.arrTrajectories.at(0).nStationsAdded, 0);
 }

@@ -23,7 +23,7 @@
 #include "importtestrig.h"
 #include "common/crashpoint.h"
 #include "common/profile.h"
-#include "transfer/trajectorymarks.h"
+#include "transfer/followprogress.h"
 #include "transfer/wellsettings.h"
 
 namespace {
@@ -166,7 +166,7 @@ class PassCrashTest : public ::testing::TestWithParam<EDriver> {
       }
     }
     double dTrajMark =
-        std::atof(profile.GetProfileString(kWell, CTrajectoryMarks::KeyOf(kTrajectory), "-1").c_str());
+        std::atof(profile.GetProfileString(kWell, CFollowProgress::TrajectoryKey(kTrajectory), "-1").c_str());
     if (dTrajMark > 0) {
       std::vector<CStoredStation> arrStations = m_pRig->ReadStations(strUWI, kTrajectory);
       double dDeepest = arrStations.empty() ? -1 : std::atof(arrStations.back().strMd.c_str());
@@ -313,7 +313,7 @@ TEST_P(PassCrashTest, KilledPassesLeaveTheDatabaseOfAnUninterruptedRun) {
   EXPECT_EQ(m_pRig->ReadSurveyHeader(strUWI, kTrajectory), m_pRig->ReadSurveyHeader(strReferenceUWI, kTrajectory));
   CProfile crashed(strIni), reference(strReferenceIni);
   for (const std::string& strKey : {std::string(CWellSettings::kMaxLogKey), std::string(CWellSettings::kMaxTrajKey),
-                                    CTrajectoryMarks::KeyOf(kTrajectory)})
+                                    CFollowProgress::TrajectoryKey(kTrajectory)})
     EXPECT_EQ(crashed.GetProfileString(kWell, strKey, "<missing>"), reference.GetProfileString(kWell, strKey, "<missing>"))
         << strKey;
 }

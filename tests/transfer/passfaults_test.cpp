@@ -87,7 +87,7 @@ class PassFaultTest : public ::testing::Test {
   // (fault gone) leaves the database as an undisturbed pass does.
   void ExpectLogUntouchedAndNextPassRecovers(CUpdateObject& update, const std::string& strUWI,
                                              const std::string& strMarkBefore, const std::string& strCase) {
-    EXPECT_EQ(update.m_maxLog.GetText(), strMarkBefore) << strCase;
+    EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), strMarkBefore) << strCase;
     for (const std::string& strMnemonic : m_arrMnemonics)
       EXPECT_TRUE(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples.empty()) << strCase << ": " << strMnemonic;
     CPassReport next = Pass(update, strUWI);
@@ -139,7 +139,7 @@ TEST_F(PassFaultTest, StoreFaultDuringThePassIsReportedOnceAndTheNextPassRecover
   for (const CStoreFaultCase& c : arrCases) {
     std::string strUWI = CImportTestRig::NewUWI(c.szName);
     CUpdateObject update = Freeze();
-    std::string strMarkBefore = update.m_maxLog.GetText();
+    std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     m_pRig->Store().SetControl(c.strControl);
     CPassReport faulty = Pass(update, strUWI);
     m_pRig->Store().SetControl("{}");
@@ -160,7 +160,7 @@ TEST_F(PassFaultTest, UnreachableOrUntrustedStoreWritesNothingAndTheNextPassReco
   for (const CCase& c : arrCases) {
     std::string strUWI = CImportTestRig::NewUWI(c.szName);
     CUpdateObject update = Freeze();
-    std::string strMarkBefore = update.m_maxLog.GetText();
+    std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     if (std::string(c.szName) == "ConnectionRefused") {
       // A port on loopback nobody listens on: the one this store had before it went away.
       (void)m_pRig->Session().SetServer("localhost:1");
@@ -188,7 +188,7 @@ TEST_F(PassFaultTest, DatabaseFaultKeepsTheMarkAndTheNextPassCompletes) {
   for (const CCase& c : arrCases) {
     std::string strUWI = CImportTestRig::NewUWI(c.szName);
     CUpdateObject update = Freeze();
-    std::string strMarkBefore = update.m_maxLog.GetText();
+    std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     CChildProcess holder;
     bool bFailing = std::string(c.szName) == "FailingStatement";
     if (bFailing) {

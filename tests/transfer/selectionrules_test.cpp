@@ -87,8 +87,8 @@ TEST_P(SelectionRulesTest, FreezesTheTicksByTheRules) {
   EXPECT_EQ(update.m_strLogUid, c.strLog);
   EXPECT_EQ(update.m_arrCurves, c.arrCurves);
   EXPECT_EQ(check.arrMessages, c.arrMessages);
-  EXPECT_EQ(update.m_maxLog.GetText(), "1234.57");
-  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "1234.57");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,16 +154,15 @@ TEST(UpdateObjectTest, ClearEmptiesEverythingAndSetsTheMarksToTwoDecimals) {
   update.m_strWellboreUid = update.m_strRigUid = update.m_strLogUid = "x";
   update.m_arrTrajectoryUids = {"t"};
   update.m_arrCurves = {{"GR", "GR"}};
-  (void)update.m_maxLog.Init(99.5, 0);
-  (void)update.m_maxTraj.Init(12.0, 0);
+  update.m_progress.Reset("w", 99.5, 12.0);
   update.Clear();
   EXPECT_EQ(update.m_pWell, nullptr);
   EXPECT_TRUE(update.m_strWellboreUid.empty() && update.m_strRigUid.empty() && update.m_strLogUid.empty());
   EXPECT_TRUE(update.m_arrTrajectoryUids.empty() && update.m_arrCurves.empty());
-  EXPECT_EQ(update.m_maxLog.GetText(), "0.00");
-  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
-  EXPECT_EQ(update.m_maxLog.GetDecimals(), 2);
-  EXPECT_EQ(update.m_maxTraj.GetDecimals(), 2);
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "0.00");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
+  EXPECT_EQ(update.m_progress.LogMark(), 0.0);
+  EXPECT_EQ(update.m_progress.TrajectoryMark(), -1.0);
 }
 
 }  // namespace

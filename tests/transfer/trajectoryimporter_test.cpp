@@ -11,6 +11,7 @@
 #include "importtestrig.h"
 #include "tempdir.h"
 #include "common/numberrules.h"
+#include "db/numbertext.h"
 #include "transfer/trajectoryimporter.h"
 
 namespace {
@@ -46,7 +47,9 @@ class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
     m_pImporter = std::make_unique<CTrajectoryImporter>(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
   }
   CTrajectoryImportReport Pass(const CImportSelection& selection) {
-    CTrajectoryImportReport report = m_pImporter->ImportTrajectories(selection, m_strUWI, m_maxTraj);
+    CFollowProgress progress = m_pRig->FreezeProgress(selection, 0.0, m_maxTraj.ValueOr(-1.0));
+    CTrajectoryImportReport report = m_pImporter->ImportTrajectories(selection, m_strUWI, progress);
+    (void)m_maxTraj.Init(progress.TrajectoryMark(), 2);
     return report;
   }
   // Takes the trajectory's mark line out of the rig's settings file, so the mark reads as never

@@ -95,7 +95,7 @@ TEST_P(UpdatePassTest, FirstPassFillsTheDatabaseAndTheSecondFindsNothingNew) {
     nSamples += curve.nSamplesWritten;
   }
   EXPECT_GT(nSamples, 0);
-  EXPECT_GT(update.m_maxLog.GetValue(), 0);
+  EXPECT_GT(update.m_progress.LogMark(), 0);
   EXPECT_EQ(m_arrNotices, std::vector<std::string>{strUWI});
   EXPECT_GT(first.nRequests, 0);
   EXPECT_FALSE(first.Lines().empty());
@@ -124,7 +124,7 @@ TEST_P(UpdatePassTest, MissingDatabaseWellStopsThePassBeforeAnyImportAndTellsNob
   EXPECT_TRUE(report.trajectories.arrTrajectories.empty());
   EXPECT_TRUE(m_pRig->ReadStations(strUWI, kTrajectory).empty());
   EXPECT_TRUE(m_arrNotices.empty());
-  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
   EXPECT_EQ(report.SummaryLine().rfind(strUWI + ": stopped, the database well is missing; 1 failures, ", 0), 0u)
       << report.SummaryLine();
 }

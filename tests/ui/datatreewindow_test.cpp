@@ -161,8 +161,8 @@ TEST_F(DataTreeWindowTest, TicksStayOnTheirItemAndCheckSelectionFreezesThem) {
   EXPECT_EQ(update.m_arrTrajectoryUids, std::vector<std::string>{"pe84e"});
   EXPECT_EQ(update.m_strLogUid, "f34a");
   EXPECT_EQ(update.m_arrCurves, (std::vector<CCurveSelection>{{"Mdepth", "lci-1"}, {"Vdepth", "lci-2"}}));
-  EXPECT_EQ(update.m_maxLog.GetText(), "-1.00");
-  EXPECT_EQ(update.m_maxTraj.GetText(), "-1.00");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "-1.00");
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
 }
 
 TEST_F(DataTreeWindowTest, AStoreWellWithoutApiNumberCannotBeStartedAndSaysNothing) {

@@ -15,6 +15,8 @@ struct CCliCommand {
   // Talks to a store: refused, saying how to name one, when neither --server nor the settings
   // file gives one (the built-in default host is only a placeholder).
   bool bNeedsStore = false;
+  // More help for "COMMAND --help" (formats, exit codes), "" lines ending in a line break; or none.
+  const char* pszDetails = nullptr;
 };
 
 // Every command, in the order the usage text lists them.

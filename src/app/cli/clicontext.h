@@ -13,7 +13,8 @@ class CCliContext {
  public:
   // Global options (empty when not given).
   std::string m_strServer;
-  std::string m_strUser;
+  std::string m_strUser;    // the store user (--user)
+  std::string m_strDbUser;  // the database user (--db-user)
   std::string m_strCaBundle;
   std::string m_strIniPath;  // the settings file; beside the program unless --ini
   // The command's own arguments, after the command word.

@@ -14,10 +14,12 @@ constexpr char kDefaultDbUser[] = "lithovar";
 
 }  // namespace
 
-CCliDatabaseLogin CCliDatabaseLogin::Read() {
+CCliDatabaseLogin CCliDatabaseLogin::Read(const CCliContext& context) {
   CCliDatabaseLogin login;
   const char* pszUser = std::getenv(kDbUserVariable);
-  login.m_strUser = pszUser != nullptr ? pszUser : kDefaultDbUser;
+  login.m_strUser = context.m_strDbUser;
+  if (login.m_strUser.empty() && pszUser != nullptr) login.m_strUser = pszUser;
+  if (login.m_strUser.empty()) login.m_strUser = kDefaultDbUser;
   login.m_strPassword = CCliContext::ReadSecret(kDbPasswordVariable, "Database password for " + login.m_strUser + ": ");
   return login;
 }

@@ -1,6 +1,6 @@
-// CCliDatabaseLogin: the database login of quorvel-cli's pass and sync: the user from
-// QUORVEL_DB_USER (default "lithovar") and the password from QUORVEL_DB_PASSWORD or a prompt
-// without echo, read once. Sync keeps the password for the life of the process, because it opens
+// CCliDatabaseLogin: the database login of every quorvel-cli command that opens a database: the
+// user from --db-user, else QUORVEL_DB_USER, else "lithovar" (the Connect Database dialog's
+// default), and the password from QUORVEL_DB_PASSWORD or a prompt without echo, read once. Sync keeps the password for the life of the process, because it opens
 // the database again after the connection was lost; it is overwritten when the object ends.
 // OpenCliDatabase opens a data source as the Connect Database dialog does. The program's one
 // thread.
@@ -11,12 +11,13 @@
 
 #include "common/status.h"
 
+class CCliContext;
 class CDynaDatabase;
 class CProfile;
 
 class CCliDatabaseLogin {
  public:
-  static CCliDatabaseLogin Read();
+  static CCliDatabaseLogin Read(const CCliContext& context);
   ~CCliDatabaseLogin();
   CCliDatabaseLogin(CCliDatabaseLogin&&) = default;
   CCliDatabaseLogin(const CCliDatabaseLogin&) = delete;

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cliargs.h"
 #include "clicontext.h"
-#include "db/databaseconnector.h"
+#include "clidatabase.h"
 #include "db/datasource.h"
 #include "db/datasourceentry.h"
 #include "db/dynadatabase.h"
@@ -17,32 +18,10 @@
 
 namespace {
 
-constexpr char kUserVariable[] = "QUORVEL_DB_USER";
-constexpr char kPasswordVariable[] = "QUORVEL_DB_PASSWORD";
-constexpr char kDefaultUser[] = "lithovar";  // the dialog's default user id
-
 int Fail(const CStatus& status) {
   std::fprintf(stderr, "%s\n", status.ToString().c_str());
   return 1;
 }
-
-// Opens the data source as the user of --user or QUORVEL_DB_USER, with the password of
-// QUORVEL_DB_PASSWORD or a prompt; fails with the driver's words.
-CResult<std::unique_ptr<CDynaDatabase>> ConnectDatabase(CCliContext& context, const std::string& strDSN) {
-  std::string strUser = context.m_strUser;
-  if (strUser.empty() && std::getenv(kUserVariable) != nullptr) strUser = std::getenv(kUserVariable);
-  if (strUser.empty()) strUser = kDefaultUser;
-  std::string strPassword = CCliContext::ReadSecret(kPasswordVariable, "Database password for " + strUser + ": ");
-  CDatabaseConnector::COpened opened = CDatabaseConnector::Connect(
-      context.m_profile, strDSN, CDatabaseConnector::ServerTypeOf(strDSN), strUser, strPassword);
-  if (opened.eOutcome == CDatabaseConnector::EOutcome::Failed) return opened.status;
-  if (opened.eOutcome == CDatabaseConnector::EOutcome::Refused)
-    return CStatus::Error(strDSN, "the driver refused the connection");
-  return std::move(opened.pDatabase);
-}
-
-constexpr char kExportUsage[] =
-    "usage: quorvel-cli export UWI --dsn DSN (--las FILE | --csv FILE) [--curve MNEMONIC]... [--force]";
 
 }  // namespace
 
@@ -58,11 +37,9 @@ int RunDsnCommand(CCliContext&) {
 }
 
 int RunDbWellsCommand(CCliContext& context) {
-  if (context.m_arrArgs.size() != 1) {
-    std::fprintf(stderr, "dbwells takes one data source name\n");
-    return 2;
-  }
-  CResult<std::unique_ptr<CDynaDatabase>> database = ConnectDatabase(context, context.m_arrArgs[0]);
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {}, 1, 1);
+  if (!args.IsOk()) return CliUsageError("dbwells", args.Status().Message());
+  CResult<std::unique_ptr<CDynaDatabase>> database = OpenCliDatabase(context.m_profile, args.Value().Positionals().front(), CCliDatabaseLogin::Read(context));
   if (!database.IsOk()) return Fail(database.Status());
 
   CWellSet wells;
@@ -77,42 +54,25 @@ int RunDbWellsCommand(CCliContext& context) {
 }
 
 int RunExportCommand(CCliContext& context) {
-  const std::vector<std::string>& arrArgs = context.m_arrArgs;
-  std::string strUWI, strDSN, strPath;
-  EExportFormat eFormat = EExportFormat::Las;
-  std::vector<std::string> arrCurves;
-  bool bOverwrite = false;
-  int nFiles = 0;
-  bool bUsage = arrArgs.empty();
-  for (size_t i = 0; !bUsage && i < arrArgs.size(); ++i) {
-    const std::string& strArg = arrArgs[i];
-    if (strArg == "--force") {
-      bOverwrite = true;
-      continue;
-    }
-    if (strArg.rfind("--", 0) != 0) {
-      if (!strUWI.empty()) bUsage = true;
-      strUWI = strArg;
-      continue;
-    }
-    if (i + 1 >= arrArgs.size()) {
-      bUsage = true;
-      break;
-    }
-    const std::string& strValue = arrArgs[++i];
-    if (strArg == "--dsn") strDSN = strValue;
-    else if (strArg == "--las" || strArg == "--csv") {
-      eFormat = strArg == "--las" ? EExportFormat::Las : EExportFormat::Csv;
-      strPath = strValue;
-      ++nFiles;
-    } else if (strArg == "--curve") arrCurves.push_back(strValue);
-    else bUsage = true;
-  }
-  if (bUsage || strUWI.empty() || strDSN.empty() || nFiles != 1 || strPath.empty()) {
-    std::fprintf(stderr, "%s\n", kExportUsage);
-    return 2;
-  }
-  CResult<std::unique_ptr<CDynaDatabase>> database = ConnectDatabase(context, strDSN);
+  CResult<CCliArgs> parsed = CCliArgs::Parse(context.m_arrArgs,
+                                             {{"--dsn", ECliOption::Value},
+                                              {"--las", ECliOption::Value},
+                                              {"--csv", ECliOption::Value},
+                                              {"--curve", ECliOption::Repeated},
+                                              {"--force", ECliOption::Flag}},
+                                             1, 1);
+  if (!parsed.IsOk()) return CliUsageError("export", parsed.Status().Message());
+  const CCliArgs& args = parsed.Value();
+  if (!args.Has("--dsn")) return CliUsageError("export", "--dsn is required");
+  if (args.Has("--las") == args.Has("--csv")) return CliUsageError("export", "give --las FILE or --csv FILE");
+  const std::string& strUWI = args.Positionals().front();
+  std::string strDSN = args.Value("--dsn");
+  EExportFormat eFormat = args.Has("--las") ? EExportFormat::Las : EExportFormat::Csv;
+  std::string strPath = args.Value(args.Has("--las") ? "--las" : "--csv");
+  std::vector<std::string> arrCurves = args.Values("--curve");
+  bool bOverwrite = args.Has("--force");
+  if (strPath.empty()) return CliUsageError("export", "the file name is empty");
+  CResult<std::unique_ptr<CDynaDatabase>> database = OpenCliDatabase(context.m_profile, strDSN, CCliDatabaseLogin::Read(context));
   if (!database.IsOk()) return Fail(database.Status());
   CStoredWellReader reader(*database.Value());
   CStatus status = CCurveExporter(reader).Export(strUWI, arrCurves, eFormat, strPath, bOverwrite);

@@ -5,14 +5,13 @@
 #include <iostream>
 #include <string>
 
+#include "cliargs.h"
 #include "clicontext.h"
 #include "dde/companionlink.h"
 
 int RunNotifyCommand(CCliContext& context) {
-  if (context.m_arrArgs.size() != 1) {
-    std::cerr << "usage: quorvel-cli notify UWI\n";
-    return 2;
-  }
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {}, 1, 1);
+  if (!args.IsOk()) return CliUsageError("notify", args.Status().Message());
   const std::string& strUWI = context.m_arrArgs[0];
   // The window program may be running and holds "QUORVEL"; this check runs beside it under a
   // name of its own.

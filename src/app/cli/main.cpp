@@ -1,11 +1,12 @@
 // quorvel-cli: the store client (and, as they join the command table, the other layers) on the
 // terminal, for operators checking a setup and for scripts.
-//   quorvel-cli [--server S] [--user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS...]
+//   quorvel-cli [--server S] [--user U] [--db-user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS...]
 // Passwords never come from the command line: environment or a prompt without echo.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "cliargs.h"
 #include "clicommand.h"
 #include "clicontext.h"
 #include "common/settingsfilelocation.h"
@@ -14,9 +15,12 @@ namespace {
 
 void PrintUsage(std::FILE* pOut) {
   std::fprintf(pOut,
-               "usage: quorvel-cli [--server S] [--user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS]\n"
+               "usage: quorvel-cli [--server S] [--user U] [--db-user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS]\n"
+               "       quorvel-cli COMMAND --help\n"
                "  --server S      store: host, host:port or https:// URL (default: the settings file's)\n"
                "  --user U        store user id; the password comes from QUORVEL_STORE_PASSWORD or a prompt\n"
+               "  --db-user U     database user id (default: QUORVEL_DB_USER, else lithovar); the password\n"
+               "                  comes from QUORVEL_DB_PASSWORD or a prompt\n"
                "  --ca-bundle F   PEM file of extra trusted certificate authorities\n"
                "  --ini PATH      settings file (default: QUORVEL_INI, else LITHOVAR32.INI beside the program,\n"
                "                  else in $XDG_CONFIG_HOME/quorvel when the program's folder is not writable)\n"
@@ -36,6 +40,7 @@ struct COption {
 const COption kOptions[] = {
     {"--server", &CCliContext::m_strServer},
     {"--user", &CCliContext::m_strUser},
+    {"--db-user", &CCliContext::m_strDbUser},
     {"--ca-bundle", &CCliContext::m_strCaBundle},
     {"--ini", &CCliContext::m_strIniPath},
 };
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string strArg = argv[i];
     if (strArg == "--help" || strArg == "-h") {
+      if (pCommand != nullptr) return CliCommandHelp(pCommand->pszName);
       PrintUsage(stdout);
       return 0;
     }
@@ -61,7 +67,8 @@ int main(int argc, char** argv) {
         continue;
       }
       if (pOption == nullptr || i + 1 >= argc) {
-        std::fprintf(stderr, pOption ? "%s needs a value\n" : "unknown option %s\n", strArg.c_str());
+        std::fprintf(stderr, pOption ? "quorvel-cli: %s needs a value\n" : "quorvel-cli: unknown option %s\n",
+                     strArg.c_str());
         PrintUsage(stderr);
         return 2;
       }
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
       for (const CCliCommand& command : CliCommands())
         if (strArg == command.pszName) pCommand = &command;
       if (pCommand == nullptr) {
-        std::fprintf(stderr, "unknown command %s\n", strArg.c_str());
+        std::fprintf(stderr, "quorvel-cli: unknown command %s\n", strArg.c_str());
         PrintUsage(stderr);
         return 2;
       }
@@ -84,10 +91,8 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
-  if (*pCommand->pszArguments == '\0' && !context.m_arrArgs.empty()) {
-    std::fprintf(stderr, "%s takes no arguments\n", pCommand->pszName);
-    return 2;
-  }
+  if (*pCommand->pszArguments == '\0' && !context.m_arrArgs.empty())
+    return CliUsageError(pCommand->pszName, "takes no arguments");
   context.m_strIniPath = CSettingsFileLocation::Choose(
       context.m_strIniPath, CCliContext::ProgramFolder() + "/" + CSettingsFileLocation::kFileName).Path();
   context.m_profile.SetPath(context.m_strIniPath);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clicontext.h"
+#include "followargs.h"
 #include "clidatabase.h"
 #include "clistore.h"
 #include "db/dynadatabase.h"
@@ -21,28 +22,11 @@
 #include "transfer/updatepass.h"
 #include "transfer/sessionstorequery.h"
 
-namespace {
-
-constexpr char kUsage[] =
-    "usage: quorvel-cli pass --well WELL_UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID "
-    "[--rig UID] [--trajectory UID]... [--log UID --curve MNEMONIC...])";
-
-std::optional<CFollowOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
-  CFollowOptions follow;
-  for (size_t i = 0; i < arrArgs.size(); i += 2)
-    if (i + 1 >= arrArgs.size() || !follow.Take(arrArgs[i], arrArgs[i + 1])) return std::nullopt;
-  if (!follow.Problem().empty()) return std::nullopt;
-  return follow;
-}
-
-}  // namespace
-
 int RunPassCommand(CCliContext& context) {
-  std::optional<CFollowOptions> follow = ParseOptions(context.m_arrArgs);
-  if (!follow) {
-    std::fprintf(stderr, "%s\n", kUsage);
-    return 2;
-  }
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {QUORVEL_FOLLOW_OPTION_SPECS});
+  if (!args.IsOk()) return CliUsageError("pass", args.Status().Message());
+  std::optional<CFollowOptions> follow = FollowOptionsOf(args.Value());
+  if (std::string strProblem = follow->Problem(); !strProblem.empty()) return CliUsageError("pass", strProblem);
   CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(*follow);
   if (!selectionFile.IsOk()) return CliFail(selectionFile.Status().Message());
 
@@ -58,7 +42,7 @@ int RunPassCommand(CCliContext& context) {
 
   // The database, as the Connect Database dialog opens it.
   CResult<std::unique_ptr<CDynaDatabase>> database =
-      OpenCliDatabase(context.m_profile, follow->strDSN, CCliDatabaseLogin::Read());
+      OpenCliDatabase(context.m_profile, follow->strDSN, CCliDatabaseLogin::Read(context));
   if (!database.IsOk()) return CliFail(database.Status().ToString());
 
   // The companion is told under a name of this process; the window program may hold its own.
@@ -74,7 +58,8 @@ int RunPassCommand(CCliContext& context) {
       CUpdatePass(query, *database.Value(), context.m_profile, notify).Run(frozen.update, follow->strUWI);
   std::printf("Pass for store well %s into database well %s\n", frozen.well.uid.c_str(), follow->strUWI.c_str());
   for (const std::string& strLine : report.Lines()) std::printf("  %s\n", strLine.c_str());
-  std::printf("  marks: maxTraj %s, maxLog %s\n", frozen.update.m_maxTraj.GetText().c_str(),
-              frozen.update.m_maxLog.GetText().c_str());
+  const CFollowProgress& progress = frozen.update.m_progress;
+  std::printf("  marks: maxTraj %s, maxLog %s\n", CFollowProgress::Text(progress.TrajectoryMark()).c_str(),
+              CFollowProgress::Text(progress.LogMark()).c_str());
   return report.HasFailures() ? 1 : 0;
 }

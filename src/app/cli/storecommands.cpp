@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cliargs.h"
 #include "clicontext.h"
 #include "clistore.h"
 #include "common/textutil.h"
@@ -63,10 +64,8 @@ void PrintDataItem(const CDataTreeNode& node, int nDepth) {
 }  // namespace
 
 int RunTreeCommand(CCliContext& context) {
-  if (context.m_arrArgs.size() != 1) {
-    std::fprintf(stderr, "tree needs the uid of one store well.\n");
-    return 2;
-  }
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {}, 1, 1);
+  if (!args.IsOk()) return CliUsageError("tree", args.Status().Message());
   CCliStore store(context);
   if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   // Wells are found by uid without regard to case, as the window finds them.
@@ -84,10 +83,8 @@ int RunTreeCommand(CCliContext& context) {
 }
 
 int RunSetStoreCommand(CCliContext& context) {
-  if (context.m_arrArgs.empty() || context.m_arrArgs.size() > 2) {
-    std::fprintf(stderr, "set-store needs a server and, optionally, a CA bundle file.\n");
-    return 2;
-  }
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {}, 1, 2);
+  if (!args.IsOk()) return CliUsageError("set-store", args.Status().Message());
   const std::string& strServer = context.m_arrArgs[0];
   CResult<CStoreEndpoint> endpoint = CStoreEndpoint::Parse(strServer);
   if (!endpoint.IsOk()) {

@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "clicontext.h"
+#include "followargs.h"
 #include "clidatabase.h"
 #include "clistore.h"
-#include "common/numberrules.h"
 #include "common/textutil.h"
+#include "transfer/followstart.h"
 #include "transfer/welllock.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
@@ -36,13 +37,9 @@
 #include "syncjob.h"
 #include "transfer/updatepass.h"
 #include "transfer/sessionstorequery.h"
-#include "transfer/wellsettings.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: quorvel-cli sync (--well WELL_UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID ...) | "
-    "--job FILE...) [--interval MINUTES | --interval-seconds N] [--once]";
 constexpr int kDefaultMinutes = 5;  // the window's default interval
 constexpr int kMaxIntervalSeconds = 24 * 3600;
 
@@ -65,45 +62,40 @@ bool ParseCount(const std::string& strText, long long nLow, long long nHigh, lon
 
 // The options, or the reason they cannot be used.
 CResult<CSyncOptions> ParseOptions(const std::vector<std::string>& arrArgs) {
+  CResult<CCliArgs> parsed = CCliArgs::Parse(arrArgs, {QUORVEL_FOLLOW_OPTION_SPECS,
+                                                       {"--job", ECliOption::Repeated},
+                                                       {"--interval", ECliOption::Value},
+                                                       {"--interval-seconds", ECliOption::Value},
+                                                       {"--once", ECliOption::Flag}});
+  if (!parsed.IsOk()) return parsed.Status();
+  const CCliArgs& args = parsed.Value();
   CSyncOptions options;
-  CFollowOptions single;
-  bool bSingle = false;
-  bool bInterval = false;
-  for (size_t i = 0; i < arrArgs.size(); ++i) {
-    const std::string& strOption = arrArgs[i];
-    if (strOption == "--once") {
-      options.bOnce = true;
-      continue;
-    }
-    if (i + 1 >= arrArgs.size()) return CStatus::Error("sync", strOption + " needs a value");
-    const std::string& strValue = arrArgs[++i];
-    long long nValue = 0;
-    if (strOption == "--job") {
-      CResult<CFollowOptions> job = LoadSyncJob(strValue);
-      if (!job.IsOk()) return job.Status();
-      options.arrFollows.push_back(std::move(job).Value());
-    } else if (strOption == "--interval" || strOption == "--interval-seconds") {
-      bool bMinutes = strOption == "--interval";
-      if (bInterval) return CStatus::Error("sync", "give one interval");
-      // Minutes as the window takes them (1 to 1000); seconds for tests and operators who must
-      // follow a fast well, down to 0 (one round straight after the other).
-      if (!ParseCount(strValue, bMinutes ? 1 : 0, bMinutes ? 1000 : kMaxIntervalSeconds, nValue))
-        return CStatus::Error("sync", bMinutes ? "--interval takes 1 to 1000 minutes"
-                                               : "--interval-seconds takes 0 to " + std::to_string(kMaxIntervalSeconds));
-      options.nIntervalMs = nValue * (bMinutes ? 60000 : 1000);
-      bInterval = true;
-    } else if (single.Take(strOption, strValue)) {
-      bSingle = true;
-    } else {
-      return CStatus::Error("sync", "unknown option " + strOption);
-    }
+  options.bOnce = args.Has("--once");
+  for (const std::string& strJob : args.Values("--job")) {
+    CResult<CFollowOptions> job = LoadSyncJob(strJob);
+    if (!job.IsOk()) return job.Status();
+    options.arrFollows.push_back(std::move(job).Value());
   }
-  if (bSingle) {
-    if (!options.arrFollows.empty()) return CStatus::Error("sync", "give --job files or one well's options, not both");
-    if (std::string strProblem = single.Problem(); !strProblem.empty()) return CStatus::Error("sync", strProblem);
+  if (args.Has("--interval") && args.Has("--interval-seconds")) return CStatus::Error("", "give one interval");
+  // Minutes as the window takes them (1 to 1000); seconds for tests and operators who must follow
+  // a fast well, down to 0 (one round straight after the other).
+  long long nValue = 0;
+  if (args.Has("--interval")) {
+    if (!ParseCount(args.Value("--interval"), 1, 1000, nValue))
+      return CStatus::Error("", "--interval takes 1 to 1000 minutes");
+    options.nIntervalMs = nValue * 60000;
+  } else if (args.Has("--interval-seconds")) {
+    if (!ParseCount(args.Value("--interval-seconds"), 0, kMaxIntervalSeconds, nValue))
+      return CStatus::Error("", "--interval-seconds takes 0 to " + std::to_string(kMaxIntervalSeconds));
+    options.nIntervalMs = nValue * 1000;
+  }
+  if (HasFollowOptions(args)) {
+    if (!options.arrFollows.empty()) return CStatus::Error("", "give --job files or one well's options, not both");
+    CFollowOptions single = FollowOptionsOf(args);
+    if (std::string strProblem = single.Problem(); !strProblem.empty()) return CStatus::Error("", strProblem);
     options.arrFollows.push_back(std::move(single));
   }
-  if (options.arrFollows.empty()) return CStatus::Error("sync", "no well to follow");
+  if (options.arrFollows.empty()) return CStatus::Error("", "no well to follow");
   return options;
 }
 
@@ -147,13 +139,10 @@ bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profil
   }
   followed.pFrozen = std::move(freeze.pFrozen);
   // Start writes the Data Lag Depth the window shows for the well, which is the key's own value
-  // (20 when missing), in two-decimal form.
-  const std::string& strUid = followed.pFrozen->well.uid;
-  CResult<CWellSettings> settings = CWellSettings::Read(profile, strUid);
-  double dBHA = settings.IsOk() ? settings.Value().m_dBHA : CWellSettings().m_dBHA;
-  std::string strBHA = CNumberRules::FixedText(dBHA, 2).value_or(CWellSettings::kBhaDefault);
-  if (CStatus status = CWellSettings::Write(profile, strUid, CWellSettings::kBhaKey, strBHA); !status.IsOk())
-    SayErr(followed.Name() + ": " + status.ToString());
+  // (20 when missing), as the frozen progress holds it.
+  CUpdateObject& update = followed.pFrozen->update;
+  for (const std::string& strProblem : CFollowStart(profile, followed.lock).Begin(update, update.m_progress.Lag()))
+    SayErr(followed.Name() + ": " + strProblem);
   return true;
 }
 
@@ -186,10 +175,7 @@ int StoppedExit() {
 
 int RunSyncCommand(CCliContext& context) {
   CResult<CSyncOptions> parsed = ParseOptions(context.m_arrArgs);
-  if (!parsed.IsOk()) {
-    std::fprintf(stderr, "%s\n%s\n", parsed.Status().ToString().c_str(), kUsage);
-    return kSyncUsage;
-  }
+  if (!parsed.IsOk()) return CliUsageError("sync", parsed.Status().ToString());
   CSyncOptions& options = parsed.Value();
 
   std::vector<std::unique_ptr<CFollowedWell>> arrWells;
@@ -209,23 +195,17 @@ int RunSyncCommand(CCliContext& context) {
                      "database well only.\n", pWell->follow.strWell.c_str());
         return kSyncUsage;
       }
-    CWellLock::CHolder holder;
-    switch (pWell->lock.Acquire(context.m_strIniPath, pWell->follow.strWell, pWell->follow.strUWI, &holder)) {
-      case CWellLock::EOutcome::Held: break;
-      case CWellLock::EOutcome::Busy: {
-        std::fprintf(stderr, "%s\n",
-                     pWell->lock.BusyMessage(context.m_strIniPath, pWell->follow.strWell, holder).c_str());
-        return kSyncWellTaken;
-      }
-      case CWellLock::EOutcome::Failed:
-        std::fprintf(stderr, "%s\n", pWell->lock.Status().ToString().c_str());
-        return kSyncFailed;
+    CFollowStart::CClaimOutcome claim =
+        CFollowStart(context.m_profile, pWell->lock).Claim(pWell->follow.strWell, pWell->follow.strUWI);
+    if (claim.eClaim != CFollowStart::EClaim::Held) {
+      std::fprintf(stderr, "%s\n", claim.strMessage.c_str());
+      return claim.eClaim == CFollowStart::EClaim::Busy ? kSyncWellTaken : kSyncFailed;
     }
     arrWells.push_back(std::move(pWell));
   }
 
   // Passwords first (a prompt has handlers of its own), then the stop signals.
-  CCliDatabaseLogin login = CCliDatabaseLogin::Read();
+  CCliDatabaseLogin login = CCliDatabaseLogin::Read(context);
   CCliStore store(context);
   if (!store.ServerField().IsOk()) {
     std::fprintf(stderr, "%s\n", store.ServerField().ToString().c_str());

@@ -1,0 +1,73 @@
+// CFollowProgress: how far a followed well got, held in one place for as long as the well is
+// followed: the log mark (in the log's index unit), the mark of each ticked trajectory, the well's
+// trajectory mark (the deepest of them, which the window shows), and the data lag depth. The marks
+// and the lag are plain numbers rounded to two decimals, the form in which they are kept. It is
+// filled once when the well is frozen (the two well marks as the operator's fields give them, each
+// trajectory's own mark and the lag from the settings file), handed to the importers, which move a
+// mark only after the database took the rows, and saved through one formatter in the settings
+// section named by the store well's uid: "maxLog", "maxTraj", "maxTraj:" + trajectory uid and "BHA".
+// A uid that cannot name a section is refused before anything is read or written. Plain value,
+// owned by the frozen selection (CUpdateObject); the settings file belongs to the caller. One thread.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+
+class CProfile;
+
+class CFollowProgress {
+ public:
+  static constexpr double kNothingFetched = -1.0;
+  static constexpr char kTrajectoryKeyPrefix[] = "maxTraj:";
+
+  // A mark or the lag as it is kept: rounded to two decimals (a value that is no number: -1).
+  static double Rounded(double dValue);
+  // The one text form of a mark or the lag, in the settings file and wherever it is shown:
+  // "1234.50", "-1.00".
+  static std::string Text(double dValue);
+  // The settings key of a trajectory's own mark.
+  static std::string TrajectoryKey(const std::string& strTrajectoryUid) { return kTrajectoryKeyPrefix + strTrajectoryUid; }
+
+  CFollowProgress() = default;
+
+  // Starts over for store well strWellUid: the log and trajectory marks as given (rounded), no
+  // trajectory marks of its own yet, the default lag.
+  void Reset(const std::string& strWellUid, double dLogMark, double dTrajectoryMark);
+  void SetLag(double dLag) { m_dLag = Rounded(dLag); }
+  // Each trajectory's own mark from the settings file (-1 when the key is missing: that
+  // trajectory starts over), by its uid without surrounding blanks. Fails, reading nothing, when
+  // the well uid cannot name a section.
+  CStatus LoadTrajectoryMarks(const CProfile& profile, const std::vector<std::string>& arrTrajectoryUids);
+
+  const std::string& WellUid() const { return m_strWellUid; }
+  // Whether the well's settings section can be read and written; the importers refuse to write
+  // rows whose progress could not be kept.
+  CStatus SectionStatus(const char* pszContext) const;
+  double LogMark() const { return m_dLogMark; }
+  double TrajectoryMark() const { return m_dTrajectoryMark; }
+  double Lag() const { return m_dLag; }
+  // A trajectory's own mark; -1 for one that has none.
+  double TrajectoryMarkOf(const std::string& strTrajectoryUid) const;
+
+  // Each moves a mark (rounded) and then saves it; call them only after the database took the
+  // rows the mark stands for. A failure to save leaves the mark moved here: the next pass of this
+  // run goes on from it, and a later run asks again from the saved one.
+  CStatus SaveLogMark(CProfile& profile, double dLast);
+  CStatus SaveTrajectoryMark(CProfile& profile, const std::string& strTrajectoryUid, double dLast);
+  // The well's trajectory mark becomes the deepest trajectory mark (it never moves back) and is
+  // saved, also when unchanged, as the window shows it from there.
+  CStatus SaveWellTrajectoryMark(CProfile& profile);
+  CStatus SaveLag(CProfile& profile) const;
+
+ private:
+  CStatus Save(CProfile& profile, const std::string& strKey, double dValue) const;
+
+  std::string m_strWellUid;
+  double m_dLogMark = 0.0;
+  double m_dTrajectoryMark = kNothingFetched;
+  double m_dLag = 20.0;
+  std::map<std::string, double> m_trajectoryMarks;
+};
