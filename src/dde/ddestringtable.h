@@ -19,13 +19,11 @@ class CDdeStringTable {
   bool Keep(HSZ hsz);
   // Lowers the count and forgets the handle at zero; false for an unknown handle.
   bool Free(HSZ hsz);
-  // Copies at most nMax - 1 bytes and a terminating zero; returns the text length (without
-  // buffer: the length alone), 0 for an unknown handle.
+  // The text into a caller's buffer, as CDdeInstance::QueryString promises.
   uint32_t Copy(HSZ hsz, char* pszBuffer, uint32_t nMax) const;
   // The text; "" for an unknown handle.
   std::string TextOf(HSZ hsz) const;
-  // 0 when both texts are equal without regard to case, otherwise -1 or 1 (unknown handles
-  // compare as empty texts).
+  // The order of two texts without regard to case, as CDdeInstance::CmpStringHandles promises.
   int Compare(HSZ hsz1, HSZ hsz2) const;
   // Forgets every handle. Handle numbers are not given out again.
   void Clear();
