@@ -12,13 +12,6 @@ namespace {
 constexpr int kFieldPrecision = 15;
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsWhiteSpace(char c) { return IsBlankOrTab(c) || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view TrimBlanksAndTabs(std::string_view strText) {
-  while (!strText.empty() && IsBlankOrTab(strText.front())) strText.remove_prefix(1);
-  while (!strText.empty() && IsBlankOrTab(strText.back())) strText.remove_suffix(1);
-  return strText;
-}
 
 template <typename TPred>
 std::string_view SkipLeading(std::string_view strText, TPred isSkipped) {
@@ -77,13 +70,13 @@ std::optional<double> CNumberRules::StoreNumber(std::string_view strText, bool b
 }
 
 std::optional<long> CNumberRules::StoreInteger(std::string_view strText) {
-  strText = SkipLeading(strText, IsWhiteSpace);
+  strText = SkipLeading(strText, IsSpaceAscii);
   while (!strText.empty() && IsBlankOrTab(strText.back())) strText.remove_suffix(1);
   return ReadNumber<long>(strText, true);
 }
 
 std::optional<double> CNumberRules::LeadingNumber(std::string_view strText) {
-  return ReadNumber<double>(SkipLeading(strText, IsWhiteSpace), false);
+  return ReadNumber<double>(SkipLeading(strText, IsSpaceAscii), false);
 }
 
 std::optional<std::string> CNumberRules::FixedText(double dValue, int nDecimals) {
@@ -111,7 +104,7 @@ double CNumberRules::SettingNumber(std::string_view strText, bool bRemoveCommas)
 }
 
 int CNumberRules::SettingInteger(std::string_view strText) {
-  strText = SkipLeading(strText, IsWhiteSpace);
+  strText = SkipLeading(strText, IsSpaceAscii);
   bool bNegative = false;
   if (!strText.empty() && (strText.front() == '-' || strText.front() == '+')) {
     bNegative = strText.front() == '-';

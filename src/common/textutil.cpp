@@ -2,14 +2,20 @@
 
 namespace {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
+
+bool IsSpaceAscii(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
+}
+
+bool StartsWithNoCase(std::string_view strText, std::string_view strPrefix) {
+  return strText.size() >= strPrefix.size() && EqualsNoCase(strText.substr(0, strPrefix.size()), strPrefix);
 }
 
 size_t FindNoCase(std::string_view strHaystack, std::string_view strNeedle) {
@@ -27,12 +33,18 @@ std::string ToUpperAscii(std::string_view s) {
 }
 
 std::string_view TrimWhitespace(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpaceAscii(s.front())) s.remove_prefix(1);
   return TrimRightWhitespace(s);
 }
 
 std::string_view TrimRightWhitespace(std::string_view s) {
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsSpaceAscii(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimBlanksAndTabs(std::string_view s) {
+  while (!s.empty() && IsBlankOrTab(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrTab(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -6,10 +6,15 @@
 #include <string_view>
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view strText, std::string_view strPrefix);
 // Position of the first occurrence of needle in haystack ignoring case, or npos.
 size_t FindNoCase(std::string_view strHaystack, std::string_view strNeedle);
 std::string ToUpperAscii(std::string_view s);
+// Whitespace is the blank, tab, CR, LF, VT and FF (the C locale's set, whatever the locale).
+bool IsSpaceAscii(char c);
 std::string_view TrimWhitespace(std::string_view s);
 std::string_view TrimRightWhitespace(std::string_view s);
+// Trims blanks and tabs only, for texts in which a line break or other control is content.
+std::string_view TrimBlanksAndTabs(std::string_view s);
 // Replaces every occurrence of strFrom in strText by strTo, left to right, in place.
 void ReplaceAll(std::string& strText, std::string_view strFrom, std::string_view strTo);

@@ -54,7 +54,7 @@ void CConnectDatabaseDlg::InitDialog() {
   if (!strLast.empty()) {
     for (int i = 0; i < m_ui.m_listDatabases->count(); ++i) {
       std::string strItem = FromQt(m_ui.m_listDatabases->item(i)->text());
-      if (strItem.size() >= strLast.size() && EqualsNoCase(std::string_view(strItem).substr(0, strLast.size()), strLast)) {
+      if (StartsWithNoCase(strItem, strLast)) {
         m_ui.m_listDatabases->setCurrentRow(i);
         break;
       }

@@ -3,7 +3,7 @@
 #include "common/textutil.h"
 
 bool CDataSourceEntry::IsOffered(std::string_view strEntry) {
-  return ToUpperAscii(strEntry).find("LITHOVAR") != std::string::npos;
+  return FindNoCase(strEntry, "LITHOVAR") != std::string_view::npos;
 }
 
 std::optional<std::string> CDataSourceEntry::DataSourceName(std::string_view strEntry) {

@@ -95,7 +95,7 @@ CResult<bool> CDynaDatabase::Open(const std::string& strDSN, bool bExclusive, bo
   }
 
   std::string_view strAttributes = strConnect;
-  if (strAttributes.substr(0, kOdbcPrefix.size()) == kOdbcPrefix) strAttributes.remove_prefix(kOdbcPrefix.size());
+  if (strAttributes.starts_with(kOdbcPrefix)) strAttributes.remove_prefix(kOdbcPrefix.size());
   std::string strFull = "DSN=" + strDSN + ";" + std::string(strAttributes);
   nReturn = SQLDriverConnect(hDbc, nullptr, reinterpret_cast<SQLCHAR*>(strFull.data()), SQL_NTS, nullptr, 0,
                              nullptr, SQL_DRIVER_NOPROMPT);

@@ -112,9 +112,8 @@ void CDdeInstance::Uninitialize() {
   m_nTimerFd = -1;
   ::close(m_nEpoll);
   m_nEpoll = -1;
-  m_mapStrings.clear();
-  m_mapStringByKey.clear();
-  m_mapData.clear();
+  m_strings.Clear();
+  m_data.Clear();
   m_mapReplies.clear();
   m_fnCallback = nullptr;
   m_dir.reset();
@@ -203,56 +202,20 @@ HSZ CDdeInstance::CreateStringHandle(std::string_view strText) {
   if (strText.empty() || strText.size() > CDdeFrame::kMaxNameBytes) {
     return static_cast<HSZ>(Fail(DMLERR_INVALIDPARAMETER, "string empty or longer than 255 bytes"));
   }
-  std::string strKey = ToUpperAscii(strText);
-  if (auto it = m_mapStringByKey.find(strKey); it != m_mapStringByKey.end()) {
-    ++m_mapStrings[it->second].nRefs;
-    return it->second;
-  }
-  HSZ hsz = m_nNextHsz++;
-  m_mapStrings[hsz] = CStringEntry{std::string(strText), 1};
-  m_mapStringByKey[strKey] = hsz;
-  return hsz;
+  return m_strings.Add(strText);
 }
 
-bool CDdeInstance::KeepStringHandle(HSZ hsz) {
-  auto it = m_mapStrings.find(hsz);
-  if (it == m_mapStrings.end()) return false;
-  ++it->second.nRefs;
-  return true;
-}
+bool CDdeInstance::KeepStringHandle(HSZ hsz) { return m_strings.Keep(hsz); }
 
-bool CDdeInstance::FreeStringHandle(HSZ hsz) {
-  auto it = m_mapStrings.find(hsz);
-  if (it == m_mapStrings.end()) return false;
-  if (--it->second.nRefs <= 0) {
-    m_mapStringByKey.erase(ToUpperAscii(it->second.strText));
-    m_mapStrings.erase(it);
-  }
-  return true;
-}
+bool CDdeInstance::FreeStringHandle(HSZ hsz) { return m_strings.Free(hsz); }
 
 uint32_t CDdeInstance::QueryString(HSZ hsz, char* pszBuffer, uint32_t nMax) const {
-  auto it = m_mapStrings.find(hsz);
-  if (it == m_mapStrings.end()) return 0;
-  const std::string& strText = it->second.strText;
-  if (pszBuffer == nullptr) return static_cast<uint32_t>(strText.size());
-  if (nMax == 0) return 0;
-  size_t nCopy = std::min<size_t>(strText.size(), nMax - 1);
-  std::memcpy(pszBuffer, strText.data(), nCopy);
-  pszBuffer[nCopy] = '\0';
-  return static_cast<uint32_t>(nCopy);
+  return m_strings.Copy(hsz, pszBuffer, nMax);
 }
 
-std::string CDdeInstance::StringOf(HSZ hsz) const {
-  auto it = m_mapStrings.find(hsz);
-  return it == m_mapStrings.end() ? std::string() : it->second.strText;
-}
+std::string CDdeInstance::StringOf(HSZ hsz) const { return m_strings.TextOf(hsz); }
 
-int CDdeInstance::CmpStringHandles(HSZ hsz1, HSZ hsz2) const {
-  std::string strKey1 = ToUpperAscii(StringOf(hsz1));
-  std::string strKey2 = ToUpperAscii(StringOf(hsz2));
-  return strKey1 == strKey2 ? 0 : (strKey1 < strKey2 ? -1 : 1);
-}
+int CDdeInstance::CmpStringHandles(HSZ hsz1, HSZ hsz2) const { return m_strings.Compare(hsz1, hsz2); }
 
 // ---- data handles -----------------------------------------------------------------------------
 
@@ -262,37 +225,20 @@ HDDEDATA CDdeInstance::CreateDataHandle(const void* pSource, uint32_t nSize, uin
   if (size_t(nOffset) + nSize > CDdeFrame::kMaxDataBytes) {
     return Fail(DMLERR_INVALIDPARAMETER, "data larger than 1 MiB");
   }
-  CDataEntry entry;
-  entry.strBytes.assign(nOffset + size_t(nSize), '\0');
-  if (pSource != nullptr && nSize > 0) std::memcpy(entry.strBytes.data() + nOffset, pSource, nSize);
-  entry.hszItem = hszItem;
-  entry.nFormat = nFormat;
-  HDDEDATA hData = m_nNextData++;
-  m_mapData[hData] = std::move(entry);
-  return hData;
+  return m_data.Add(pSource, nSize, nOffset, hszItem, nFormat);
 }
 
 const uint8_t* CDdeInstance::AccessData(HDDEDATA hData, uint32_t* pnSize) const {
-  auto it = m_mapData.find(hData);
-  if (it == m_mapData.end()) {
-    if (pnSize != nullptr) *pnSize = 0;
-    return nullptr;
-  }
-  if (pnSize != nullptr) *pnSize = static_cast<uint32_t>(it->second.strBytes.size());
-  return reinterpret_cast<const uint8_t*>(it->second.strBytes.data());
+  const std::string* pBytes = m_data.Find(hData);
+  if (pnSize != nullptr) *pnSize = pBytes == nullptr ? 0 : static_cast<uint32_t>(pBytes->size());
+  return pBytes == nullptr ? nullptr : reinterpret_cast<const uint8_t*>(pBytes->data());
 }
 
-bool CDdeInstance::UnaccessData(HDDEDATA hData) const { return m_mapData.count(hData) != 0; }
+bool CDdeInstance::UnaccessData(HDDEDATA hData) const { return m_data.Contains(hData); }
 
-bool CDdeInstance::FreeDataHandle(HDDEDATA hData) { return m_mapData.erase(hData) != 0; }
+bool CDdeInstance::FreeDataHandle(HDDEDATA hData) { return m_data.Free(hData); }
 
-std::optional<std::string> CDdeInstance::TakeData(HDDEDATA hData) {
-  auto it = m_mapData.find(hData);
-  if (it == m_mapData.end()) return std::nullopt;
-  std::string strBytes = std::move(it->second.strBytes);
-  m_mapData.erase(it);
-  return strBytes;
-}
+std::optional<std::string> CDdeInstance::TakeData(HDDEDATA hData) { return m_data.Take(hData); }
 
 // ---- connections ------------------------------------------------------------------------------
 
@@ -492,34 +438,7 @@ bool CDdeInstance::QueryConvInfo(HCONV hConv, uint32_t /*nTransaction*/, CConvIn
 
 bool CDdeInstance::PostAdvise(HSZ hszTopic, HSZ hszItem) {
   if (!IsInitialized()) return false;
-  std::string strTopic = StringOf(hszTopic);
-  std::string strItem = StringOf(hszItem);
-  // A snapshot: the callback may open or close conversations.
-  std::vector<CConnPtr> arrConns;
-  for (auto& [hConv, pConn] : m_mapConns) {
-    if (!pConn->m_bClient && pConn->m_eState == EDdeConnState::Conversation &&
-        EqualsNoCase(StringOf(pConn->m_hszTopic), strTopic)) {
-      arrConns.push_back(pConn);
-    }
-  }
-  for (const CConnPtr& pConn : arrConns) {
-    std::vector<std::pair<std::string, uint32_t>> arrLinks = pConn->m_arrAdviseLinks;
-    for (const auto& [strLinkItem, nFormat] : arrLinks) {
-      if (!EqualsNoCase(strLinkItem, strItem) || pConn->IsClosed()) continue;
-      HSZ hszLinkItem = CreateStringHandle(strLinkItem);
-      HDDEDATA hData = CallBack(XTYP_ADVREQ, nFormat, pConn->m_hConv, pConn->m_hszTopic, hszLinkItem, 0, 1, 0);
-      std::optional<std::string> data = TakeData(hData);
-      if (data.has_value()) {
-        CDdeFrame frame;
-        frame.eKind = EDdeFrameKind::AdviseData;
-        frame.nFormat = nFormat;
-        frame.strItem = strLinkItem;
-        frame.strData = std::move(*data);
-        SendOrClose(pConn, frame);
-      }
-      FreeStringHandle(hszLinkItem);
-    }
-  }
+  m_serving.PostAdvise(hszTopic, hszItem);
   return true;
 }
 
@@ -678,19 +597,19 @@ void CDdeInstance::Dispatch(const CConnPtr& pConn, CDdeFrame& frame) {
   switch (frame.eKind) {
     case EDdeFrameKind::Connect:
       bValid = eState == EDdeConnState::Accepted;
-      if (bValid) ServeConnect(pConn, frame);
+      if (bValid) m_serving.ServeConnect(pConn, frame);
       break;
     case EDdeFrameKind::WildConnect:
       bValid = eState == EDdeConnState::Accepted;
-      if (bValid) ServeWildConnect(pConn, frame);
+      if (bValid) m_serving.ServeWildConnect(pConn, frame);
       break;
     case EDdeFrameKind::Transaction:
       bValid = !pConn->m_bClient && eState == EDdeConnState::Conversation;
-      if (bValid) ServeTransaction(pConn, frame);
+      if (bValid) m_serving.ServeTransaction(pConn, frame);
       break;
     case EDdeFrameKind::AdviseData:
       bValid = pConn->m_bClient && eState == EDdeConnState::Conversation;
-      if (bValid) ServeAdviseData(pConn, frame);
+      if (bValid) m_serving.ServeAdviseData(pConn, frame);
       break;
     case EDdeFrameKind::ConnectAnswer:
     case EDdeFrameKind::WildAnswer:
@@ -714,117 +633,4 @@ void CDdeInstance::Dispatch(const CConnPtr& pConn, CDdeFrame& frame) {
     pConn->m_strError = "frame out of place in this conversation";
     CloseConnection(pConn, true);
   }
-}
-
-void CDdeInstance::ServeConnect(const CConnPtr& pConn, const CDdeFrame& frame) {
-  pConn->m_bIsSelf = pConn->m_nPeerPid == ::getpid() && frame.nToken == m_nToken;
-  CDdeFrame answer;
-  answer.eKind = EDdeFrameKind::ConnectAnswer;
-  answer.nToken = m_nToken;
-  // The socket names the service; the partner's spelling of the name is not trusted.
-  HSZ hszService = CreateStringHandle(pConn->m_strService);
-  HSZ hszTopic = CreateStringHandle(frame.strTopic);
-  uintptr_t nSelf = pConn->m_bIsSelf ? 1 : 0;
-  HDDEDATA hAccept = hszTopic == 0 ? 0 : CallBack(XTYP_CONNECT, 0, 0, hszTopic, hszService, 0, 0, nSelf);
-  if (hAccept == 0 || pConn->IsClosed()) {
-    FreeStringHandle(hszService);
-    FreeStringHandle(hszTopic);
-    answer.nResult = 0;
-    SendOrClose(pConn, answer);
-    CloseConnection(pConn, false);
-    return;
-  }
-  pConn->m_eState = EDdeConnState::Conversation;
-  pConn->m_hszService = hszService;
-  pConn->m_hszTopic = hszTopic;
-  answer.nResult = 1;
-  SendOrClose(pConn, answer);
-  if (!pConn->IsClosed()) {
-    CallBack(XTYP_CONNECT_CONFIRM, 0, pConn->m_hConv, hszTopic, hszService, 0, 0, nSelf);
-  }
-}
-
-void CDdeInstance::ServeWildConnect(const CConnPtr& pConn, const CDdeFrame& frame) {
-  bool bSelf = pConn->m_nPeerPid == ::getpid() && frame.nToken == m_nToken;
-  HSZ hszTopic = frame.strTopic.empty() ? 0 : CreateStringHandle(frame.strTopic);
-  HSZ hszService = frame.strService.empty() ? 0 : CreateStringHandle(frame.strService);
-  HDDEDATA hData = CallBack(XTYP_WILDCONNECT, 0, 0, hszTopic, hszService, 0, 0, bSelf ? 1 : 0);
-  CDdeFrame answer;
-  answer.eKind = EDdeFrameKind::WildAnswer;
-  if (std::optional<std::string> data = TakeData(hData)) answer.strData = std::move(*data);
-  if (hszTopic != 0) FreeStringHandle(hszTopic);
-  if (hszService != 0) FreeStringHandle(hszService);
-  SendOrClose(pConn, answer);
-  CloseConnection(pConn, false);
-}
-
-void CDdeInstance::ServeTransaction(const CConnPtr& pConn, const CDdeFrame& frame) {
-  CDdeFrame reply;
-  reply.eKind = EDdeFrameKind::Reply;
-  reply.nId = frame.nId;
-  const HCONV hConv = pConn->m_hConv;
-  const HSZ hszTopic = pConn->m_hszTopic;
-  KeepStringHandle(hszTopic);  // the callback may end the conversation, which frees its handle
-  HSZ hszItem = frame.strItem.empty() ? 0 : CreateStringHandle(frame.strItem);
-  switch (frame.nType) {
-    case XTYP_REQUEST: {
-      HDDEDATA hData = CallBack(XTYP_REQUEST, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
-      if (std::optional<std::string> data = TakeData(hData)) {
-        reply.nResult = 1;
-        reply.strData = std::move(*data);
-      }
-      break;
-    }
-    case XTYP_POKE:
-    case XTYP_EXECUTE: {
-      HDDEDATA hData = CreateDataHandle(frame.strData.data(), static_cast<uint32_t>(frame.strData.size()), 0,
-                                        hszItem, frame.nFormat, 0);
-      HDDEDATA hAnswer = CallBack(frame.nType, frame.nFormat, hConv, hszTopic,
-                                  frame.nType == XTYP_EXECUTE ? 0 : hszItem, hData, 0, 0);
-      FreeDataHandle(hData);
-      reply.nResult = (hAnswer & DDE_FACK) != 0 ? static_cast<uint32_t>(DDE_FACK) : 0;
-      break;
-    }
-    case XTYP_ADVSTART: {
-      HDDEDATA hAccept = CallBack(XTYP_ADVSTART, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
-      if (hAccept != 0 && !pConn->IsClosed()) {
-        auto& arrLinks = pConn->m_arrAdviseLinks;
-        std::pair<std::string, uint32_t> link(frame.strItem, frame.nFormat);
-        bool bKnown = false;
-        for (const auto& existing : arrLinks) bKnown |= EqualsNoCase(existing.first, link.first) && existing.second == link.second;
-        if (!bKnown) arrLinks.push_back(link);
-        reply.nResult = 1;
-      }
-      break;
-    }
-    case XTYP_ADVSTOP: {
-      auto& arrLinks = pConn->m_arrAdviseLinks;
-      for (auto it = arrLinks.begin(); it != arrLinks.end(); ++it) {
-        if (EqualsNoCase(it->first, frame.strItem) && it->second == frame.nFormat) {
-          arrLinks.erase(it);
-          reply.nResult = 1;
-          break;
-        }
-      }
-      CallBack(XTYP_ADVSTOP, frame.nFormat, hConv, hszTopic, hszItem, 0, 0, 0);
-      break;
-    }
-    default:
-      break;  // not a client transaction: refused
-  }
-  if (hszItem != 0) FreeStringHandle(hszItem);
-  FreeStringHandle(hszTopic);
-  SendOrClose(pConn, reply);
-}
-
-void CDdeInstance::ServeAdviseData(const CConnPtr& pConn, const CDdeFrame& frame) {
-  HSZ hszItem = CreateStringHandle(frame.strItem);
-  HDDEDATA hData = CreateDataHandle(frame.strData.data(), static_cast<uint32_t>(frame.strData.size()), 0, hszItem,
-                                    frame.nFormat, 0);
-  KeepStringHandle(pConn->m_hszTopic);
-  HSZ hszTopic = pConn->m_hszTopic;
-  CallBack(XTYP_ADVDATA, frame.nFormat, pConn->m_hConv, hszTopic, hszItem, hData, 0, 0);
-  FreeStringHandle(hszTopic);
-  FreeDataHandle(hData);
-  if (hszItem != 0) FreeStringHandle(hszItem);
 }

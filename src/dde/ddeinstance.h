@@ -3,7 +3,9 @@
 // conversations with other services, runs synchronous client transactions with a time-out and
 // hands every incoming transaction to one callback. String and data handles belong to the
 // instance. Single-threaded: everything, the callback included, runs on the thread that calls
-// it, and a waiting client transaction keeps serving incoming transactions meanwhile.
+// it, and a waiting client transaction keeps serving incoming transactions meanwhile. The handle
+// tables are CDdeStringTable and CDdeDataTable; frames partners send unasked are served by
+// CDdeServingSide.
 //
 // Event loops: watch EventDescriptor() for reading and call ProcessPending() when it is ready
 // (a QSocketNotifier in the window, poll() in command-line programs), or call WaitAndProcess().
@@ -15,12 +17,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/status.h"
+#include "dde/ddedatatable.h"
 #include "dde/ddeframe.h"
+#include "dde/ddeservingside.h"
 #include "dde/ddesocketdir.h"
+#include "dde/ddestringtable.h"
 #include "dde/ddetypes.h"
 
 class CDdeConnection;
@@ -116,15 +120,8 @@ class CDdeInstance {
   int RefusedPeerCount() const { return m_nRefusedPeers; }
 
  private:
-  struct CStringEntry {
-    std::string strText;
-    int nRefs = 0;
-  };
-  struct CDataEntry {
-    std::string strBytes;
-    HSZ hszItem = 0;
-    uint32_t nFormat = 0;
-  };
+  friend class CDdeServingSide;
+
   struct CService {
     std::string strName;
     std::string strSocketPath;
@@ -158,10 +155,6 @@ class CDdeInstance {
   void AcceptAll(int nListenFd, const std::string& strService);
   void Pump(const CConnPtr& pConn);
   void Dispatch(const CConnPtr& pConn, CDdeFrame& frame);
-  void ServeConnect(const CConnPtr& pConn, const CDdeFrame& frame);
-  void ServeWildConnect(const CConnPtr& pConn, const CDdeFrame& frame);
-  void ServeTransaction(const CConnPtr& pConn, const CDdeFrame& frame);
-  void ServeAdviseData(const CConnPtr& pConn, const CDdeFrame& frame);
 
   static uint32_t s_nNextId;
   uint32_t m_nId;
@@ -173,11 +166,9 @@ class CDdeInstance {
   int m_nConnectTimeoutMs = kDefaultConnectTimeoutMs;
   int m_nRefusedPeers = 0;
 
-  std::map<HSZ, CStringEntry> m_mapStrings;
-  std::unordered_map<std::string, HSZ> m_mapStringByKey;  // upper-case text -> handle
-  HSZ m_nNextHsz = 1;
-  std::map<HDDEDATA, CDataEntry> m_mapData;
-  HDDEDATA m_nNextData = 0x10000;  // clear of the flag values 1 and DDE_FACK
+  CDdeStringTable m_strings;
+  CDdeDataTable m_data;
+  CDdeServingSide m_serving{*this};
   std::vector<CService> m_arrServices;
   std::map<HCONV, CConnPtr> m_mapConns;
   HCONV m_nNextConv = 1;

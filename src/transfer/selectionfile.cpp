@@ -84,7 +84,7 @@ void CSelectionFile::ApplyTo(CDataTreeNode& wellItem) const {
     for (CDataTreeNode& curve : item.arrChildren) {
       curve.bTicked = false;
       for (const std::string& strCurve : m_arrCurves)
-        if (!strCurve.empty() && curve.strText.rfind(strCurve, 0) == 0) curve.bTicked = true;
+        if (!strCurve.empty() && curve.strText.starts_with(strCurve)) curve.bTicked = true;
     }
   }
 }

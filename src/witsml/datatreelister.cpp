@@ -54,11 +54,7 @@ CDataTreeNode CDataTreeLister::ObjectItem(EDataKind eKind, pugi::xml_node elemen
   CDataTreeNode node;
   node.eKind = eKind;
   node.strText = ItemText(element, &node.strUid);
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-    if (IsElement(child) && EqualsNoCase(LocalName(child.name()), "name")) {
-      node.strName = GetNodeText(child);
-      break;
-    }
+  node.strName = GetNodeText(FindChild(element, "name"));  // as sent, not trimmed
   return node;
 }
 

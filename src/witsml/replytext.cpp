@@ -5,32 +5,15 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/textutil.h"
+
 namespace {
 
 constexpr char kContext[] = "Store reply";
 // A declaration longer than this is not looked for; real ones are a few dozen bytes.
 constexpr size_t kMaxDeclarationBytes = 512;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-bool StartsWithNoCase(std::string_view strText, std::string_view strPrefix) {
-  return strText.size() >= strPrefix.size() && EqualsNoCase(strText.substr(0, strPrefix.size()), strPrefix);
-}
-
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view str) {
-  while (!str.empty() && (str.front() == ' ' || str.front() == '\t')) str.remove_prefix(1);
-  while (!str.empty() && (str.back() == ' ' || str.back() == '\t')) str.remove_suffix(1);
-  return str;
-}
 
 // Where the value of the encoding pseudo-attribute of a leading XML declaration lies in an
 // ASCII-compatible text; npos when there is no declaration or it names no encoding.
@@ -149,7 +132,7 @@ CResult<std::string> Convert(std::string_view strBytes, size_t nSkip, const std:
 
 std::string CReplyText::XmlCharsetOf(std::string_view strContentType) {
   size_t nSemicolon = strContentType.find(';');
-  std::string_view strType = Trim(strContentType.substr(0, nSemicolon));
+  std::string_view strType = TrimBlanksAndTabs(strContentType.substr(0, nSemicolon));
   bool bXml = EqualsNoCase(strType, "text/xml") || EqualsNoCase(strType, "application/xml") ||
               (strType.size() > 4 && EqualsNoCase(strType.substr(strType.size() - 4), "+xml"));
   if (!bXml) return "";
@@ -158,8 +141,8 @@ std::string CReplyText::XmlCharsetOf(std::string_view strContentType) {
     nSemicolon = strContentType.find(';');
     std::string_view strParameter = strContentType.substr(0, nSemicolon);
     size_t nEquals = strParameter.find('=');
-    if (nEquals == std::string_view::npos || !EqualsNoCase(Trim(strParameter.substr(0, nEquals)), "charset")) continue;
-    std::string_view strValue = Trim(strParameter.substr(nEquals + 1));
+    if (nEquals == std::string_view::npos || !EqualsNoCase(TrimBlanksAndTabs(strParameter.substr(0, nEquals)), "charset")) continue;
+    std::string_view strValue = TrimBlanksAndTabs(strParameter.substr(nEquals + 1));
     if (strValue.size() >= 2 && strValue.front() == '"' && strValue.back() == '"')
       strValue = strValue.substr(1, strValue.size() - 2);
     return std::string(strValue);

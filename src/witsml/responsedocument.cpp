@@ -96,3 +96,36 @@ std::string_view LocalName(const char* pszName) {
   size_t nColon = strName.rfind(':');
   return nColon == std::string_view::npos ? strName : strName.substr(nColon + 1);
 }
+
+CNodeList FindChildren(pugi::xml_node node, std::string_view strLocalName) {
+  CNodeList arrChildren;
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element && EqualsNoCase(LocalName(child.name()), strLocalName))
+      arrChildren.push_back(child);
+  return arrChildren;
+}
+
+pugi::xml_node FindChild(pugi::xml_node node, std::string_view strLocalName) {
+  for (pugi::xml_node child : node.children())
+    if (child.type() == pugi::node_element && EqualsNoCase(LocalName(child.name()), strLocalName)) return child;
+  return {};
+}
+
+std::string GetChildText(pugi::xml_node node, std::string_view strLocalName) {
+  pugi::xml_node child = FindChild(node, strLocalName);
+  return child ? std::string(TrimWhitespace(GetNodeText(child))) : std::string();
+}
+
+std::vector<pugi::xml_attribute> FindAttributes(pugi::xml_node element, std::string_view strName) {
+  std::vector<pugi::xml_attribute> arrAttributes;
+  for (pugi::xml_attribute attribute : element.attributes())
+    if (EqualsNoCase(attribute.name(), strName)) arrAttributes.push_back(attribute);
+  return arrAttributes;
+}
+
+pugi::xml_attribute FindLastAttribute(pugi::xml_node element, std::string_view strName) {
+  pugi::xml_attribute last;
+  for (pugi::xml_attribute attribute : element.attributes())
+    if (EqualsNoCase(attribute.name(), strName)) last = attribute;
+  return last;
+}

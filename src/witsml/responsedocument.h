@@ -62,3 +62,19 @@ pugi::xml_node NextInSubtree(pugi::xml_node node, pugi::xml_node root);
 
 // The part of an element name after its prefix ("ns1:Result" -> "Result").
 std::string_view LocalName(const char* pszName);
+
+// Children by name, as store answers spell them: an element's name is compared without its prefix
+// and without regard to case ("ns:LogCurveInfo" is a logCurveInfo). Text children never match.
+// An empty handle has no children.
+CNodeList FindChildren(pugi::xml_node node, std::string_view strLocalName);
+// The first such child; an empty handle when there is none.
+pugi::xml_node FindChild(pugi::xml_node node, std::string_view strLocalName);
+// The text of the first such child, trimmed; "" when there is none.
+std::string GetChildText(pugi::xml_node node, std::string_view strLocalName);
+
+// Attributes by name: the whole name (prefix included) without regard to case, in document
+// order. The parser keeps every attribute as written, so "uid" and "UID" may both be there.
+std::vector<pugi::xml_attribute> FindAttributes(pugi::xml_node element, std::string_view strName);
+// The last such attribute, the one a reader that takes every match in turn ends with; an empty
+// handle (value "") when there is none.
+pugi::xml_attribute FindLastAttribute(pugi::xml_node element, std::string_view strName);

@@ -89,9 +89,7 @@ std::string JoinedLeafTexts(pugi::xml_node element) {
 }
 
 bool HasWellsElement(const CResponseDocument& document) {
-  for (pugi::xml_node top : document.Document().children())
-    if (top.type() == pugi::node_element && EqualsNoCase(LocalName(top.name()), "wells")) return true;
-  return false;
+  return static_cast<bool>(FindChild(document.Document(), "wells"));
 }
 
 std::vector<CWellObj> ParseWells(const CResponseDocument& document) {
@@ -103,8 +101,7 @@ std::vector<CWellObj> ParseWells(const CResponseDocument& document) {
       // as a nameless well in the tree.
       if (wellNode.type() != pugi::node_element || !EqualsNoCase(wellNode.name(), "well")) continue;
       CWellObj well;
-      for (pugi::xml_attribute attribute : wellNode.attributes())
-        if (EqualsNoCase(attribute.name(), "uid")) well.uid = attribute.value();
+      well.uid = FindLastAttribute(wellNode, "uid").value();
       for (pugi::xml_node child : wellNode.children()) {
         if (child.type() != pugi::node_element) continue;
         std::string* pField = WellField(well, child.name());

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-namespace {
+#include "common/textutil.h"
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+namespace {
 
 // One "%d": blanks, an optional sign, at least one digit. Advances nPos past what it read.
 std::optional<long long> ReadInteger(std::string_view strText, size_t& nPos) {
   size_t i = nPos;
-  while (i < strText.size() && IsBlank(strText[i])) ++i;
+  while (i < strText.size() && IsSpaceAscii(strText[i])) ++i;
   bool bNegative = false;
   if (i < strText.size() && (strText[i] == '+' || strText[i] == '-')) bNegative = strText[i++] == '-';
   size_t nDigits = i;

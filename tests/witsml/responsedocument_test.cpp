@@ -167,6 +167,47 @@ TEST(GetAttributeTextTest, SummaryAndUid) {
   EXPECT_EQ(GetAttributeText(document.Document().first_child()), "uid:x");  // no uid place
 }
 
+// Lookups by name as the readers of store answers use them; one fixture shows every rule: the
+// prefix is dropped and case ignored for elements, text never matches, the first child wins, the
+// child text is trimmed, attributes keep their prefix and the last one wins.
+struct CChildCase {
+  const char* szName;
+  const char* szLookFor;
+  std::vector<std::string> arrTexts;  // every match, in document order
+  const char* szFirstText;            // GetChildText
+};
+
+TEST(ChildLookupTest, ByLocalNameIgnoringCase) {
+  CResponseDocument document = CResponseDocument::Load(
+      "<log xmlns:w='urn:w'>mnemonic<w:Mnemonic> A </w:Mnemonic><MNEMONIC>B</MNEMONIC>"
+      "<mnemonicList>x</mnemonicList><unit/></log>");
+  pugi::xml_node log = document.Document().first_child();
+  const CChildCase arrCases[] = {
+      {"PrefixDroppedCaseIgnoredFirstWinsTrimmed", "mnemonic", {" A ", "B"}, "A"},
+      {"LongerNameIsNoMatch", "mnemonicLis", {}, ""},
+      {"EmptyChildGivesEmptyText", "unit", {""}, ""},
+      {"MissingGivesNothing", "curve", {}, ""},
+  };
+  for (const CChildCase& c : arrCases) {
+    EXPECT_EQ(Texts(FindChildren(log, c.szLookFor)), c.arrTexts) << c.szName;
+    EXPECT_EQ(GetNodeText(FindChild(log, c.szLookFor)), c.arrTexts.empty() ? "" : c.arrTexts.front()) << c.szName;
+    EXPECT_EQ(GetChildText(log, c.szLookFor), c.szFirstText) << c.szName;
+  }
+  EXPECT_TRUE(FindChildren(pugi::xml_node(), "log").empty());
+  EXPECT_FALSE(FindChild(pugi::xml_node(), "log"));
+}
+
+TEST(ChildLookupTest, AttributesByWholeNameLastWins) {
+  CResponseDocument document = CResponseDocument::Load("<e uid='1' w:uid='p' UID='2' uidWell='W'/>");
+  pugi::xml_node element = document.Document().first_child();
+  std::vector<std::string> arrValues;
+  for (pugi::xml_attribute attribute : FindAttributes(element, "uid")) arrValues.push_back(attribute.value());
+  EXPECT_EQ(arrValues, (std::vector<std::string>{"1", "2"}));
+  EXPECT_STREQ(FindLastAttribute(element, "uid").value(), "2");
+  EXPECT_STREQ(FindLastAttribute(element, "uom").value(), "");
+  EXPECT_FALSE(FindLastAttribute(element, "uom"));
+}
+
 // Answers a hostile or broken store might send: none may crash, hang, expand, or reach outside.
 struct CHostileCase {
   const char* szName;

@@ -1,9 +1,9 @@
 #include "db/export/laswriter.h"
 
-#include <cctype>
 #include <cmath>
 #include <set>
 
+#include "common/textutil.h"
 #include "db/export/exportnumber.h"
 
 namespace {
@@ -14,11 +14,6 @@ std::string OneLine(const std::string& strText) {
   for (char& c : strLine)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   return strLine;
-}
-
-std::string Upper(std::string strText) {
-  for (char& c : strText) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return strText;
 }
 
 // One header line: " MNEM.UNIT  DATA : DESCRIPTION", the data column aligned.
@@ -68,7 +63,7 @@ std::string CLasWriter::Text(const CStoredWellHeader& header, const CCurveTable&
   std::string strNull = ExportNumberText(dNull);
   std::string strDepthUnit = "M";
   if (!table.Curves().empty() && !table.Curves().front().strDepthUnits.empty())
-    strDepthUnit = Upper(LasWord(table.Curves().front().strDepthUnits));
+    strDepthUnit = ToUpperAscii(LasWord(table.Curves().front().strDepthUnits));
 
   std::string strText;
   strText += "~Version Information\n";
@@ -101,8 +96,8 @@ std::string CLasWriter::Text(const CStoredWellHeader& header, const CCurveTable&
     std::string strBase = LasWord(curve.strMnemonic);
     if (strBase.empty()) strBase = "CURVE";
     std::string strMnemonic = strBase;
-    for (int n = 2; setUsed.count(Upper(strMnemonic)) != 0; ++n) strMnemonic = strBase + "_" + std::to_string(n);
-    setUsed.insert(Upper(strMnemonic));
+    for (int n = 2; setUsed.count(ToUpperAscii(strMnemonic)) != 0; ++n) strMnemonic = strBase + "_" + std::to_string(n);
+    setUsed.insert(ToUpperAscii(strMnemonic));
     strText += HeaderLine(strMnemonic, LasWord(curve.strUnits), "", curve.strMnemonic);
   }
 
