@@ -113,9 +113,7 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& 
   CSelectionCheck check = CSelectionRules::CheckSelection(&tree, &frozen->well, marks.Value().m_dMaxLog,
                                                           marks.Value().m_dMaxTraj, frozen->update);
   if (!check.bUsable) {
-    outcome.arrMessages = check.arrMessages;
-    if (outcome.arrMessages.empty())
-      outcome.arrMessages.push_back("The store well has no name or API number; it cannot be followed.");
+    outcome.arrMessages = check.arrMessages;  // the rules say why, a well without a uid among them
     return outcome;
   }
   outcome.pFrozen = std::move(frozen);
