@@ -455,10 +455,10 @@ void CQuorvelDlg::StartCycle() {
   m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
   m_ui.m_btnStart->setText(kText::kStop);
   EnableSelectionControls(false);
-  AddLogLines({CTransferLog::FormatEvent("Started: well " + m_pCurrentWell->name + " (" + m_pCurrentWell->uid +
-                                             ") into database well " + m_strSelectedUWI + ", every " +
-                                             std::to_string(m_nUpdateInterval) + " min",
-                                         std::chrono::system_clock::now())});
+  std::string strStarted = "Started: " + CTransferLog::WellText(m_pCurrentWell->name, m_pCurrentWell->uid) +
+                           " into database well " + m_strSelectedUWI + ", every " +
+                           std::to_string(m_nUpdateInterval) + " min";
+  AddLogLines({CTransferLog::FormatEvent(strStarted, std::chrono::system_clock::now())});
   ShowStatus();
   RunGatedPasses();
 }
