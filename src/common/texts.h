@@ -36,6 +36,9 @@ inline constexpr char kDbConnectFailedAtStart[] = "Failed to connect to database
 // Data selection tree (the misspelt "cuve" is the system's own text).
 inline constexpr char kWellboreRequired[] = "Wellbore required";
 inline constexpr char kLogParentRequired[] = "Log parent object required for cuve data";
+// A well without a uid: the store is asked for a well's data, and its marks, lock and settings
+// are kept, by its uid alone.
+inline constexpr char kWellCannotBeFollowed[] = "The store well has no uid; it cannot be followed.";
 inline constexpr char kWellUidNoSection[] =
     "The settings of this well cannot be kept, because its uid cannot name a section of the settings file:\n";
 

@@ -99,9 +99,7 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& 
   CSelectionCheck check = CSelectionRules::CheckSelection(&tree, &frozen->well, marks.Value().m_dMaxLog,
                                                           marks.Value().m_dMaxTraj, frozen->update);
   if (!check.bUsable) {
-    outcome.arrMessages = check.arrMessages;
-    if (outcome.arrMessages.empty())
-      outcome.arrMessages.push_back("The store well has no name or API number; it cannot be followed.");
+    outcome.arrMessages = check.arrMessages;  // the rules say why, a well without a uid among them
     return outcome;
   }
   // The rest of the well's progress: the lag and each trajectory's own mark.

@@ -2,6 +2,7 @@
 
 #include "common/profile.h"
 #include "transfer/passgate.h"
+#include "transfer/transferlog.h"
 #include "transfer/updateobject.h"
 #include "witsml/wellobj.h"
 
@@ -38,5 +39,6 @@ std::vector<std::string> CFollowStart::Begin(CUpdateObject& update, double dLag,
 }
 
 std::string CFollowStart::StartedLine(const CWellObj& well, const std::string& strUWI, const std::string& strEvery) {
-  return "Started: well " + well.name + " (" + well.uid + ") into database well " + strUWI + ", every " + strEvery;
+  return "Started: " + CTransferLog::WellText(well.name, well.uid) + " into database well " + strUWI + ", every " +
+         strEvery;
 }

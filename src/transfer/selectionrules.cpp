@@ -1,6 +1,9 @@
 #include "transfer/selectionrules.h"
 
+#include <utility>
+
 #include "common/texts.h"
+#include "common/textutil.h"
 #include "transfer/updateobject.h"
 #include "witsml/datatreenode.h"
 #include "witsml/wellobj.h"
@@ -29,11 +32,21 @@ void TakeWellboreChild(const CDataTreeNode& item, CUpdateObject& update) {
 
 }  // namespace
 
+std::string CSelectionRules::WhyNotFollowable(const CWellObj& well) {
+  // The listing, the passes, the marks and the well lock all go by the uid; a blank one would ask
+  // the store for the data of every well.
+  return TrimWhitespace(well.uid).empty() ? kText::kWellCannotBeFollowed : "";
+}
+
 CSelectionCheck CSelectionRules::CheckSelection(const CDataTreeNode* pWellItem, const CWellObj* pWell,
                                                 double dMaxLogFetched, double dMaxSurveyFetched,
                                                 CUpdateObject& update) {
   CSelectionCheck check;
-  if (pWell == nullptr || pWell->name.empty() || pWell->numAPI.empty()) return check;
+  if (pWell == nullptr) return check;
+  if (std::string strWhy = WhyNotFollowable(*pWell); !strWhy.empty()) {
+    check.arrMessages.push_back(std::move(strWhy));
+    return check;
+  }
   update.Clear();
   update.m_pWell = pWell;
   update.m_progress.Reset(pWell->uid, dMaxLogFetched, dMaxSurveyFetched);

@@ -46,11 +46,15 @@ std::string CTransferLog::DefaultDirectory() {
 
 std::string CTransferLog::FilePath() const { return (fs::path(m_strDirectory) / kFileName).string(); }
 
+std::string CTransferLog::WellText(const std::string& strWellName, const std::string& strWellUid) {
+  return "well " + (strWellName.empty() ? "" : strWellName + " ") + "(" + strWellUid + ")";
+}
+
 std::vector<std::string> CTransferLog::FormatPass(const CPassReport& report,
                                                   std::chrono::system_clock::time_point when,
                                                   const std::string& strWellName, const std::string& strWellUid) {
   std::vector<std::string> arrLines;
-  arrLines.push_back(LocalTimeText(when) + "  well " + strWellName + " (" + strWellUid + "): " + report.SummaryLine());
+  arrLines.push_back(LocalTimeText(when) + "  " + WellText(strWellName, strWellUid) + ": " + report.SummaryLine());
   for (const std::string& strLine : report.Lines()) arrLines.push_back("    " + strLine);
   return arrLines;
 }

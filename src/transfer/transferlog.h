@@ -29,7 +29,9 @@ class CTransferLog {
   // absolute path (as the base-directory rules ask); "" when neither is known.
   static std::string DefaultDirectory();
 
-  // The lines of one pass: "YYYY-MM-DD hh:mm:ss  well NAME (UID): SUMMARY", then each detail line
+  // How the lines name a store well: "well NAME (UID)", or "well (UID)" for a well without a name.
+  static std::string WellText(const std::string& strWellName, const std::string& strWellUid);
+  // The lines of one pass: "YYYY-MM-DD hh:mm:ss  " + WellText + ": SUMMARY", then each detail line
   // indented by four blanks. Local time.
   static std::vector<std::string> FormatPass(const CPassReport& report, std::chrono::system_clock::time_point when,
                                              const std::string& strWellName, const std::string& strWellUid);

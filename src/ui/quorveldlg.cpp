@@ -430,6 +430,14 @@ void CQuorvelDlg::StartCycle() {
     (void)CanImport();
     return;
   }
+  // A store well that cannot be followed is said before the operator picks a database well for it.
+  if (m_pCurrentWell != nullptr) {
+    std::string strWhy = CSelectionRules::WhyNotFollowable(*m_pCurrentWell);
+    if (!strWhy.empty()) {
+      m_messages.Show(CMessage::App(strWhy, EMessageIcon::Warning));
+      return;
+    }
+  }
   CWellListDlg selectWell(m_pDatabase, *m_pProfile, m_messages);
   if (m_dialogs.RunModal(selectWell) != QDialog::Accepted) return;
   m_strSelectedUWI = selectWell.GetChosenUWI();

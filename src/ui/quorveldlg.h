@@ -91,7 +91,8 @@ class CQuorvelDlg : public QDialog {
   void OnViewMessages();
   // Start/Stop: Start asks for the database well (Select Well), checks and freezes the selection,
   // writes "BHA", arms the timer and runs the first pass at once; an interval outside 1 to 1000
-  // refuses Start with the field's message before anything else. Stop disarms the timer.
+  // refuses Start with the field's message before anything else, and a store well that cannot be
+  // followed (no uid) with its message before Select Well opens. Stop disarms the timer.
   void OnStartStop();
   // The update timer's handler: a tick of kUpdateTimerId runs one pass, or, while a pass is still
   // running (one of its message boxes is open), one pass right after it; other ids are ignored.

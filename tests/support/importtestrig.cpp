@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 
@@ -201,4 +202,67 @@ CFollowProgress CImportTestRig::FreezeProgress(const CImportSelection& selection
     progress.SetLag(settings.Value().m_dBHA);
   (void)progress.LoadTrajectoryMarks(m_profile, selection.arrTrajectoryUids);
   return progress;
+}
+
+CExpectedCurves ExpectedCurves(const CResponseDocument& document, const std::vector<std::string>& arrMnemonics,
+                               double dFactor, double dEnd) {
+  CExpectedCurves expected;
+  std::vector<CCurveRef> arrCurves;
+  for (const std::string& strMnemonic : arrMnemonics) arrCurves.push_back({strMnemonic, strMnemonic, true});
+  CResult<CLogDataAnswer> answer = CLogDataAnswer::Read(document, arrCurves);
+  EXPECT_TRUE(answer.IsOk());
+  if (!answer.IsOk()) return expected;
+  for (size_t k = 0; k < arrMnemonics.size(); ++k) {
+    CXYBinary block;
+    block.Free();
+    for (const CLogRow& row : answer.Value().Rows()) {
+      if (row.dIndex > dEnd || !row.arrValues[k]) continue;
+      EXPECT_TRUE(block.InsertSorted(row.dIndex * dFactor, *row.arrValues[k]));
+    }
+    std::vector<std::pair<double, double>>& samples = expected.mapSamples[arrMnemonics[k]];
+    for (int i = 0; i < block.GetCount(); ++i) samples.emplace_back(block.GetX(i), block.GetY(i));
+    if (block.GetData() != nullptr)
+      expected.mapBytes[arrMnemonics[k]].assign(block.GetData(), block.GetData() + block.GetLength());
+  }
+  return expected;
+}
+
+void CImportTestRig::ExpectCurvesStored(const std::string& strUWI, const CExpectedCurves& expected) {
+  for (const auto& [strMnemonic, samples] : expected.mapSamples) {
+    SCOPED_TRACE(strMnemonic);
+    CStoredCurve curve = ReadCurve(strUWI, strMnemonic);
+    ASSERT_TRUE(curve.bFound);
+    EXPECT_EQ(curve.arrSamples, samples);
+    auto it = expected.mapBytes.find(strMnemonic);
+    EXPECT_EQ(curve.arrBytes, it == expected.mapBytes.end() ? std::vector<unsigned char>() : it->second);
+  }
+}
+
+void CImportTestRig::ExpectStationsStored(const std::string& strUWI, const std::string& strTrajectory,
+                                          const CResponseDocument& source) {
+  CResult<CNodeList> nodes = source.SelectNodes("//trajectorys/trajectory/trajectoryStation");
+  ASSERT_TRUE(nodes.IsOk());
+  CNodeList arrSource = nodes.Value();
+  std::vector<CStoredStation> arrStored = ReadStations(strUWI, strTrajectory);
+  ASSERT_EQ(arrStored.size(), arrSource.size());
+  std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
+    return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
+  });
+  // Columns keep 2 decimals, inclination and azimuth 6.
+  auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
+    std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
+    std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
+    ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
+    EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
+  };
+  for (size_t i = 0; i < arrStored.size(); ++i) {
+    SCOPED_TRACE("station " + std::to_string(i));
+    expectNear(arrStored[i].strMd, arrSource[i], 2, "md");
+    expectNear(arrStored[i].strTvd, arrSource[i], 2, "tvd");
+    expectNear(arrStored[i].strIncl, arrSource[i], 6, "incl");
+    expectNear(arrStored[i].strAzi, arrSource[i], 6, "azi");
+    expectNear(arrStored[i].strNs, arrSource[i], 2, "dispNs");
+    expectNear(arrStored[i].strEw, arrSource[i], 2, "dispEw");
+    EXPECT_EQ(arrStored[i].strAlignment, "L");
+  }
 }

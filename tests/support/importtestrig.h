@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbtestenv.h"
@@ -38,6 +40,18 @@ struct CStoredCurve {
   std::vector<std::pair<double, double>> arrSamples;
   std::vector<unsigned char> arrBytes;  // the DIGITS block as stored
 };
+
+// What the import must store for some curves of a whole log document (as served or as a source
+// file holds it): each curve's samples, x converted by dFactor, in the order sorted inserts leave
+// them, and that block's bytes.
+struct CExpectedCurves {
+  std::map<std::string, std::vector<std::pair<double, double>>> mapSamples;
+  std::map<std::string, std::vector<unsigned char>> mapBytes;
+};
+
+// The curves of arrMnemonics in document, rows with an index above dEnd left out.
+CExpectedCurves ExpectedCurves(const CResponseDocument& document, const std::vector<std::string>& arrMnemonics,
+                               double dFactor, double dEnd = 1e300);
 
 class CImportTestRig {
  public:
@@ -74,6 +88,13 @@ class CImportTestRig {
                                  double dTrajectoryMark = -1.0);
   // The readers above read this connection from now on (a database of another server).
   void UseDatabase(std::unique_ptr<CDynaDatabase> pDatabase) { m_pDatabase = std::move(pDatabase); }
+
+  // Every expected curve of strUWI as stored, byte for byte.
+  void ExpectCurvesStored(const std::string& strUWI, const CExpectedCurves& expected);
+  // The stations of strTrajectory stored for strUWI are those of the trajectory document source,
+  // one each: md, tvd and the displacements to the table's 2 decimals, inclination and azimuth to 6.
+  void ExpectStationsStored(const std::string& strUWI, const std::string& strTrajectory,
+                            const CResponseDocument& source);
 
   // What the store holds now, as the tables keep it: the md of every station of a trajectory
   // (sorted, two decimals, normalised as ReadStations gives them), and the samples of a log's

@@ -20,38 +20,6 @@ namespace {
 
 using CSamples = std::vector<std::pair<double, double>>;
 
-// The samples of the given mnemonics in a whole log document (as served or as the source file
-// holds it), x converted by dFactor, rows with an index above dEnd left out: what the import must
-// store, in the order InsertSorted leaves them, and that block's bytes.
-struct CExpected {
-  std::map<std::string, CSamples> mapSamples;
-  std::map<std::string, std::vector<unsigned char>> mapBytes;
-};
-
-CExpected ExpectedFrom(const CResponseDocument& document, const std::vector<std::string>& arrMnemonics,
-                       double dFactor, double dEnd = 1e300) {
-  CExpected expected;
-  std::vector<CCurveRef> arrCurves;
-  for (const std::string& strMnemonic : arrMnemonics) arrCurves.push_back({strMnemonic, strMnemonic, true});
-  CResult<CLogDataAnswer> answer = CLogDataAnswer::Read(document, arrCurves);
-  EXPECT_TRUE(answer.IsOk());
-  if (!answer.IsOk()) return expected;
-  for (size_t k = 0; k < arrMnemonics.size(); ++k) {
-    CXYBinary block;
-    block.Free();
-    for (const CLogRow& row : answer.Value().Rows()) {
-      if (row.dIndex > dEnd || !row.arrValues[k]) continue;
-      double dX = row.dIndex * dFactor;
-      EXPECT_TRUE(block.InsertSorted(dX, *row.arrValues[k]));
-    }
-    CSamples& samples = expected.mapSamples[arrMnemonics[k]];
-    for (int i = 0; i < block.GetCount(); ++i) samples.emplace_back(block.GetX(i), block.GetY(i));
-    if (block.GetData() != nullptr)
-      expected.mapBytes[arrMnemonics[k]].assign(block.GetData(), block.GetData() + block.GetLength());
-  }
-  return expected;
-}
-
 CImportSelection LogSelection(const std::string& strWell, const std::string& strWellbore, const std::string& strLog,
                               const std::vector<std::string>& arrMnemonics) {
   CImportSelection selection;
@@ -92,17 +60,7 @@ class LogImportTest : public ::testing::TestWithParam<EDriver> {
     if (report.bMarkMoved) (void)m_maxLog.Init(progress.LogMark(), 2);
     return report;
   }
-  // Every curve's stored block against the expected one, byte for byte.
-  void ExpectStored(const CExpected& expected) {
-    for (const auto& [strMnemonic, samples] : expected.mapSamples) {
-      SCOPED_TRACE(strMnemonic);
-      CStoredCurve curve = m_pRig->ReadCurve(m_strUWI, strMnemonic);
-      ASSERT_TRUE(curve.bFound);
-      EXPECT_EQ(curve.arrSamples, samples);
-      auto it = expected.mapBytes.find(strMnemonic);
-      EXPECT_EQ(curve.arrBytes, it == expected.mapBytes.end() ? std::vector<unsigned char>() : it->second);
-    }
-  }
+  void ExpectStored(const CExpectedCurves& expected) { m_pRig->ExpectCurvesStored(m_strUWI, expected); }
 
   std::unique_ptr<CImportTestRig> m_pRig;
   std::unique_ptr<CLogImporter> m_pImporter;
@@ -126,7 +84,7 @@ TEST_P(LogImportTest, RealFeetLogIsStoredInMetresThenNothingIsWritten) {
   EXPECT_EQ(m_maxLog.GetText(), "6235.50");
   EXPECT_EQ(m_pRig->Setting("490251090200", "maxLog"), "6235.50");
   CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/pds-teapot-dome/log_depth.xml"));
-  ExpectStored(ExpectedFrom(source, arrCurves, 0.3048));
+  ExpectStored(ExpectedCurves(source, arrCurves, 0.3048));
   CStoredCurve dt = m_pRig->ReadCurve(m_strUWI, "DT");
   EXPECT_EQ(dt.strUnits, "us/ft");
   EXPECT_EQ(dt.strDepthUnits, "m");
@@ -147,7 +105,7 @@ TEST_P(LogImportTest, RealMetreLogIsPlacedByTheAnswersOwnColumns) {
   Start(EStoreData::Demo);
   std::vector<std::string> arrCurves = {"HKLD_MAX", "BITVELOCITY", "TOTGAS_AVG", "Depth_Missing"};
   CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/volve/F-4/log_depth_ReamData.xml"));
-  CExpected expected = ExpectedFrom(source, {"HKLD_MAX", "BITVELOCITY", "TOTGAS_AVG"}, 1.0);
+  CExpectedCurves expected = ExpectedCurves(source, {"HKLD_MAX", "BITVELOCITY", "TOTGAS_AVG"}, 1.0);
   struct CCase {
     const char* pszControl;
     int nSkippedRows;
@@ -254,7 +212,7 @@ TEST_P(LogImportTest, RefusedWriteKeepsTheMarkAndTheNextPassCompletes) {
   ASSERT_TRUE(next.AllOk()) << Lines(next);
   CResponseDocument source = m_pRig->FetchWhole(
       "log", "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX'/></logs>");
-  ExpectStored(ExpectedFrom(source, {"GR", "RHOB"}, 0.3048));
+  ExpectStored(ExpectedCurves(source, {"GR", "RHOB"}, 0.3048));
   EXPECT_EQ(m_maxLog.GetText(), "1014.00");
 }
 
@@ -278,7 +236,7 @@ TEST_P(LogImportTest, GrowingStoreEndsWithExactlyItsSamples) {
     ASSERT_TRUE(report.AllOk()) << Lines(report);
   }
   CResponseDocument store = m_pRig->FetchWhole("log", "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX'/></logs>");
-  CExpected expected = ExpectedFrom(store, {"GR", "RHOB"}, 0.3048);
+  CExpectedCurves expected = ExpectedCurves(store, {"GR", "RHOB"}, 0.3048);
   EXPECT_GT(expected.mapSamples["GR"].size(), 8u + 4u);
   ExpectStored(expected);
   CNumberText end;

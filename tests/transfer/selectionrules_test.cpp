@@ -1,5 +1,6 @@
 // The selection rules over a plain tree of ticks: first wellbore only, last ticked rig and log,
-// every ticked trajectory and curve, the two messages in order, the silent failure; and the
+// every ticked trajectory and curve, the two messages in order; which store wells can be followed
+// (by uid alone: no name or API number needed) and the message for one that cannot; and the
 // cleared update record.
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ class SelectionRulesTest : public ::testing::TestWithParam<CRuleCase> {};
 TEST_P(SelectionRulesTest, FreezesTheTicksByTheRules) {
   const CRuleCase& c = GetParam();
   CWellObj well;
+  well.uid = "w";
   well.name = "Alpha";
   well.numAPI = "42";
   CDataTreeNode tree = MakeTree(c.setTicked);
@@ -120,25 +122,66 @@ INSTANTIATE_TEST_SUITE_P(
         CRuleCase{"NothingTicked", {}, false, "", "", {}, "", {}, {kText::kWellboreRequired}}),
     [](const ::testing::TestParamInfo<CRuleCase>& row) { return std::string(row.param.pszName); });
 
-TEST(SelectionRulesSilentTest, AWellWithoutNameOrApiOrNoWellFailsWithoutAMessageAndKeepsTheRecord) {
-  CDataTreeNode tree = MakeTree({kBore1});
-  for (const char* pszMissing : {"name", "numAPI", "well"}) {
-    SCOPED_TRACE(pszMissing);
-    CWellObj well;
-    well.name = std::string(pszMissing) == "name" ? "" : "Alpha";
-    well.numAPI = std::string(pszMissing) == "numAPI" ? "" : "42";
-    CUpdateObject update;
-    update.m_strWellboreUid = "kept";
-    const CWellObj* pWell = std::string(pszMissing) == "well" ? nullptr : &well;
-    CSelectionCheck check = CSelectionRules::CheckSelection(&tree, pWell, 0, 0, update);
-    EXPECT_FALSE(check.bUsable);
+// A store well is followed by its uid: the API number (optional, and absent for most wells
+// outside the US) and the name are not needed. Only a well without a uid is refused, with the
+// message quorvel-cli and the window show, and the update record is left as it was.
+struct CWellCase {
+  const char* pszName;
+  std::string strUid, strName, strApi;
+  bool bUsable;
+};
+
+class SelectionRulesWellTest : public ::testing::TestWithParam<CWellCase> {};
+
+TEST_P(SelectionRulesWellTest, AWellIsFollowedByItsUid) {
+  const CWellCase& c = GetParam();
+  CWellObj well;
+  well.uid = c.strUid;
+  well.name = c.strName;
+  well.numAPI = c.strApi;
+  CDataTreeNode tree = MakeTree({kBore1, "trajectory--uid:t1"});
+  CUpdateObject update;
+  update.m_strWellboreUid = "kept";
+  CSelectionCheck check = CSelectionRules::CheckSelection(&tree, &well, 0, 0, update);
+  EXPECT_EQ(check.bUsable, c.bUsable);
+  EXPECT_EQ(CSelectionRules::WhyNotFollowable(well).empty(), c.bUsable);
+  if (c.bUsable) {
     EXPECT_TRUE(check.arrMessages.empty());
+    EXPECT_EQ(update.m_pWell, &well);
+    EXPECT_EQ(update.m_strWellboreUid, "b1");
+    EXPECT_EQ(update.m_arrTrajectoryUids, std::vector<std::string>{"t1"});
+  } else {
+    EXPECT_EQ(check.arrMessages, std::vector<std::string>{kText::kWellCannotBeFollowed});
+    EXPECT_EQ(CSelectionRules::WhyNotFollowable(well), kText::kWellCannotBeFollowed);
     EXPECT_EQ(update.m_strWellboreUid, "kept");
+    EXPECT_EQ(update.m_pWell, nullptr);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wells, SelectionRulesWellTest,
+    ::testing::Values(CWellCase{"UidNameAndApi", "w", "Alpha", "42", true},
+                      CWellCase{"NoApiNumber", "5e023a7f-1b34-4948-81ca-286bba72793b", "NO 15/9-F-4", "", true},
+                      CWellCase{"NoNameFollowedByUid", "w", "", "42", true},
+                      CWellCase{"UidAlone", "w", "", "", true},
+                      CWellCase{"NoUid", "", "Alpha", "42", false},
+                      CWellCase{"BlankUid", " \t", "Alpha", "", false},
+                      CWellCase{"NeitherUidNorName", "", "", "", false}),
+    [](const ::testing::TestParamInfo<CWellCase>& row) { return std::string(row.param.pszName); });
+
+TEST(SelectionRulesSilentTest, NoWellFailsWithoutAMessageAndKeepsTheRecord) {
+  CDataTreeNode tree = MakeTree({kBore1});
+  CUpdateObject update;
+  update.m_strWellboreUid = "kept";
+  CSelectionCheck check = CSelectionRules::CheckSelection(&tree, nullptr, 0, 0, update);
+  EXPECT_FALSE(check.bUsable);
+  EXPECT_TRUE(check.arrMessages.empty());
+  EXPECT_EQ(update.m_strWellboreUid, "kept");
 }
 
 TEST(SelectionRulesSilentTest, AnEmptyTreeAsksForAWellbore) {
   CWellObj well;
+  well.uid = "w";
   well.name = "Alpha";
   well.numAPI = "42";
   CUpdateObject update;

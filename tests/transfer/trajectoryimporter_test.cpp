@@ -3,7 +3,6 @@
 // grows between passes, and a write that fails half-way.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,29 +85,7 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   EXPECT_EQ(first.nRequests, 1);
 
   CResponseDocument source = CResponseDocument::Load(SourceFile("tools/teststore/data/demo/volve/F-4/trajectory.xml"));
-  CNodeList arrSource = source.SelectNodes("//trajectorys/trajectory/trajectoryStation").Value();
-  std::vector<CStoredStation> arrStored = m_pRig->ReadStations(m_strUWI, kF4Trajectory);
-  ASSERT_EQ(arrStored.size(), arrSource.size());
-  std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
-    return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
-  });
-  // Columns keep 2 decimals, inclination and azimuth 6.
-  auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
-    std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
-    std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
-    ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
-    EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
-  };
-  for (size_t i = 0; i < arrStored.size(); ++i) {
-    SCOPED_TRACE("station " + std::to_string(i));
-    expectNear(arrStored[i].strMd, arrSource[i], 2, "md");
-    expectNear(arrStored[i].strTvd, arrSource[i], 2, "tvd");
-    expectNear(arrStored[i].strIncl, arrSource[i], 6, "incl");
-    expectNear(arrStored[i].strAzi, arrSource[i], 6, "azi");
-    expectNear(arrStored[i].strNs, arrSource[i], 2, "dispNs");
-    expectNear(arrStored[i].strEw, arrSource[i], 2, "dispEw");
-    EXPECT_EQ(arrStored[i].strAlignment, "L");
-  }
+  m_pRig->ExpectStationsStored(m_strUWI, kF4Trajectory, source);
   EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, kF4Trajectory), "|0");
   std::string strLastMd = GetNodeText(source.SelectNodes("//trajectoryStation[last()]/md").Value().at(0));
   CNumberText expectedMark;

@@ -45,6 +45,9 @@ TEST(TransferLogTest, PassBecomesTimeWellSummaryThenIndentedDetails) {
   for (const std::string& strLine : arrLines)
     bFailureLogged |= strLine.find("Well 100/01-01-001-01W5/00 not found") != std::string::npos;
   EXPECT_TRUE(bFailureLogged) << "a pass's failures are part of its lines";
+  // A store well without a name is named by its uid alone.
+  EXPECT_NE(CTransferLog::FormatPass(report, std::chrono::system_clock::now(), "", "w-12")[0].find("  well (w-12): "),
+            std::string::npos);
 }
 
 TEST(TransferLogTest, AppendMakesAPrivateFolderAndKeepsEarlierLines) {

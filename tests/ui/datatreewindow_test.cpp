@@ -165,11 +165,16 @@ TEST_F(DataTreeWindowTest, TicksStayOnTheirItemAndCheckSelectionFreezesThem) {
   EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
 }
 
-TEST_F(DataTreeWindowTest, AStoreWellWithoutApiNumberCannotBeStartedAndSaysNothing) {
+// A real well without an API number is frozen like any other: it is followed by its uid.
+TEST_F(DataTreeWindowTest, AStoreWellWithoutApiNumberIsFrozenLikeAnyOther) {
   SelectWell("Name: NO 15/9-F-4");
+  ASSERT_TRUE(m_pDlg->m_pCurrentWell->numAPI.empty());
+  EXPECT_EQ(DataTree()->topLevelItem(0)->text(0), "NO 15/9-F-4 API#: ");
   DataTree()->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
-  EXPECT_FALSE(m_pDlg->CheckSelection());
+  EXPECT_TRUE(m_pDlg->CheckSelection());
   EXPECT_TRUE(m_messages.Shown().empty());
+  EXPECT_EQ(m_pDlg->m_update.m_pWell, m_pDlg->m_pCurrentWell);
+  EXPECT_EQ(m_pDlg->m_update.m_strWellboreUid, "dbffce7a-74d8-4443-8b7e-b937e5fede95");
 }
 
 // Over scripted answers, so the store can offer a uid no real store here has.

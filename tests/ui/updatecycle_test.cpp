@@ -2,9 +2,11 @@
 // database through unixODBC: Start (Select Well through the dialog runner, the checks in their
 // order, "BHA", the timer period, the nine controls), passes fired by a test-driven timer, Stop,
 // the transfer log in the pane and its file, and the refresh notice reaching the companion
-// stand-in through the real socket transport. Then the faults an operator met: an interval the
-// timer should never see, a tick inside a pass's message box, Enter closing the window, closing
-// a running transfer unasked, selection files that fail silently, and messages hidden by the query.
+// stand-in through the real socket transport. Store wells without an API number or a name are
+// started and followed; one without a uid is refused before Select Well. Then the faults an
+// operator met: an interval the timer should never see, a tick inside a pass's message box, Enter
+// closing the window, closing a running transfer unasked, selection files that fail silently, and
+// messages hidden by the query.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -81,7 +83,7 @@ class CInterruptedMessages : public CRecordingMessageService {
 class UpdateCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_pRig = std::make_unique<CImportTestRig>(EStoreData::Demo, EDriver::SQLite);
+    m_pRig = MakeRig();
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
     m_pDlg = std::make_unique<CQuorvelDlg>(m_pRig->Session(), m_messages, m_runner, m_help);
     m_pDlg->SetDatabase(&m_pRig->Database());
@@ -99,6 +101,11 @@ class UpdateCycleTest : public ::testing::Test {
     m_pRig->Exec("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES ('" + m_strUWI + "', 'Cycle test')");
   }
 
+  // The store and database the window works on: the demo data and the SQLite test database.
+  virtual std::unique_ptr<CImportTestRig> MakeRig() {
+    return std::make_unique<CImportTestRig>(EStoreData::Demo, EDriver::SQLite);
+  }
+
   template <class TWidget = QWidget>
   TWidget* Find(const char* szName) {
     auto* pWidget = m_pDlg->findChild<TWidget*>(QString::fromLatin1(szName));
@@ -112,19 +119,28 @@ class UpdateCycleTest : public ::testing::Test {
   // Connect, select the demo well in the well tree (which lists its data) and tick the first
   // wellbore and, by kind, what the test wants.
   void ConnectAndTick(bool bTrajectory, bool bLog, bool bRig) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSelect(kWell));
+    ASSERT_EQ(DataTree()->topLevelItem(0)->child(0)->data(0, CQuorvelDlg::kRoleUid).toString(), kWellbore);
+    TickFirstWellbore(bTrajectory, bLog, bRig);
+  }
+  // Connect and select the store well of strUid in the well tree, which lists its data.
+  void ConnectAndSelect(const std::string& strUid) {
     m_pDlg->OnConnect();
     ASSERT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
     QTreeWidget* pWells = Find<QTreeWidget>("m_treeWells");
     for (int i = 0; i < pWells->topLevelItemCount(); ++i) {
       QTreeWidgetItem* pItem = pWells->topLevelItem(i);
       size_t nIndex = pItem->data(0, CQuorvelDlg::kRoleWellIndex).toULongLong();
-      if (m_pDlg->m_arrWells.at(nIndex).uid == kWell) pWells->setCurrentItem(pItem);
+      if (m_pDlg->m_arrWells.at(nIndex).uid == strUid) pWells->setCurrentItem(pItem);
     }
     ASSERT_NE(m_pDlg->m_pCurrentWell, nullptr);
+    ASSERT_EQ(m_pDlg->m_pCurrentWell->uid, strUid);
     ASSERT_EQ(DataTree()->topLevelItemCount(), 1);
+    ASSERT_NE(DataTree()->topLevelItem(0)->child(0), nullptr);
+  }
+  // Ticks the first wellbore and, by kind, what the test wants under it.
+  void TickFirstWellbore(bool bTrajectory, bool bLog, bool bRig) {
     QTreeWidgetItem* pWellbore = DataTree()->topLevelItem(0)->child(0);
-    ASSERT_NE(pWellbore, nullptr);
-    ASSERT_EQ(pWellbore->data(0, CQuorvelDlg::kRoleUid).toString(), kWellbore);
     pWellbore->setCheckState(0, Qt::Checked);
     for (int i = 0; i < pWellbore->childCount(); ++i) {
       QTreeWidgetItem* pItem = pWellbore->child(i);
@@ -610,6 +626,111 @@ TEST_F(UpdateCycleTest, MessagesWindowShowsEveryMessageOfTheWellbore) {
   std::string strJoined;
   for (const std::string& strLine : arrShown) strJoined += strLine + "\r\n";
   EXPECT_EQ(strText, strJoined) << "the text holds the same lines, each ended by CR LF";
+}
+
+// Store wells as real stores list them: the Volve well NO 15/9-F-4 as its store exported it (no
+// API number), a well without a name, and one without a uid.
+class FollowableWellTest : public UpdateCycleTest {
+ protected:
+  std::unique_ptr<CImportTestRig> MakeRig() override {
+    std::filesystem::create_directories(m_dir.File("store"));
+    const std::string strVolve = std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/demo/volve/F-4/";
+    for (const char* pszFile : {"well.xml", "wellbore.xml", "trajectory.xml", "log_depth_ReamData.xml"})
+      WriteWholeFile(m_dir.File(std::string("store/volve-") + pszFile), ReadWholeFile(strVolve + pszFile));
+    const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    WriteWholeFile(m_dir.File("store/noname-well.xml"),
+                   std::string(kHead) + "<wells xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\">"
+                                        "<well uid=\"W-NONAME\"><operator>Quorvel Test</operator></well></wells>\n");
+    WriteWholeFile(m_dir.File("store/noname-wellbore.xml"),
+                   std::string(kHead) + "<wellbores xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\">"
+                                        "<wellbore uidWell=\"W-NONAME\" uid=\"WB-NONAME\"><name>Main bore</name>"
+                                        "</wellbore></wellbores>\n");
+    std::string strTrajectory =
+        ReadWholeFile(std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures/trajectory.xml");
+    const std::pair<std::string, std::string> arrUids[] = {{"\"WB-FIX\"", "\"WB-NONAME\""},
+                                                           {"\"W-FIX\"", "\"W-NONAME\""}};
+    for (const auto& [strFrom, strTo] : arrUids)
+      for (size_t nAt = strTrajectory.find(strFrom); nAt != std::string::npos; nAt = strTrajectory.find(strFrom, nAt))
+        strTrajectory.replace(nAt, strFrom.size(), strTo);
+    WriteWholeFile(m_dir.File("store/noname-trajectory.xml"), strTrajectory);
+    WriteWholeFile(m_dir.File("store/nouid-well.xml"),
+                   std::string(kHead) + "<wells xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\">"
+                                        "<well><name>No Uid</name></well></wells>\n");
+    return std::make_unique<CImportTestRig>(m_dir.File("store"), EDriver::SQLite);
+  }
+};
+
+// A well is followed by its uid: without an API number, or without a name, Start goes on to the
+// Select Well window, the passes store the store's stations, and the log names the well.
+TEST_F(FollowableWellTest, WellsWithoutApiNumberOrNameAreStartedAndFollowed) {
+  struct CCase {
+    const char* szName;
+    const char* szWell;
+    const char* szWellbore;
+    const char* szWellItem;  // the data tree's well item: "API#: " followed by nothing
+    const char* szLogged;    // how the transfer log names the well
+  };
+  const CCase arrCases[] = {
+      {"no API number", "5e023a7f-1b34-4948-81ca-286bba72793b", "dbffce7a-74d8-4443-8b7e-b937e5fede95",
+       "NO 15/9-F-4 API#: ", "well NO 15/9-F-4 (5e023a7f-1b34-4948-81ca-286bba72793b)"},
+      {"no name", "W-NONAME", "WB-NONAME", " API#: ", "well (W-NONAME)"},
+  };
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.szName);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndSelect(c.szWell));
+    QTreeWidgetItem* pWellItem = Find<QTreeWidget>("m_treeWells")->currentItem();
+    std::vector<std::string> arrDetails;
+    for (int i = 0; i < pWellItem->childCount(); ++i) arrDetails.push_back(pWellItem->child(i)->text(0).toStdString());
+    EXPECT_EQ(CountContaining(arrDetails, "API: "), 1) << ::testing::PrintToString(arrDetails);
+    EXPECT_EQ(arrDetails.at(1), "API: ");
+    EXPECT_EQ(DataTree()->topLevelItem(0)->text(0).toStdString(), c.szWellItem);
+    TickFirstWellbore(true, true, false);
+    size_t nRuns = m_runner.Runs().size();
+    QueueChooseWell();
+    StartButton()->click();
+    ASSERT_EQ(m_runner.Runs().size(), nRuns + 1);
+    EXPECT_EQ(m_runner.Runs().back().strClass, "CWellListDlg");
+    EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+    ASSERT_EQ(StartButton()->text(), "Stop");
+    m_pTimer->Fire();
+    EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+    StartButton()->click();  // Stop
+
+    size_t nTrajectories = 0;
+    QTreeWidgetItem* pWellbore = DataTree()->topLevelItem(0)->child(0);
+    for (int i = 0; i < pWellbore->childCount(); ++i) {
+      if (static_cast<EDataKind>(pWellbore->child(i)->data(0, CQuorvelDlg::kRoleKind).toInt()) != EDataKind::Trajectory)
+        continue;
+      std::string strTrajectory = pWellbore->child(i)->data(0, CQuorvelDlg::kRoleUid).toString().toStdString();
+      SCOPED_TRACE(strTrajectory);
+      m_pRig->ExpectStationsStored(m_strUWI, strTrajectory,
+                                   m_pRig->FetchWhole("trajectory", "<trajectorys><trajectory uid='" + strTrajectory +
+                                                                        "' uidWell='" + c.szWell + "' uidWellbore='" +
+                                                                        c.szWellbore + "'/></trajectorys>"));
+      ++nTrajectories;
+    }
+    EXPECT_GT(nTrajectories, 0u);
+    std::vector<std::string> arrPane = PaneLines();
+    EXPECT_EQ(CountContaining(arrPane, "Started: " + std::string(c.szLogged) + " into database well " + m_strUWI), 1)
+        << ::testing::PrintToString(arrPane);
+    EXPECT_EQ(CountContaining(arrPane, "  " + std::string(c.szLogged) + ": " + m_strUWI + ": "), 2);
+  }
+  EXPECT_EQ(m_arrNotices.size(), 4u);
+}
+
+// A well without a uid cannot be followed (the store would take an empty uid for every well's):
+// Start says so, with quorvel-cli's message, before the Select Well window opens, and starts nothing.
+TEST_F(FollowableWellTest, AWellWithoutUidIsRefusedWithItsMessageBeforeSelectWell) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndSelect(""));
+  TickFirstWellbore(true, false, false);
+  m_messages.Clear();  // selecting it said that its settings cannot be kept
+  StartButton()->click();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kWellCannotBeFollowed});
+  EXPECT_TRUE(m_runner.Runs().empty()) << "the Select Well window never opens";
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(m_pTimer->IsActive());
+  EXPECT_TRUE(m_arrNotices.empty());
+  EXPECT_EQ(CountContaining(PaneLines(), "Started"), 0);
 }
 
 }  // namespace
