@@ -1,23 +1,31 @@
 #include "transfer/followprogress.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/textutil.h"
 #include "transfer/wellsettings.h"
 
-double CFollowProgress::Rounded(double dValue) { return CNumberRules::SettingNumber(Text(dValue), false); }
+double CFollowProgress::Kept(double dValue) { return std::isfinite(dValue) ? dValue : kNothingFetched; }
 
 std::string CFollowProgress::Text(double dValue) {
-  return CNumberRules::FixedText(dValue, 2).value_or(CWellSettings::kMaxLogDefault);
+  std::optional<std::string> strTwoDecimals = CNumberRules::FixedText(dValue, 2);
+  if (!strTwoDecimals) return CWellSettings::kMaxLogDefault;
+  if (CNumberRules::StoreNumber(*strTwoDecimals) == dValue) return *strTwoDecimals;
+  char szBuffer[64];
+  std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof szBuffer, dValue);
+  return result.ec == std::errc() ? std::string(szBuffer, result.ptr) : *strTwoDecimals;
 }
 
 void CFollowProgress::Reset(const std::string& strWellUid, double dLogMark, double dTrajectoryMark) {
   m_strWellUid = strWellUid;
-  m_dLogMark = Rounded(dLogMark);
-  m_dTrajectoryMark = Rounded(dTrajectoryMark);
+  m_bLogMarkChosen = m_bTrajectoryMarkChosen = false;
+  m_dLogMark = Kept(dLogMark);
+  m_dTrajectoryMark = Kept(dTrajectoryMark);
   m_trajectoryMarks.clear();
 }
 
@@ -32,9 +40,29 @@ CStatus CFollowProgress::LoadTrajectoryMarks(const CProfile& profile, const std:
   for (const std::string& strEntry : arrTrajectoryUids) {
     std::string strUid(TrimWhitespace(strEntry));
     std::string strText = profile.GetProfileString(m_strWellUid, TrajectoryKey(strUid), CWellSettings::kMaxTrajDefault);
-    m_trajectoryMarks[strUid] = Rounded(CNumberRules::SettingNumber(strText, true));
+    m_trajectoryMarks[strUid] = Kept(CNumberRules::SettingNumber(strText, true));
   }
   return CStatus::Ok();
+}
+
+void CFollowProgress::NoteOperatorChoice(const CProfile& profile) {
+  m_bLogMarkChosen = m_bTrajectoryMarkChosen = false;
+  if (!SectionStatus("").IsOk()) return;
+  CResult<CWellSettings> saved = CWellSettings::Read(profile, m_strWellUid);
+  if (!saved.IsOk()) return;
+  // Compared as the window's fields show them: a field shows fewer digits than an exact mark has,
+  // and an untouched field must not count as a choice. An untouched one goes on from the exact
+  // saved mark.
+  auto chosen = [](double dSaved, double& dMark) {
+    if (CNumberRules::FieldText(dSaved) != CNumberRules::FieldText(dMark)) return true;
+    dMark = Kept(dSaved);
+    return false;
+  };
+  m_bLogMarkChosen = chosen(saved.Value().m_dMaxLog, m_dLogMark);
+  m_bTrajectoryMarkChosen = chosen(saved.Value().m_dMaxTraj, m_dTrajectoryMark);
+  // The operator's trajectory mark stands for every trajectory, so a reset reaches them all.
+  if (m_bTrajectoryMarkChosen)
+    for (auto& [strUid, dMark] : m_trajectoryMarks) dMark = m_dTrajectoryMark;
 }
 
 double CFollowProgress::TrajectoryMarkOf(const std::string& strTrajectoryUid) const {
@@ -43,12 +71,12 @@ double CFollowProgress::TrajectoryMarkOf(const std::string& strTrajectoryUid) co
 }
 
 CStatus CFollowProgress::SaveLogMark(CProfile& profile, double dLast) {
-  m_dLogMark = Rounded(dLast);
+  m_dLogMark = Kept(dLast);
   return Save(profile, CWellSettings::kMaxLogKey, m_dLogMark);
 }
 
 CStatus CFollowProgress::SaveTrajectoryMark(CProfile& profile, const std::string& strTrajectoryUid, double dLast) {
-  m_trajectoryMarks[strTrajectoryUid] = Rounded(dLast);
+  m_trajectoryMarks[strTrajectoryUid] = Kept(dLast);
   return Save(profile, TrajectoryKey(strTrajectoryUid), m_trajectoryMarks[strTrajectoryUid]);
 }
 

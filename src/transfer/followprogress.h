@@ -1,7 +1,8 @@
 // CFollowProgress: how far a followed well got, held in one place for as long as the well is
 // followed: the log mark (in the log's index unit), the mark of each ticked trajectory, the well's
-// trajectory mark (the deepest of them, which the window shows), and the data lag depth. The marks
-// and the lag are plain numbers rounded to two decimals, the form in which they are kept. It is
+// trajectory mark (the deepest of them, which the window shows), and the data lag depth. A mark is
+// the exact index or md of the last row written, never rounded: a mark rounded down would fetch
+// that row again on every pass, one rounded up would skip the rows just after it. It is
 // filled once when the well is frozen (the two well marks as the operator's fields give them, each
 // trajectory's own mark and the lag from the settings file), handed to the importers, which move a
 // mark only after the database took the rows, and saved through one formatter in the settings
@@ -23,10 +24,11 @@ class CFollowProgress {
   static constexpr double kNothingFetched = -1.0;
   static constexpr char kTrajectoryKeyPrefix[] = "maxTraj:";
 
-  // A mark or the lag as it is kept: rounded to two decimals (a value that is no number: -1).
-  static double Rounded(double dValue);
-  // The one text form of a mark or the lag, in the settings file and wherever it is shown:
-  // "1234.50", "-1.00".
+  // A mark or the lag as it is kept: the value itself (one that is no number: -1).
+  static double Kept(double dValue);
+  // The one text form of a mark or the lag, in the settings file and wherever it is shown: two
+  // decimals when they say the value exactly ("1234.50", "-1.00"), else the shortest text that
+  // reads back as the same number ("3535.02001953125").
   static std::string Text(double dValue);
   // The settings key of a trajectory's own mark.
   static std::string TrajectoryKey(const std::string& strTrajectoryUid) { return kTrajectoryKeyPrefix + strTrajectoryUid; }
@@ -36,11 +38,20 @@ class CFollowProgress {
   // Starts over for store well strWellUid: the log and trajectory marks as given (rounded), no
   // trajectory marks of its own yet, the default lag.
   void Reset(const std::string& strWellUid, double dLogMark, double dTrajectoryMark);
-  void SetLag(double dLag) { m_dLag = Rounded(dLag); }
+  void SetLag(double dLag) { m_dLag = Kept(dLag); }
   // Each trajectory's own mark from the settings file (-1 when the key is missing: that
   // trajectory starts over), by its uid without surrounding blanks. Fails, reading nothing, when
   // the well uid cannot name a section.
   CStatus LoadTrajectoryMarks(const CProfile& profile, const std::vector<std::string>& arrTrajectoryUids);
+  // Compares the two well marks with the ones the settings file keeps: a mark the operator
+  // changed (typed in the window) is the operator's choice for this run, and decides where the
+  // next pass starts for everything it covers (the log, or every trajectory), -1 meaning
+  // everything and a depth meaning from there. Unchanged marks are only where to start looking:
+  // a target that holds less than its mark says is filled from what it holds. Call after
+  // LoadTrajectoryMarks.
+  void NoteOperatorChoice(const CProfile& profile);
+  bool LogMarkChosen() const { return m_bLogMarkChosen; }
+  bool TrajectoryMarkChosen() const { return m_bTrajectoryMarkChosen; }
 
   const std::string& WellUid() const { return m_strWellUid; }
   // Whether the well's settings section can be read and written; the importers refuse to write
@@ -69,5 +80,7 @@ class CFollowProgress {
   double m_dLogMark = 0.0;
   double m_dTrajectoryMark = kNothingFetched;
   double m_dLag = 20.0;
+  bool m_bLogMarkChosen = false;
+  bool m_bTrajectoryMarkChosen = false;
   std::map<std::string, double> m_trajectoryMarks;
 };

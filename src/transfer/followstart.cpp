@@ -34,6 +34,7 @@ std::vector<std::string> CFollowStart::Begin(CUpdateObject& update, double dLag,
   if (CStatus section = progress.SectionStatus("well settings"); !section.IsOk()) return {section.ToString()};
   if (CStatus status = progress.LoadTrajectoryMarks(m_profile, update.m_arrTrajectoryUids); !status.IsOk())
     arrProblems.push_back(status.ToString());
+  progress.NoteOperatorChoice(m_profile);
   if (CStatus status = progress.SaveLag(m_profile); !status.IsOk()) arrProblems.push_back(status.ToString());
   return arrProblems;
 }

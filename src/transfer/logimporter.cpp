@@ -16,6 +16,7 @@
 #include "transfer/storequery.h"
 #include "witsml/queryescape.h"
 #include "transfer/followprogress.h"
+#include "transfer/targetholdings.h"
 
 namespace {
 
@@ -40,11 +41,50 @@ struct CCurveHeader {
   std::string strMaxIndexUom;  // the unit of the index, when the store gives it
 };
 
-std::string NumberText(double dValue, int nDecimals) {
-  return CNumberRules::FixedText(dValue, nDecimals).value_or("0");
+// The elements of one logCurveInfo answer: unit, null value and end index (commas removed, with
+// its unit when the store gives one).
+CCurveHeader ReadCurveHeader(const CNodeList& elements) {
+  CCurveHeader header;
+  for (pugi::xml_node element : elements) {
+    std::string_view strName = LocalName(element.name());
+    if (EqualsNoCase(strName, "unit")) {
+      header.strUnit = GetNodeText(element);
+    } else if (EqualsNoCase(strName, "nullValue")) {
+      header.strNullValue = GetNodeText(element);
+    } else if (EqualsNoCase(strName, "maxIndex")) {
+      std::string strText = GetNodeText(element);  // the trimmed view below points into it
+      header.strMaxIndex = CNumberRules::RemoveCommas(TrimWhitespace(strText));
+      header.strMaxIndexUom = std::string(TrimWhitespace(FindLastAttribute(element, "uom").value()));
+    }
+  }
+  return header;
+}
+
+// The whole number at or below dValue, as a start index.
+std::string WholeBelow(double dValue) { return CNumberRules::FixedText(std::floor(dValue), 0).value_or("0"); }
+
+std::string Fill3(std::string strText, std::string_view strFirst, std::string_view strSecond, std::string_view strThird) {
+  ReplaceAll(strText, "%3", strThird);
+  return Fill(std::move(strText), strFirst, strSecond);
 }
 
 }  // namespace
+
+// What the ticked curves' headers say: each curve's header in tick order, and the log's end index
+// (the largest maxIndex, as the store wrote it, with its unit).
+struct CLogHeaders {
+  std::vector<CCurveHeader> arrCurves;
+  std::optional<double> dEnd;
+  std::string strEndText;
+  std::string strEndUom;
+};
+
+// The rows a pass fetched: each data curve's samples (x in metres), and the last index received.
+struct CLogRows {
+  std::vector<std::vector<CXYSample>> arrSamples;
+  std::optional<double> dLast;
+  std::string strLastText;
+};
 
 bool CLogImportReport::AllOk() const {
   return status.IsOk() && std::all_of(arrCurves.begin(), arrCurves.end(),
@@ -58,163 +98,189 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     report.status = section;
     return report;
   }
+  CLogHeaders headers;
+  if (report.status = ReadHeaders(selection, headers, report); !report.status.IsOk()) return report;
 
-  // Headers: unit, null value and end index of every ticked curve. The end index is the largest
-  // maxIndex given; stores leave maxIndex out for a curve without data, which is no end index.
-  std::vector<CCurveHeader> arrHeaders;
   std::vector<CCurveRef> arrDataCurves;
-  std::optional<double> dEnd;
-  std::string strEndText;
-  std::string strHeaderUom;
+  for (const CCurveRef& curve : selection.arrCurves)
+    if (curve.bHasUid) arrDataCurves.push_back(curve);
+  CLogRows rows;
+  rows.arrSamples.resize(arrDataCurves.size());
+  // The mark is where to start looking; a curve that holds less than it says is filled from what
+  // it holds, unless the operator chose where to start.
+  double dFrom = progress.LogMark();
+  if (!arrDataCurves.empty() && !progress.LogMarkChosen()) {
+    CResult<double> held = HeldUpTo(strUWI, arrDataCurves, headers, dFrom, report);
+    if (!held.IsOk()) {
+      report.status = held.Status();
+      return report;
+    }
+    dFrom = held.Value();
+  }
+  if (!arrDataCurves.empty() && headers.dEnd && *headers.dEnd > dFrom) {
+    // From a little behind (the lag) to the end index; a start index is a whole number, taken
+    // below, so no row between it and the mark is left out.
+    std::string strStart = WholeBelow(dFrom > 0 ? std::max(dFrom - progress.Lag(), 0.0) : dFrom);
+    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, report); !report.status.IsOk())
+      return report;
+  }
+
+  MakeCurveRows(selection, strUWI, headers, report);
+  CCrashPoint::Reach("curve-rows-made");
+
+  // A pass that brought no row writes no block and leaves the mark.
+  if (report.nRowsReceived == 0 || !rows.dLast) return report;
+  if (report.status = WriteCurveSamples(strUWI, arrDataCurves, rows.arrSamples, report); !report.status.IsOk())
+    return report;
+  CCrashPoint::Reach("log-written");
+  report.bMarkMoved = true;
+  report.status = progress.SaveLogMark(m_profile, *rows.dLast);
+  CCrashPoint::Reach("log-marked");
+  return report;
+}
+
+CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const std::vector<CCurveRef>& arrDataCurves,
+                                       const CLogHeaders& headers, double dMark, CLogImportReport& report) {
+  // The blocks hold metres; the mark is in the log's index unit, which the headers give.
+  std::optional<double> dFactor = CDepthUnit::MetresPerUnit(headers.strEndUom.empty() ? "m" : headers.strEndUom);
+  if (!dFactor) return dMark;  // the data answer refuses such a unit with its own line
+  CTargetHoldings holdings(m_database);
+  double dFrom = dMark;
+  for (const CCurveRef& curve : arrDataCurves) {
+    CResult<std::optional<CCurveExtent>> extent = holdings.CurveExtent(strUWI, curve.strMnemonic);
+    if (!extent.IsOk()) return extent.Status();
+    if (!extent.Value()) {
+      if (dMark <= CFollowProgress::kNothingFetched) continue;
+      report.arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
+      dFrom = CFollowProgress::kNothingFetched;
+      continue;
+    }
+    double dHeld = extent.Value()->dLast / *dFactor;
+    // The block holds the depths converted to metres: a tolerance for the way back.
+    if (dHeld < dMark - 1e-9 * std::max(1.0, std::fabs(dMark))) {
+      report.arrLines.push_back(Fill3(kText::kLogCurveHoldsLess, curve.strMnemonic, CFollowProgress::Text(dHeld),
+                                      CFollowProgress::Text(dMark)));
+      dFrom = std::min(dFrom, dHeld);
+    }
+  }
+  return dFrom;
+}
+
+CStatus CLogImporter::ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report) {
+  // The end index is the largest maxIndex given; stores leave maxIndex out for a curve without
+  // data, which is no end index.
   for (const CCurveRef& curve : selection.arrCurves) {
     report.arrCurves.push_back({curve.strMnemonic, 0, CStatus::Ok()});
-    if (curve.bHasUid) arrDataCurves.push_back(curve);
     std::string strQuery = LogOpen(selection) + "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
                            XmlEscapeValue(curve.strMnemonic) +
                            "</mnemonic><unit/><nullValue/><minIndex/><maxIndex/><columnIndex/><curveDescription/>"
                            "<typeLogData/></logCurveInfo></log></logs>";
     ++report.nRequests;
     CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
-    if (!answer.IsOk()) {
-      report.status = answer.Status();
-      return report;
-    }
+    if (!answer.IsOk()) return answer.Status();
     CResult<CNodeList> elements = answer.Value().document.SelectNodes("//logs/log/logCurveInfo/*");
-    if (!elements.IsOk()) {
-      report.status = elements.Status();
-      return report;
+    if (!elements.IsOk()) return elements.Status();
+    CCurveHeader header = ReadCurveHeader(elements.Value());
+    if (std::optional<double> d = CNumberRules::StoreNumber(header.strMaxIndex); d && (!headers.dEnd || *d > *headers.dEnd)) {
+      headers.dEnd = *d;
+      headers.strEndText = header.strMaxIndex;
+      headers.strEndUom = header.strMaxIndexUom;
     }
-    CCurveHeader header;
-    for (pugi::xml_node element : elements.Value()) {
-      std::string_view strName = LocalName(element.name());
-      if (EqualsNoCase(strName, "unit")) {
-        header.strUnit = GetNodeText(element);
-      } else if (EqualsNoCase(strName, "nullValue")) {
-        header.strNullValue = GetNodeText(element);
-      } else if (EqualsNoCase(strName, "maxIndex")) {
-        header.strMaxIndex.clear();
-        std::string strText = GetNodeText(element);  // the trimmed view below points into it
-        for (char c : TrimWhitespace(strText))
-          if (c != ',') header.strMaxIndex += c;
-        header.strMaxIndexUom.clear();
-        for (pugi::xml_attribute attribute : element.attributes())
-          if (EqualsNoCase(attribute.name(), "uom")) header.strMaxIndexUom = std::string(TrimWhitespace(attribute.value()));
-      }
-    }
-    if (std::optional<double> d = CNumberRules::StoreNumber(header.strMaxIndex); d && (!dEnd || *d > *dEnd)) {
-      dEnd = *d;
-      strEndText = header.strMaxIndex;
-      strHeaderUom = header.strMaxIndexUom;
-    }
-    arrHeaders.push_back(std::move(header));
+    headers.arrCurves.push_back(std::move(header));
   }
+  return CStatus::Ok();
+}
 
-  // Data: from a little behind the mark (the lag) to the end index, asked again from the last
-  // index received while a capped answer leaves rows out. The start index is inclusive, so the
-  // boundary row comes twice and is dropped the second time.
-  std::vector<std::vector<CXYSample>> arrSamples(arrDataCurves.size());
-  std::optional<double> dLast;
-  std::string strLastText;
-  double dMark = progress.LogMark();
-  if (!arrDataCurves.empty() && dEnd && *dEnd > dMark) {
-    std::string strCurveList;
-    for (const CCurveRef& curve : arrDataCurves)
-      strCurveList += "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
-                      XmlEscapeValue(curve.strMnemonic) + "</mnemonic></logCurveInfo>";
-    double dStart = std::round(dMark);
-    std::string strStart = NumberText(dMark, 0);
-    if (dStart > 0) strStart = NumberText(std::max(dMark - progress.Lag(), 0.0), 0);
-
-    std::optional<double> dFactor;
-    int nSkippedValues = 0;
-    for (int nAnswer = 0;; ++nAnswer) {
-      if (nAnswer >= kMaxDataRequests) {
-        report.status = CStatus::Error("store", "the store kept answering with more rows; nothing was written");
-        return report;
-      }
-      std::string strQuery = LogOpen(selection) + "<startIndex>" + XmlEscapeValue(strStart) + "</startIndex><endIndex>" +
-                             XmlEscapeValue(strEndText) + "</endIndex>" + strCurveList +
-                             "<logData><data/></logData></log></logs>";
-      ++report.nRequests;
-      CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
-      if (!answer.IsOk()) {
-        report.status = answer.Status();
-        return report;
-      }
-      CResult<CLogDataAnswer> data = CLogDataAnswer::Read(answer.Value().document, arrDataCurves);
-      if (!data.IsOk()) {
-        report.status = data.Status();
-        return report;
-      }
-      if (!dFactor) {
-        // The first answer decides the unit of every index of the pass.
-        std::string strUnit = data.Value().IndexUnit();
-        if (strUnit.empty()) strUnit = strHeaderUom;
-        if (strUnit.empty()) {
-          report.arrLines.push_back(Fill(kText::kLogIndexUnitMissing, selection.strLogUid));
-          strUnit = "m";
-        }
-        report.strIndexUnit = strUnit;
-        dFactor = CDepthUnit::MetresPerUnit(strUnit);
-        if (!dFactor) {
-          std::string strLine = Fill(kText::kLogIndexUnitUnknown, selection.strLogUid, strUnit);
-          report.arrLines.push_back(strLine);
-          report.status = CStatus::Error("log " + selection.strLogUid, strLine);
-          return report;
-        }
-        for (size_t k = 0; k < arrDataCurves.size(); ++k)
-          if (!data.Value().CurveFound()[k])
-            report.arrLines.push_back(Fill(kText::kLogCurveNotInAnswer, arrDataCurves[k].strMnemonic));
-      }
-      report.nRowsSkipped += data.Value().SkippedRows();
-      nSkippedValues += data.Value().SkippedValues();
-      bool bNewRow = false;
-      for (const CLogRow& row : data.Value().Rows()) {
-        if (dLast && row.dIndex <= *dLast) continue;  // the boundary row asked again
-        bNewRow = true;
-        ++report.nRowsReceived;
-        double dX = row.dIndex * *dFactor;
-        for (size_t k = 0; k < arrDataCurves.size(); ++k)
-          if (row.arrValues[k]) arrSamples[k].push_back({dX, *row.arrValues[k]});
-      }
-      // Rows come in ascending index; the last new one is where the next answer starts.
-      for (const CLogRow& row : data.Value().Rows())
-        if (!dLast || row.dIndex > *dLast) {
-          dLast = row.dIndex;
-          strLastText = row.strIndexText;
-        }
-      if (!bNewRow || !dLast || *dLast >= *dEnd) break;
-      strStart = strLastText;
+CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
+                                const CLogHeaders& headers, std::string strStart, CLogRows& rows,
+                                CLogImportReport& report) {
+  // Asked again from the last index received while a capped answer leaves rows out. The start
+  // index is inclusive, so the boundary row comes twice and is dropped the second time.
+  std::string strCurveList;
+  for (const CCurveRef& curve : arrDataCurves)
+    strCurveList += "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
+                    XmlEscapeValue(curve.strMnemonic) + "</mnemonic></logCurveInfo>";
+  std::optional<double> dFactor;
+  int nSkippedValues = 0;
+  for (int nAnswer = 0;; ++nAnswer) {
+    if (nAnswer >= kMaxDataRequests)
+      return CStatus::Error("store", "the store kept answering with more rows; nothing was written");
+    std::string strQuery = LogOpen(selection) + "<startIndex>" + XmlEscapeValue(strStart) + "</startIndex><endIndex>" +
+                           XmlEscapeValue(headers.strEndText) + "</endIndex>" + strCurveList +
+                           "<logData><data/></logData></log></logs>";
+    ++report.nRequests;
+    CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
+    if (!answer.IsOk()) return answer.Status();
+    CResult<CLogDataAnswer> data = CLogDataAnswer::Read(answer.Value().document, arrDataCurves);
+    if (!data.IsOk()) return data.Status();
+    if (!dFactor) {
+      // The first answer decides the unit of every index of the pass.
+      CResult<double> factor = IndexFactor(selection, arrDataCurves, headers, data.Value(), report);
+      if (!factor.IsOk()) return factor.Status();
+      dFactor = factor.Value();
     }
-    if (report.nRowsSkipped > 0)
-      report.arrLines.push_back(Fill(kText::kLogRowsSkipped, selection.strLogUid, std::to_string(report.nRowsSkipped)));
-    if (nSkippedValues > 0)
-      report.arrLines.push_back(Fill(kText::kLogValuesSkipped, selection.strLogUid, std::to_string(nSkippedValues)));
+    report.nRowsSkipped += data.Value().SkippedRows();
+    nSkippedValues += data.Value().SkippedValues();
+    if (!TakeRows(data.Value(), *dFactor, rows, report) || !rows.dLast || *rows.dLast >= *headers.dEnd) break;
+    strStart = rows.strLastText;
   }
+  if (report.nRowsSkipped > 0)
+    report.arrLines.push_back(Fill(kText::kLogRowsSkipped, selection.strLogUid, std::to_string(report.nRowsSkipped)));
+  if (nSkippedValues > 0)
+    report.arrLines.push_back(Fill(kText::kLogValuesSkipped, selection.strLogUid, std::to_string(nSkippedValues)));
+  return CStatus::Ok();
+}
 
+CResult<double> CLogImporter::IndexFactor(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
+                                          const CLogHeaders& headers, const CLogDataAnswer& data,
+                                          CLogImportReport& report) {
+  std::string strUnit = data.IndexUnit();
+  if (strUnit.empty()) strUnit = headers.strEndUom;
+  if (strUnit.empty()) {
+    report.arrLines.push_back(Fill(kText::kLogIndexUnitMissing, selection.strLogUid));
+    strUnit = "m";
+  }
+  report.strIndexUnit = strUnit;
+  std::optional<double> dFactor = CDepthUnit::MetresPerUnit(strUnit);
+  if (!dFactor) {
+    std::string strLine = Fill(kText::kLogIndexUnitUnknown, selection.strLogUid, strUnit);
+    report.arrLines.push_back(strLine);
+    return CStatus::Error("log " + selection.strLogUid, strLine);
+  }
+  for (size_t k = 0; k < arrDataCurves.size(); ++k)
+    if (!data.CurveFound()[k]) report.arrLines.push_back(Fill(kText::kLogCurveNotInAnswer, arrDataCurves[k].strMnemonic));
+  return *dFactor;
+}
+
+bool CLogImporter::TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows& rows, CLogImportReport& report) {
+  bool bNewRow = false;
+  for (const CLogRow& row : data.Rows()) {
+    if (rows.dLast && row.dIndex <= *rows.dLast) continue;  // the boundary row asked again
+    bNewRow = true;
+    ++report.nRowsReceived;
+    double dX = row.dIndex * dFactor;
+    for (size_t k = 0; k < rows.arrSamples.size(); ++k)
+      if (row.arrValues[k]) rows.arrSamples[k].push_back({dX, *row.arrValues[k]});
+  }
+  // Rows come in ascending index; the last new one is where the next answer starts.
+  for (const CLogRow& row : data.Rows())
+    if (!rows.dLast || row.dIndex > *rows.dLast) {
+      rows.dLast = row.dIndex;
+      rows.strLastText = row.strIndexText;
+    }
+  return bNewRow;
+}
+
+void CLogImporter::MakeCurveRows(const CImportSelection& selection, const std::string& strUWI,
+                                 const CLogHeaders& headers, CLogImportReport& report) {
   for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
-    CStatus status = EnsureCurveHeader(strUWI, selection.arrCurves[n].strMnemonic, arrHeaders[n].strUnit,
-                                       arrHeaders[n].strNullValue, report);
+    CStatus status = EnsureCurveHeader(strUWI, selection.arrCurves[n].strMnemonic, headers.arrCurves[n].strUnit,
+                                       headers.arrCurves[n].strNullValue, report);
     if (!status.IsOk()) {
       report.arrCurves[n].status = status;
       report.arrLines.push_back(Fill(kText::kLogCurveRowNotMade, selection.arrCurves[n].strMnemonic, status.ToString()));
     }
   }
-
-  CCrashPoint::Reach("curve-rows-made");
-
-  // A pass that brought no row writes no block and leaves the mark.
-  if (report.nRowsReceived == 0 || !dLast) return report;
-  CStatus status = WriteCurveSamples(strUWI, arrDataCurves, arrSamples, report);
-  if (!status.IsOk()) {
-    report.status = status;
-    return report;
-  }
-  CCrashPoint::Reach("log-written");
-  report.bMarkMoved = true;
-  report.status = progress.SaveLogMark(m_profile, *dLast);
-  CCrashPoint::Reach("log-marked");
-  return report;
 }
 
 CStatus CLogImporter::EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic,

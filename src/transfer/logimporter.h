@@ -19,6 +19,9 @@
 
 class CDynaDatabase;
 class CFollowProgress;
+class CLogDataAnswer;
+struct CLogHeaders;
+struct CLogRows;
 class CProfile;
 class CStoreQuery;
 
@@ -66,6 +69,26 @@ class CLogImporter {
                             const std::vector<std::vector<CXYSample>>& arrSamples, CLogImportReport& report);
 
  private:
+  // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
+  // mark, or less where a curve's block ends before it (said in the report); -1 when a curve
+  // holds nothing.
+  CResult<double> HeldUpTo(const std::string& strUWI, const std::vector<CCurveRef>& arrDataCurves,
+                           const CLogHeaders& headers, double dMark, CLogImportReport& report);
+  // The header of every ticked curve (unit, null value, end index), one request each.
+  CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
+  // The data rows from strStart to the end index, asked again while a capped answer leaves rows out.
+  CStatus FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
+                    const CLogHeaders& headers, std::string strStart, CLogRows& rows, CLogImportReport& report);
+  // Metres per index unit, decided by the first answer (its unit, else the header's, else metres,
+  // said); fails for a unit that cannot be converted.
+  static CResult<double> IndexFactor(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
+                                     const CLogHeaders& headers, const CLogDataAnswer& data, CLogImportReport& report);
+  // Takes an answer's rows beyond the last one taken; false when it brought none.
+  static bool TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows& rows, CLogImportReport& report);
+  // Makes every ticked curve's row, reporting the ones that could not be made.
+  void MakeCurveRows(const CImportSelection& selection, const std::string& strUWI, const CLogHeaders& headers,
+                     CLogImportReport& report);
+
   CStoreQuery& m_store;
   CDynaDatabase& m_database;
   CProfile& m_profile;

@@ -43,12 +43,16 @@ struct CStation {
   double dMd = 0.0;
 };
 
+}  // namespace
+
 // What the answers of one trajectory brought.
 struct CFetched {
   std::vector<CStation> arrStations;  // deeper than the mark, in the order received
   std::optional<std::string> strVertSectPlane;
   std::optional<std::string> strSurveyCompany;
 };
+
+namespace {
 
 std::string StationQuery(const CImportSelection& selection, const std::string& strUid, const std::string& strFrom) {
   std::string strQuery = "<trajectorys><trajectory uid='" + XmlEscapeValue(strUid) + "' uidWell='" +
@@ -158,40 +162,43 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     return;
   }
   double dMark = progress.TrajectoryMarkOf(strUid);
-  std::string strMarkText = CFollowProgress::Text(dMark);
   result.dMark = dMark;
+  CFetched fetched;
+  if (result.status = FetchStations(selection, strUid, dMark, fetched, result.nRequests); !result.status.IsOk()) return;
+  std::optional<double> dLast;
+  if (result.status = WriteStations(strUWI, strUid, dMark, fetched, result, dLast); !result.status.IsOk()) return;
+  CCrashPoint::Reach("trajectory-written");
+  // The mark follows the last station written, in the store's order; it never moves to 0 or below.
+  if (dLast && *dLast > 0) dMark = *dLast;
+  result.dMark = dMark;
+  result.status = progress.SaveTrajectoryMark(m_profile, strUid, dMark);
+  CCrashPoint::Reach("trajectory-marked");
+}
 
+CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, const std::string& strUid,
+                                           double dMark, CFetched& fetched, int& nRequests) {
   // Ask until the store has sent every station: a capped answer is asked again from the last md
   // it brought, and an answer that brings nothing deeper than the one before ends the asking.
   // Capped answers that lie wholly behind the mark still lead on to the stations past it. The
   // pass ends at the deepest md the first answer's header gave, when that lies past the mark: a
   // store that grows while it is read would otherwise keep one pass asking, and what it adds
   // meanwhile comes with the next pass. A header md behind the mark (stale) bounds nothing.
-  CFetched fetched;
   double dAbove = dMark;
-  std::string strAboveText = strMarkText;
+  std::string strAboveText = CFollowProgress::Text(dMark);
   std::string strFrom;
   std::optional<double> dAnswerDeepest;
   std::optional<double> dPassEnd;
   for (;;) {
-    if (result.nRequests >= kMaxRequestsPerTrajectory) {
-      result.status = CStatus::Error("store", "the store kept answering with more stations; nothing was written");
-      return;
-    }
-    ++result.nRequests;
-    CResult<CQueryAnswer> answer = m_store.GetFromStore("trajectory", StationQuery(selection, strUid, strFrom),
-                                                        EReturnElements::All);
-    if (!answer.IsOk()) {
-      result.status = answer.Status();
-      return;
-    }
+    if (nRequests >= kMaxRequestsPerTrajectory)
+      return CStatus::Error("store", "the store kept answering with more stations; nothing was written");
+    ++nRequests;
+    CResult<CQueryAnswer> answer =
+        m_store.GetFromStore("trajectory", StationQuery(selection, strUid, strFrom), EReturnElements::All);
+    if (!answer.IsOk()) return answer.Status();
     bool bMayHaveMore = false;
     CResult<std::optional<std::pair<double, std::string>>> deepest =
         ReadAnswer(answer.Value(), dAbove, strAboveText, fetched, bMayHaveMore);
-    if (!deepest.IsOk()) {
-      result.status = deepest.Status();
-      return;
-    }
+    if (!deepest.IsOk()) return deepest.Status();
     if (!dAnswerDeepest) dPassEnd = HeaderMdMax(answer.Value());
     if (!bMayHaveMore || !deepest.Value() || (dAnswerDeepest && deepest.Value()->first <= *dAnswerDeepest)) break;
     if (dPassEnd && *dPassEnd > dMark && deepest.Value()->first >= *dPassEnd) break;
@@ -202,75 +209,59 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
       strAboveText = deepest.Value()->second;
     }
   }
+  return CStatus::Ok();
+}
 
+CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std::string& strUid, double dMark,
+                                           const CFetched& fetched, CTrajectoryResult& result,
+                                           std::optional<double>& dLast) {
   // Stations deeper than the mark are left from a pass that failed half-way: they are replaced.
   long nDeleted = 0;
   CStatus status = m_database.ExecuteSQL(
       "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > ?",
-      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(strMarkText)}, &nDeleted);
-  if (!status.IsOk()) {
-    result.status = status;
-    return;
-  }
+      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(CFollowProgress::Text(dMark))}, &nDeleted);
+  if (!status.IsOk()) return status;
   result.nStationsDeleted = nDeleted;
   CCrashPoint::Reach("stations-deleted");
 
   CDirSurveySet header;
-  header.m_pDatabase = &m_database;
-  header.FilterByKey(strUWI, strUid);
-  if (status = header.Open(); !status.IsOk()) {
-    result.status = status;
-    return;
-  }
-  if (header.IsEOF()) {
-    if (status = header.AddNew(); status.IsOk()) {
-      header.m_strUWI = strUWI;
-      header.m_strID = strUid;
-      status = header.Update();
-    }
-  }
-  if (status.IsOk()) status = header.Edit();
-  if (!status.IsOk()) {
-    result.status = status;
-    return;
-  }
-  if (!fetched.arrStations.empty()) {
-    if (fetched.strVertSectPlane) header.m_numVertSectionPlane.SetText(*fetched.strVertSectPlane);
-    if (fetched.strSurveyCompany) header.m_strSurveyCompany = *fetched.strSurveyCompany;
-  }
+  if (status = OpenSurveyHeader(strUWI, strUid, fetched, header); !status.IsOk()) return status;
 
   CDirSurveyPointSet stations;
   stations.m_pDatabase = &m_database;
   stations.FilterNone();
-  if (status = stations.Open(); !status.IsOk()) {
-    result.status = status;
-    return;
-  }
-  double dLast = -9999.0;
+  if (status = stations.Open(); !status.IsOk()) return status;
   for (const CStation& station : fetched.arrStations) {
-    if (status = stations.AddNew(); !status.IsOk()) break;
+    if (status = stations.AddNew(); !status.IsOk()) return status;
     stations.m_strUWI = strUWI;
     stations.m_strDirSurveyID = strUid;
     for (const auto& [strName, strText] : station.arrChildren)
       if (CNumberText* pColumn = StationColumn(stations, strName)) pColumn->SetText(strText);
     stations.m_strAlignment = "L";
-    if (status = stations.Update(); !status.IsOk()) break;
+    if (status = stations.Update(); !status.IsOk()) return status;
     ++result.nStationsAdded;
     CCrashPoint::Reach("station-written");
-    dLast = CFollowProgress::Rounded(stations.m_numMeasuredDepth.ValueOr(0.0));
+    dLast = CFollowProgress::Kept(stations.m_numMeasuredDepth.ValueOr(0.0));
   }
-  if (!status.IsOk()) {
-    result.status = status;
-    return;
+  return header.Update();
+}
+
+CStatus CTrajectoryImporter::OpenSurveyHeader(const std::string& strUWI, const std::string& strUid,
+                                              const CFetched& fetched, CDirSurveySet& header) {
+  header.m_pDatabase = &m_database;
+  header.FilterByKey(strUWI, strUid);
+  CStatus status = header.Open();
+  if (!status.IsOk()) return status;
+  if (header.IsEOF()) {
+    if (status = header.AddNew(); !status.IsOk()) return status;
+    header.m_strUWI = strUWI;
+    header.m_strID = strUid;
+    if (status = header.Update(); !status.IsOk()) return status;
   }
-  // The mark follows the last station written, in the store's order; it never moves to 0 or below.
-  if (dLast > 0) dMark = dLast;
-  if (status = header.Update(); !status.IsOk()) {
-    result.status = status;
-    return;
+  if (status = header.Edit(); !status.IsOk()) return status;
+  if (!fetched.arrStations.empty()) {
+    if (fetched.strVertSectPlane) header.m_numVertSectionPlane.SetText(*fetched.strVertSectPlane);
+    if (fetched.strSurveyCompany) header.m_strSurveyCompany = *fetched.strSurveyCompany;
   }
-  CCrashPoint::Reach("trajectory-written");
-  result.dMark = dMark;
-  result.status = progress.SaveTrajectoryMark(m_profile, strUid, dMark);
-  CCrashPoint::Reach("trajectory-marked");
+  return CStatus::Ok();
 }

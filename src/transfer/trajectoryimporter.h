@@ -7,14 +7,17 @@
 // store, the database and the settings, which must outlive it. One thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/status.h"
 #include "transfer/importselection.h"
 
+class CDirSurveySet;
 class CDynaDatabase;
 class CFollowProgress;
+struct CFetched;
 class CProfile;
 class CStoreQuery;
 
@@ -52,6 +55,16 @@ class CTrajectoryImporter {
  private:
   void ImportOne(const CImportSelection& selection, const std::string& strUWI, CFollowProgress& progress,
                  CTrajectoryResult& result);
+  // The stations deeper than dMark, asked again while the store caps its answers.
+  CStatus FetchStations(const CImportSelection& selection, const std::string& strUid, double dMark,
+                        CFetched& fetched, int& nRequests);
+  // Replaces the stations deeper than dMark by the fetched ones under the survey's header row;
+  // dLast is the md of the last station written.
+  CStatus WriteStations(const std::string& strUWI, const std::string& strUid, double dMark, const CFetched& fetched,
+                        CTrajectoryResult& result, std::optional<double>& dLast);
+  // The survey's header row, made when missing, open for editing with the fetched header values.
+  CStatus OpenSurveyHeader(const std::string& strUWI, const std::string& strUid, const CFetched& fetched,
+                           CDirSurveySet& header);
 
   CStoreQuery& m_store;
   CDynaDatabase& m_database;

@@ -13,7 +13,8 @@
 CWellStepReport CWellImporter::LookUpWell(const CImportSelection& selection, const CWellObj& well,
                                           const std::string& strUWI) {
   CWellStepReport report;
-  if (selection.strRigUid.empty()) return report;
+  // The database well must exist whether or not a rig is ticked: rows written under a UWI the
+  // well table does not hold belong to no well, and their marks would hide them from the real one.
   CWellSet set;
   set.m_pDatabase = &m_database;
   set.FilterByUWI(strUWI);
@@ -27,6 +28,8 @@ CWellStepReport CWellImporter::LookUpWell(const CImportSelection& selection, con
     report.arrLines.push_back(kText::kWellNotFoundPrefix + strUWI + kText::kWellNotFoundSuffix);
     return report;
   }
+  // The header fields are copied only when a rig is ticked.
+  if (selection.strRigUid.empty()) return report;
   if (status = set.Edit(); !status.IsOk()) {
     report.status = status;
     return report;

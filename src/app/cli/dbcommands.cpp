@@ -14,7 +14,6 @@
 #include "db/dynadatabase.h"
 #include "db/export/curveexporter.h"
 #include "db/stored/storedwellreader.h"
-#include "db/wellset.h"
 
 namespace {
 
@@ -42,15 +41,10 @@ int RunDbWellsCommand(CCliContext& context) {
   CResult<std::unique_ptr<CDynaDatabase>> database = OpenCliDatabase(context.m_profile, args.Value().Positionals().front(), CCliDatabaseLogin::Read(context));
   if (!database.IsOk()) return Fail(database.Status());
 
-  CWellSet wells;
-  wells.m_pDatabase = database.Value().get();
-  wells.m_strSort = "WELL_NAME";
-  CStatus status = wells.Open();
-  while (status.IsOk() && !wells.IsEOF()) {
-    std::printf("%s\t%s\n", wells.m_strUWI.c_str(), wells.m_strWellName.c_str());
-    status = wells.MoveNext();
-  }
-  return status.IsOk() ? 0 : Fail(status);
+  CResult<std::vector<CStoredWellEntry>> wells = CStoredWellReader(*database.Value()).ListWells();
+  if (!wells.IsOk()) return Fail(wells.Status());
+  for (const CStoredWellEntry& well : wells.Value()) std::printf("%s\t%s\n", well.strUWI.c_str(), well.strName.c_str());
+  return 0;
 }
 
 int RunExportCommand(CCliContext& context) {

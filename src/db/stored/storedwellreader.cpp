@@ -79,6 +79,17 @@ CResult<std::vector<CStoredWellEntry>> CStoredWellReader::ListWells() const {
   return arrWells;
 }
 
+CResult<bool> CStoredWellReader::HasWell(const std::string& strUWI) const {
+  CWellSet well;
+  well.m_pDatabase = &m_database;
+  well.FilterByUWI(strUWI);
+  CStatus status = well.Open(CExtRecordset::EOpenType::ForwardOnly);
+  if (!status.IsOk()) return status;
+  bool bFound = !well.IsEOF();
+  well.Close();
+  return bFound;
+}
+
 CResult<CStoredWellHeader> CStoredWellReader::ReadWellHeader(const std::string& strUWI) const {
   CWellSet well;
   well.m_pDatabase = &m_database;

@@ -19,8 +19,11 @@ class CStoredWellReader {
  public:
   explicit CStoredWellReader(CDynaDatabase& database) : m_database(database) {}
 
-  // Every well of LV_WELL, sorted by name.
+  // Every well of LV_WELL, sorted by name: the one well query of the Select Well window and
+  // quorvel-cli dbwells.
   CResult<std::vector<CStoredWellEntry>> ListWells() const;
+  // Whether LV_WELL holds a well of this UWI.
+  CResult<bool> HasWell(const std::string& strUWI) const;
   // The well's header; an error naming the UWI when the table has no such well.
   CResult<CStoredWellHeader> ReadWellHeader(const std::string& strUWI) const;
   // The well's curves sorted by mnemonic, with sample count and depth range of their blocks.

@@ -8,7 +8,7 @@
 #include "common/messageservice.h"
 #include "common/profile.h"
 #include "common/texts.h"
-#include "db/wellset.h"
+#include "db/stored/storedwellreader.h"
 #include "ui/wellselect/sortlistctrl.h"
 
 namespace {
@@ -82,17 +82,13 @@ void CWellListDlg::InsertRow(QTreeWidget* pList, int nPosition, const std::strin
 
 void CWellListDlg::FillWellList() {
   if (m_pDatabase == nullptr) return;  // nothing to open: the list stays empty
-  CWellSet wells;
-  wells.m_pDatabase = m_pDatabase;
-  wells.m_strSort = "WELL_NAME";
-  CStatus status = wells.Open(CWellSet::EOpenType::Snapshot);
-  // Every row goes to the top, so the list shows the wells in the reverse of the query order.
-  while (status.IsOk() && !wells.IsBOF() && !wells.IsEOF()) {
-    InsertRow(m_ui.m_listWells, 0, wells.m_strUWI, wells.m_strWellName);
-    status = wells.MoveNext();
+  CResult<std::vector<CStoredWellEntry>> wells = CStoredWellReader(*m_pDatabase).ListWells();
+  if (!wells.IsOk()) {
+    m_messages.Show(CMessage::Plain(wells.Status().ToString(), ""));
+    return;
   }
-  if (!status.IsOk()) m_messages.Show(CMessage::Plain(status.ToString(), ""));
-  wells.Close();
+  // Every row goes to the top, so the list shows the wells in the reverse of the query order.
+  for (const CStoredWellEntry& well : wells.Value()) InsertRow(m_ui.m_listWells, 0, well.strUWI, well.strName);
 }
 
 bool CWellListDlg::SplitRecentEntry(const std::string& strValue, std::string& strUWI, std::string& strName) {
@@ -163,19 +159,14 @@ void CWellListDlg::OnColumnClickWellList(int nColumn) { m_ui.m_listWells->SortBy
 
 bool CWellListDlg::WellExists(const std::string& strUWI) {
   if (m_pDatabase == nullptr) return false;  // nothing can be opened, so no row is found
-  CWellSet wells;
-  wells.m_pDatabase = m_pDatabase;
-  wells.FilterByUWI(strUWI);
-  CStatus status = wells.Open(CWellSet::EOpenType::Snapshot);
-  if (!status.IsOk()) {
+  CResult<bool> exists = CStoredWellReader(*m_pDatabase).HasWell(strUWI);
+  if (!exists.IsOk()) {
     // The operator is told, and the choice stands: a database that cannot answer should not
     // keep the operator from starting.
-    m_messages.Show(CMessage::Plain(status.ToString(), kText::kDbErrorCaption, EMessageIcon::Error));
+    m_messages.Show(CMessage::Plain(exists.Status().ToString(), kText::kDbErrorCaption, EMessageIcon::Error));
     return true;
   }
-  bool bExists = !wells.IsBOF() && !wells.IsEOF();
-  wells.Close();
-  return bExists;
+  return exists.Value();
 }
 
 void CWellListDlg::OnOK() {

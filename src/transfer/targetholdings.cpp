@@ -1,0 +1,82 @@
+#include "transfer/targetholdings.h"
+
+#include <cstring>
+#include <memory>
+
+#include "common/numberrules.h"
+#include "db/digitalcurveset.h"
+#include "db/dynadatabase.h"
+#include "db/odbcstatement.h"
+#include "db/stored/storedwellreader.h"
+#include "db/xybinary.h"
+
+namespace {
+
+// One little-endian double of a DIGITS block.
+double ReadDouble(const unsigned char* pBytes) {
+  unsigned long long nBits = 0;
+  for (int i = 7; i >= 0; --i) nBits = (nBits << 8) | pBytes[i];
+  double dValue = 0.0;
+  std::memcpy(&dValue, &nBits, sizeof dValue);
+  return dValue;
+}
+
+}  // namespace
+
+CResult<std::optional<CCurveExtent>> CTargetHoldings::CurveExtent(const std::string& strUWI,
+                                                                  const std::string& strMnemonic) {
+  // The first and the last 16 bytes of the block: both test databases cut binary values with
+  // substr; a database that cannot is asked for the whole block instead.
+  CODBCStatement statement(m_database);
+  CStatus status = statement.Allocate();
+  if (status.IsOk())
+    status = statement.Execute(
+        "SELECT substr(DIGITS, 1, 16), substr(DIGITS, length(DIGITS) - 15, 16) FROM LV_DIGITAL_CURVE "
+        "WHERE UWI = ? AND ID = ?",
+        {CSqlParam::Text(strUWI), CSqlParam::Text(strMnemonic)});
+  if (!status.IsOk()) return CurveExtentFromWholeBlock(strUWI, strMnemonic);
+  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
+  if (!row.IsOk()) return row.Status();
+  if (!row.Value()) return std::optional<CCurveExtent>();
+  std::unique_ptr<unsigned char[]> pFirst, pLast;
+  size_t nFirst = 0, nLast = 0;
+  bool bFirstNull = true, bLastNull = true;
+  if (status = statement.GetBinary(1, pFirst, nFirst, bFirstNull); !status.IsOk()) return status;
+  if (status = statement.GetBinary(2, pLast, nLast, bLastNull); !status.IsOk()) return status;
+  if (bFirstNull || bLastNull || nFirst != CXYBinary::kSampleSize || nLast != CXYBinary::kSampleSize)
+    return std::optional<CCurveExtent>();
+  return std::optional<CCurveExtent>(CCurveExtent{ReadDouble(pFirst.get()), ReadDouble(pLast.get())});
+}
+
+CResult<std::optional<CCurveExtent>> CTargetHoldings::CurveExtentFromWholeBlock(const std::string& strUWI,
+                                                                                const std::string& strMnemonic) {
+  CDigitalCurveSet curve;
+  curve.m_pDatabase = &m_database;
+  curve.FilterByKey(strUWI, strMnemonic);
+  CStatus status = curve.Open();
+  if (!status.IsOk()) return status;
+  if (curve.IsEOF() || curve.m_xyDigits.GetCount() == 0) return std::optional<CCurveExtent>();
+  return std::optional<CCurveExtent>(
+      CCurveExtent{curve.m_xyDigits.GetX(0), curve.m_xyDigits.GetX(curve.m_xyDigits.GetCount() - 1)});
+}
+
+CResult<std::optional<double>> CTargetHoldings::DeepestStation(const std::string& strUWI,
+                                                               const std::string& strSurveyID) {
+  CODBCStatement statement(m_database);
+  CStatus status = statement.Allocate();
+  if (status.IsOk())
+    status = statement.Execute(
+        "SELECT MAX(MEASURED_DEPTH) FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ?",
+        {CSqlParam::Text(strUWI), CSqlParam::Text(strSurveyID)});
+  if (!status.IsOk()) return status;
+  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
+  if (!row.IsOk()) return row.Status();
+  if (!row.Value()) return std::optional<double>();
+  std::string strText;
+  bool bNull = true;
+  if (status = statement.GetText(1, strText, bNull); !status.IsOk()) return status;
+  if (bNull) return std::optional<double>();
+  return CNumberRules::StoreNumber(strText, true);
+}
+
+CResult<bool> CTargetHoldings::HasWell(const std::string& strUWI) { return CStoredWellReader(m_database).HasWell(strUWI); }
