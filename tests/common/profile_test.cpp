@@ -456,7 +456,7 @@ TEST_P(ProfileWritersTest, TwoProcessesOnOtherWellsLoseNothing) {
     if (nPid == 0) {
       ::close(arrGate[1]);
       char cByte = 0;
-      (void)::read(arrGate[0], &cByte, 1);
+      (void)!::read(arrGate[0], &cByte, 1);
       CProfile profile(strFile);
       int nFailed = 0;
       for (int i = 0; i < kWrites; ++i)
