@@ -295,6 +295,13 @@ CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
   return status;
 }
 
+// "settings-<hash of the real path>.lock": every link to one file gives one name.
+std::string LockFileName(const std::string& strTarget) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(strTarget, error), error);
+  return "settings-" + HashText(error ? strTarget : real.string()) + ".lock";
+}
+
 // Holds the settings file locked from before the read until after the write of one key, so two
 // writers of ours never both read the old text and the second write drops the first's key: the
 // window and several quorvel-cli sync processes share the file. The lock cannot sit on the file
@@ -308,11 +315,9 @@ CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
 class CSettingsLock {
  public:
   CStatus Take(const std::string& strTarget, int nWaitMs, const std::function<bool()>& stopCheck) {
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(strTarget, error), error);
     CResult<CPrivateFolder> folder = CPrivateFolder::Open(CPrivateFolder::LockPath(), "settings lock folder");
     if (!folder.IsOk()) return CStatus::Error("INI write " + strTarget, folder.Status().ToString());
-    std::string strLock = folder.Value().File("settings-" + HashText(error ? strTarget : real.string()) + ".lock");
+    std::string strLock = folder.Value().File(LockFileName(strTarget));
     m_fd = ::open(strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) return CStatus::Error("INI write " + strTarget, "lock " + strLock + ": " + std::strerror(errno));
     constexpr int kPollMs = 20;
@@ -358,6 +363,10 @@ CStatus CheckNames(std::string_view strSection, std::string_view strKey) {
 std::function<bool()> CProfile::s_stopCheck;
 
 CProfile::CProfile(std::string strPath) : m_strPath(std::move(strPath)) {}
+
+std::string CProfile::LockFile() const {
+  return CPrivateFolder::LockPath() + "/" + LockFileName(ResolveLinks(m_strPath).IsOk() ? ResolveLinks(m_strPath).Value() : m_strPath);
+}
 
 void CProfile::SetStopCheck(std::function<bool()> stopCheck) { s_stopCheck = std::move(stopCheck); }
 

@@ -52,6 +52,8 @@ class CProfile {
   // Asked while a write waits for the lock; true ends the wait and fails the write (quorvel-cli
   // sync passes its stop request, so TERM is not held up by a lock). Process-wide.
   static void SetStopCheck(std::function<bool()> stopCheck);
+  // The lock file a write of this file takes.
+  std::string LockFile() const;
 
  private:
   std::string m_strPath;
