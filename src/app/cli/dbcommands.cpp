@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clicontext.h"
+#include "common/textutil.h"
 #include "db/databaseconnector.h"
 #include "db/datasource.h"
 #include "db/datasourceentry.h"
@@ -22,7 +23,7 @@ constexpr char kPasswordVariable[] = "QUORVEL_DB_PASSWORD";
 constexpr char kDefaultUser[] = "lithovar";  // the dialog's default user id
 
 int Fail(const CStatus& status) {
-  std::fprintf(stderr, "%s\n", status.ToString().c_str());
+  std::fprintf(stderr, "%s\n", EscapeControls(status.ToString()).c_str());
   return 1;
 }
 
@@ -51,7 +52,7 @@ int RunDsnCommand(CCliContext&) {
   std::string strEntry;
   CResult<bool> more = source.GetFirstDataSource(strEntry);
   for (; more.IsOk() && more.Value(); more = source.GetNextDataSource(strEntry))
-    std::printf("%s %s\n", CDataSourceEntry::IsOffered(strEntry) ? "*" : " ", strEntry.c_str());
+    std::printf("%s %s\n", CDataSourceEntry::IsOffered(strEntry) ? "*" : " ", EscapeControls(strEntry).c_str());
   if (!more.IsOk()) return Fail(more.Status());
   std::printf("(* offered by the Connect Database dialog)\n");
   return 0;
@@ -70,7 +71,7 @@ int RunDbWellsCommand(CCliContext& context) {
   wells.m_strSort = "WELL_NAME";
   CStatus status = wells.Open();
   while (status.IsOk() && !wells.IsEOF()) {
-    std::printf("%s\t%s\n", wells.m_strUWI.c_str(), wells.m_strWellName.c_str());
+    std::printf("%s\t%s\n", EscapeControls(wells.m_strUWI).c_str(), EscapeControls(wells.m_strWellName).c_str());
     status = wells.MoveNext();
   }
   return status.IsOk() ? 0 : Fail(status);
