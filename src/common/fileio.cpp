@@ -15,12 +15,8 @@ CResult<std::string> ReadRegularFile(const std::string& strPath, bool bMissingIs
     return CStatus::Error("read " + strPath, std::strerror(errno));
   }
   struct stat st {};
-  std::string strWhy;
-  if (::fstat(fd, &st) != 0)
-    strWhy = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    strWhy = "not a regular file";
-  else if (static_cast<unsigned long long>(st.st_size) > nMaxBytes)
+  std::string strWhy = RegularFileProblem(fd, st);
+  if (strWhy.empty() && static_cast<unsigned long long>(st.st_size) > nMaxBytes)
     strWhy = "larger than " + std::to_string(nMaxBytes / (1024 * 1024)) + " MB";
   std::string strText;
   // The size is checked again while reading: the file may grow meanwhile.
@@ -38,6 +34,11 @@ CResult<std::string> ReadRegularFile(const std::string& strPath, bool bMissingIs
   ::close(fd);
   if (!strWhy.empty()) return CStatus::Error("read " + strPath, strWhy);
   return strText;
+}
+
+std::string RegularFileProblem(int fd, struct stat& st) {
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  return S_ISREG(st.st_mode) ? "" : "not a regular file";
 }
 
 CStatus WriteAll(int fd, std::string_view strText) {

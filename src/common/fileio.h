@@ -10,6 +10,8 @@
 
 #include "common/status.h"
 
+struct stat;
+
 // Files the program reads whole are small; this is far above any real settings or selection file.
 inline constexpr size_t kMaxReadFileBytes = 16 * 1024 * 1024;
 
@@ -17,5 +19,7 @@ inline constexpr size_t kMaxReadFileBytes = 16 * 1024 * 1024;
 // directory"); bMissingIsEmpty makes it an empty text instead.
 CResult<std::string> ReadRegularFile(const std::string& strPath, bool bMissingIsEmpty,
                                      size_t nMaxBytes = kMaxReadFileBytes);
+// Why the open descriptor is no regular file ("" when it is one); st receives its status.
+std::string RegularFileProblem(int fd, struct stat& st);
 // Writes all of strText to fd (retrying short writes); the status's message is the reason.
 CStatus WriteAll(int fd, std::string_view strText);

@@ -1,5 +1,7 @@
 #include "common/privatefolder.h"
 
+#include "common/fileio.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -77,17 +79,10 @@ CResult<int> CPrivateFolder::OpenFile(std::string_view strName, bool bAppend) co
                                        (bAppend ? O_APPEND : 0), 0600);
   if (fd < 0) return Refused("open", strPath, errno == ELOOP ? "a symbolic link" : std::strerror(errno));
   struct stat st {};
-  std::string strWhy;
-  if (::fstat(fd, &st) != 0)
-    strWhy = std::strerror(errno);
-  else if (!S_ISREG(st.st_mode))
-    strWhy = "not a regular file";
-  else if (st.st_uid != ::geteuid())
-    strWhy = "owned by another user";
-  else if (st.st_nlink != 1)
-    strWhy = "has other names (hard links)";
-  else if (!bAppend && ::ftruncate(fd, 0) != 0)
-    strWhy = std::strerror(errno);
+  std::string strWhy = RegularFileProblem(fd, st);
+  if (strWhy.empty() && st.st_uid != ::geteuid()) strWhy = "owned by another user";
+  if (strWhy.empty() && st.st_nlink != 1) strWhy = "has other names (hard links)";
+  if (strWhy.empty() && !bAppend && ::ftruncate(fd, 0) != 0) strWhy = std::strerror(errno);
   if (!strWhy.empty()) {
     ::close(fd);
     return Refused("open", strPath, strWhy);
