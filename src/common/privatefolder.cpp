@@ -21,7 +21,7 @@ std::string AbsoluteFromEnvironment(const char* pszName) {
 }
 
 CStatus Refused(const std::string& strWhat, const std::string& strPath, const std::string& strWhy) {
-  return CStatus::Error(strWhat + " " + strPath, strWhy);
+  return CStatus::Error(strWhat, strPath + ": " + strWhy);
 }
 
 }  // namespace
