@@ -301,7 +301,7 @@ class CRig {
     m_pg.Close();
     if (!m_strPgStateDir.empty()) {
       std::string strStop = "sh '" + PgScript() + "' stop '" + m_strPgStateDir + "' >/dev/null 2>&1";
-      (void)std::system(strStop.c_str());
+      (void)!std::system(strStop.c_str());
     }
   }
 

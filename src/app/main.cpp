@@ -3,6 +3,8 @@
 //   quorvel [--ini PATH]   PATH: the settings file (see CSettingsFileLocation for the default)
 #include <QApplication>
 #include <QStringList>
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,6 +35,9 @@ std::optional<std::string> SettingsPathArgument(const QStringList& arrArgs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The process holds the store and database passwords: no core dump of it, and no other
+  // process of the user may read its memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
   QApplication::setWindowIcon(AppIcon());

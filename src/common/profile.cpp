@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <optional>
-#include <sstream>
 #include <vector>
 
+#include "common/fileio.h"
 #include "common/numberrules.h"
+#include "common/privatefolder.h"
 #include "common/textutil.h"
 
 namespace {
@@ -99,16 +101,12 @@ CIniFile ParseIniText(const std::string& strAll) {
   return file;
 }
 
-// Reads the file; a missing file is an empty one.
+// Reads the file; a missing file is an empty one. Only a regular file of a bounded size is read:
+// the path may name a device or a pipe that would never end.
 CResult<CIniFile> ReadIniFile(const std::string& strPath) {
-  std::ifstream in(strPath, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || errno == 0) return CIniFile();
-    return CStatus::Error("INI read " + strPath, std::strerror(errno));
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseIniText(buffer.str());
+  CResult<std::string> text = ReadRegularFile(strPath, true);
+  if (!text.IsOk()) return CStatus::Error("INI " + text.Status().Context(), text.Status().Message());
+  return ParseIniText(text.Value());
 }
 
 // Index range [first line after the header, end) of a section; nullopt when absent. The first
@@ -146,35 +144,41 @@ CStatus WriteError(const std::string& strPath, int nErr) {
   return CStatus::Error("INI write " + strPath, std::strerror(nErr));
 }
 
-CStatus WriteAll(int fd, const std::string& strText) {
-  size_t nDone = 0;
-  while (nDone < strText.size()) {
-    ssize_t n = ::write(fd, strText.data() + nDone, strText.size() - nDone);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return CStatus::Error("", std::strerror(errno));
-    }
-    nDone += static_cast<size_t>(n);
-  }
-  return CStatus::Ok();
+// Whether the kernel's protected-symlinks rule lets this user follow the link (st: the link's
+// own status) in strFolder: a link in a folder that is sticky and writable by everyone is
+// followed only when it belongs to this user or to the folder's owner. Without the check a link
+// another user planted in such a folder would lead a write anywhere this user may write.
+CStatus CheckLinkMayBeFollowed(const std::string& strLink, const struct stat& st, const std::string& strFolder) {
+  struct stat folder {};
+  if (::stat(strFolder.c_str(), &folder) != 0) return WriteError(strLink, errno);
+  bool bShared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!bShared || st.st_uid == ::geteuid() || st.st_uid == folder.st_uid) return CStatus::Ok();
+  return CStatus::Error("INI write " + strLink,
+                        "a symbolic link of another user in a folder every user may write (" + strFolder +
+                            "); not followed");
 }
 
-// The file a path names, with every symbolic link on the way followed (a dangling link names the
-// file it would point to; the first write creates it there). The settings file is often a link
-// into a folder shared with the companion application, and writes must reach that shared file.
+std::string FolderOf(const std::string& strPath) {
+  size_t nSlash = strPath.rfind('/');
+  return nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
+// The file a path names, with every symbolic link on the way followed where the kernel would
+// follow it (a dangling link names the file it would point to; the first write creates it
+// there). The settings file is often a link into a folder shared with the companion
+// application, and writes must reach that shared file.
 CResult<std::string> ResolveLinks(const std::string& strPath) {
   std::string strCurrent = strPath;
   for (int nHops = 0; nHops < 40; ++nHops) {
     struct stat st {};
     if (::lstat(strCurrent.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strCurrent;
+    std::string strFolder = FolderOf(strCurrent);
+    if (CStatus status = CheckLinkMayBeFollowed(strCurrent, st, strFolder); !status.IsOk()) return status;
     std::string strTarget(4096, '\0');
     ssize_t n = ::readlink(strCurrent.c_str(), strTarget.data(), strTarget.size());
     if (n < 0) return WriteError(strPath, errno);
     strTarget.resize(static_cast<size_t>(n));
-    if (!strTarget.empty() && strTarget.front() != '/') {
-      size_t nSlash = strCurrent.rfind('/');
-      if (nSlash != std::string::npos) strTarget = strCurrent.substr(0, nSlash + 1) + strTarget;
-    }
+    if (!strTarget.empty() && strTarget.front() != '/') strTarget = strFolder + "/" + strTarget;
     strCurrent = std::move(strTarget);
   }
   return WriteError(strPath, ELOOP);
@@ -232,9 +236,9 @@ std::optional<CStatus> ReplaceAtomically(const std::string& strPath, const std::
 // Rewrites the open file's contents through the descriptor: the file keeps its inode, and with it
 // its owner, group, mode, links and any access list. Not crash-proof like a rename (a crash in
 // the middle can leave a short file), so it is used only where a rename would change who the file
-// belongs to or which links share it. The lock keeps two of our own writers from interleaving.
+// belongs to or which links share it. The settings lock keeps two of our own writers apart (no
+// lock on the file itself: any user who may read it could hold that one).
 CStatus RewriteInPlace(int fd, const std::string& strPath, const std::string& strText) {
-  if (::flock(fd, LOCK_EX) != 0) return WriteError(strPath, errno);
   // A longer text first claims the room it needs: on a full disk (or past the file size limit)
   // the write fails here, before the first byte of the old text is overwritten.
   struct stat st {};
@@ -291,30 +295,50 @@ CStatus WriteIniFile(const std::string& strPath, const CIniFile& file) {
   return status;
 }
 
-// Holds the settings file's folder locked (flock) from before the read until after the write of one
-// key, so two writers of ours never both read the old text and the second write drops the
-// first's key: the window, several quorvel-cli sync processes and the companion share the file.
-// The lock cannot sit on the file itself: the atomic replace renames a new inode over it, and a
-// writer waiting on the old inode would then go on with a file nobody reads any more. The folder
-// stays the same inode through every replace, needs no lock file of its own (the folder may not
-// take new files: then the file is rewritten in place) and is opened read-only. Where the folder
-// cannot be opened the write goes ahead unlocked, as it did before; the lock only orders our
-// own writers. Released when the object ends.
-class CFolderLock {
+// "settings-<hash of the real path>.lock": every link to one file gives one name.
+std::string LockFileName(const std::string& strTarget) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(strTarget, error), error);
+  return "settings-" + HashText(error ? strTarget : real.string()) + ".lock";
+}
+
+// Holds the settings file locked from before the read until after the write of one key, so two
+// writers of ours never both read the old text and the second write drops the first's key: the
+// window and several quorvel-cli sync processes share the file. The lock cannot sit on the file
+// itself (the atomic replace renames a new inode over it, and a writer waiting on the old inode
+// would go on with a file nobody reads any more) nor on its folder (any user who may read the
+// folder could hold that lock and stop every writer). It is a lock file in the user's own lock
+// folder, named by the settings file's real path, so no other user can take it. The wait is
+// bounded and ends early when the stop check says so; both fail the write with the reason.
+// Where the lock folder cannot be had, the write fails with the reason too. Released when the
+// object ends.
+class CSettingsLock {
  public:
-  explicit CFolderLock(const std::string& strFile) {
-    size_t nSlash = strFile.rfind('/');
-    std::string strFolder = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strFile.substr(0, nSlash);
-    m_fd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) return;
-    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+  CStatus Take(const std::string& strTarget, int nWaitMs, const std::function<bool()>& stopCheck) {
+    CResult<CPrivateFolder> folder = CPrivateFolder::Open(CPrivateFolder::LockPath(), "settings lock folder");
+    if (!folder.IsOk()) return CStatus::Error("INI write " + strTarget, folder.Status().ToString());
+    std::string strLock = folder.Value().File(LockFileName(strTarget));
+    m_fd = ::open(strLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_fd < 0) return CStatus::Error("INI write " + strTarget, "lock " + strLock + ": " + std::strerror(errno));
+    constexpr int kPollMs = 20;
+    for (int nWaited = 0;; nWaited += kPollMs) {
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return CStatus::Ok();
+      if (errno != EWOULDBLOCK && errno != EINTR) return CStatus::Error("INI write " + strTarget, std::strerror(errno));
+      if (stopCheck && stopCheck()) return CStatus::Error("INI write " + strTarget, "stopped while waiting for the lock");
+      if (nWaited >= nWaitMs) {
+        std::string strWait = nWaitMs % 1000 == 0 ? std::to_string(nWaitMs / 1000) + " s" : std::to_string(nWaitMs) + " ms";
+        return CStatus::Error("INI write " + strTarget,
+                              "another writer of this user held the lock " + strLock + " for " + strWait + "; not written");
+      }
+      ::usleep(kPollMs * 1000);
     }
   }
-  ~CFolderLock() {
+  CSettingsLock() = default;
+  ~CSettingsLock() {
     if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor releases the lock
   }
-  CFolderLock(const CFolderLock&) = delete;
-  CFolderLock& operator=(const CFolderLock&) = delete;
+  CSettingsLock(const CSettingsLock&) = delete;
+  CSettingsLock& operator=(const CSettingsLock&) = delete;
 
  private:
   int m_fd = -1;
@@ -336,7 +360,15 @@ CStatus CheckNames(std::string_view strSection, std::string_view strKey) {
 
 }  // namespace
 
+std::function<bool()> CProfile::s_stopCheck;
+
 CProfile::CProfile(std::string strPath) : m_strPath(std::move(strPath)) {}
+
+std::string CProfile::LockFile() const {
+  return CPrivateFolder::LockPath() + "/" + LockFileName(ResolveLinks(m_strPath).IsOk() ? ResolveLinks(m_strPath).Value() : m_strPath);
+}
+
+void CProfile::SetStopCheck(std::function<bool()> stopCheck) { s_stopCheck = std::move(stopCheck); }
 
 bool CProfile::IsValidSectionName(std::string_view strSection) {
   return !Trim(strSection).empty() && !HasLineBreak(strSection) &&
@@ -372,7 +404,8 @@ CStatus CProfile::WriteProfileString(std::string_view strSection, std::string_vi
   // folder every writer of that file locks, whichever link it came through).
   CResult<std::string> target = ResolveLinks(m_strPath);
   if (!target.IsOk()) return target.Status();
-  CFolderLock lock(target.Value());
+  CSettingsLock lock;
+  if (CStatus locked = lock.Take(target.Value(), m_nLockWaitMs, s_stopCheck); !locked.IsOk()) return locked;
   auto read = ReadIniFile(m_strPath);
   if (!read.IsOk()) return read.Status();
   CIniFile& file = read.Value();

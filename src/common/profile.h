@@ -6,12 +6,15 @@
 // any time). A write goes to the file the path names, through any symbolic links, and keeps its
 // owner, group, mode and hard links; it needs a file this user may write. It replaces the file
 // atomically (temporary file + rename) where that keeps all of this, else rewrites it in place.
-// A missing file reads as defaults; the first write creates it. A write re-reads the file and
-// changes only its own key while it holds the file's folder locked, so writers in other processes
-// (the window, quorvel-cli sync, on other wells) lose nothing. Not thread-safe: the UI thread
-// owns it.
+// A link is followed only where the kernel's protected-symlinks rule would follow it. A missing
+// file reads as defaults; the first write creates it; only a regular file of at most 16 MB is
+// read (anything else reads as defaults, and a write refuses it). A write re-reads the file and
+// changes only its own key while it holds the file's lock (a lock file in the user's private
+// lock folder: no other user can hold it), so writers in other processes (the window,
+// quorvel-cli sync, on other wells) lose nothing. Not thread-safe: the UI thread owns it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,8 +46,19 @@ class CProfile {
   // Whether a name can be used as a section name (no line break, no "]", not empty).
   static bool IsValidSectionName(std::string_view strSection);
 
+  // How long a write waits for the lock another writer of this user holds before it fails.
+  static constexpr int kDefaultLockWaitMs = 10000;
+  void SetLockWaitMs(int nWaitMs) { m_nLockWaitMs = nWaitMs; }
+  // Asked while a write waits for the lock; true ends the wait and fails the write (quorvel-cli
+  // sync passes its stop request, so TERM is not held up by a lock). Process-wide.
+  static void SetStopCheck(std::function<bool()> stopCheck);
+  // The lock file a write of this file takes.
+  std::string LockFile() const;
+
  private:
   std::string m_strPath;
+  int m_nLockWaitMs = kDefaultLockWaitMs;
+  static std::function<bool()> s_stopCheck;
 };
 
 // Points a profile at another file for the lifetime of this object, then back.

@@ -1,5 +1,8 @@
 #include "common/textutil.h"
 
+#include <cstdint>
+#include <cstdio>
+
 namespace {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -62,4 +65,39 @@ void ReplaceAll(std::string& strText, std::string_view strFrom, std::string_view
   }
   strOut.append(strText, nPos, std::string::npos);
   strText.swap(strOut);
+}
+
+std::string EscapeControls(std::string_view s) {
+  std::string strOut;
+  strOut.reserve(s.size());
+  char szHex[8];
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == '\n') {
+      strOut += "\\n";
+    } else if (c == '\r') {
+      strOut += "\\r";
+    } else if (c == '\t') {
+      strOut += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(szHex, sizeof szHex, "\\x%02X", c);
+      strOut += szHex;
+    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+      // U+0080..U+009F: terminals take some of them as control sequences (CSI is U+009B).
+      std::snprintf(szHex, sizeof szHex, "\\u%04X", static_cast<unsigned char>(s[++i]));
+      strOut += szHex;
+    } else {
+      strOut += static_cast<char>(c);
+    }
+  }
+  return strOut;
+}
+
+std::string HashText(std::string_view s) {
+  std::uint64_t nHash = 14695981039346656037ull;
+  for (unsigned char c : s) nHash = (nHash ^ c) * 1099511628211ull;
+  char szHash[20];
+  std::snprintf(szHash, sizeof szHash, "%016llx", static_cast<unsigned long long>(nHash));
+  return szHash;
 }

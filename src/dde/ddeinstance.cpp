@@ -465,7 +465,7 @@ void CDdeInstance::WaitAndProcess(int nTimeoutMs) {
 void CDdeInstance::HandleEvent(uint64_t nTag, uint32_t nEvents) {
   if (nTag == kTagTimer) {
     uint64_t nExpirations = 0;
-    (void)::read(m_nTimerFd, &nExpirations, sizeof nExpirations);
+    (void)!::read(m_nTimerFd, &nExpirations, sizeof nExpirations);
     CloseSilentConnections();
     return;
   }

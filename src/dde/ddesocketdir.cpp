@@ -1,7 +1,6 @@
 #include "dde/ddesocketdir.h"
 
 #include <dirent.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,25 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/privatefolder.h"
+
 namespace {
 
 constexpr char kEnvDir[] = "QUORVEL_DDE_DIR";
 constexpr char kSocketSuffix[] = ".sock";
 
 std::string ErrnoText(int nErrno) { return std::strerror(nErrno); }
-
-// $HOME, else the home folder of the user's account entry; "" when neither is known.
-std::string HomeFolder() {
-  if (const char* pszHome = std::getenv("HOME"); pszHome != nullptr && pszHome[0] == '/') return pszHome;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* pEntry = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr &&
-      pEntry->pw_dir != nullptr && pEntry->pw_dir[0] == '/') {
-    return pEntry->pw_dir;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -42,7 +30,7 @@ CResult<CDdeSocketDir> CDdeSocketDir::Open() {
   } else {
     // Not a fixed name in /tmp: any local user could create it first and keep this program from
     // starting. The home folder is the user's own.
-    std::string strHome = HomeFolder();
+    std::string strHome = CPrivateFolder::HomeFolder();
     if (strHome.empty()) {
       return CStatus::Error("DDE folder", "no home folder; set QUORVEL_DDE_DIR or XDG_RUNTIME_DIR");
     }

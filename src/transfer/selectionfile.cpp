@@ -1,8 +1,8 @@
 #include "transfer/selectionfile.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "common/fileio.h"
 #include "common/profile.h"
 #include "witsml/datatreenode.h"
 
@@ -52,8 +52,11 @@ CStatus CSelectionFile::Save(const std::string& strPath) const {
 }
 
 CResult<CSelectionFile> CSelectionFile::Load(const std::string& strPath) {
-  if (!std::ifstream(strPath).good())
-    return CStatus::Error("Load Selection", "The selection file cannot be read: " + strPath);
+  // A regular file of a bounded size only: a pipe or a device in its place would hang or exhaust
+  // the program (the settings-file service then reads it the same way).
+  if (CResult<std::string> text = ReadRegularFile(strPath, false); !text.IsOk())
+    return CStatus::Error("Load Selection",
+                          "The selection file cannot be read: " + strPath + " (" + text.Status().Message() + ")");
   CProfile file(strPath);
   CSelectionFile selection;
   selection.m_strWellbore = file.GetProfileString(kSection, "WB", "");

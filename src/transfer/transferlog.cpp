@@ -1,6 +1,7 @@
 #include "transfer/transferlog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/fileio.h"
+#include "common/privatefolder.h"
+#include "common/textutil.h"
 #include "transfer/updatepass.h"
 
 namespace fs = std::filesystem;
@@ -36,13 +40,7 @@ CStatus SystemError(const std::string& strWhat, const std::string& strPath, cons
 CTransferLog::CTransferLog(std::string strDirectory, std::uintmax_t nMaxBytes, int nKeepFiles)
     : m_strDirectory(std::move(strDirectory)), m_nMaxBytes(nMaxBytes), m_nKeepFiles(nKeepFiles) {}
 
-std::string CTransferLog::DefaultDirectory() {
-  const char* szState = std::getenv("XDG_STATE_HOME");
-  if (szState != nullptr && szState[0] == '/') return (fs::path(szState) / "quorvel").string();
-  const char* szHome = std::getenv("HOME");
-  if (szHome != nullptr && szHome[0] != '\0') return (fs::path(szHome) / ".local" / "state" / "quorvel").string();
-  return "";
-}
+std::string CTransferLog::DefaultDirectory() { return CPrivateFolder::StatePath(); }
 
 std::string CTransferLog::FilePath() const { return (fs::path(m_strDirectory) / kFileName).string(); }
 
@@ -54,13 +52,16 @@ std::vector<std::string> CTransferLog::FormatPass(const CPassReport& report,
                                                   std::chrono::system_clock::time_point when,
                                                   const std::string& strWellName, const std::string& strWellUid) {
   std::vector<std::string> arrLines;
-  arrLines.push_back(LocalTimeText(when) + "  " + WellText(strWellName, strWellUid) + ": " + report.SummaryLine());
-  for (const std::string& strLine : report.Lines()) arrLines.push_back("    " + strLine);
+  // Names and messages come from the store and the database: a line break in one must not make
+  // a line of its own.
+  arrLines.push_back(
+      EscapeControls(LocalTimeText(when) + "  " + WellText(strWellName, strWellUid) + ": " + report.SummaryLine()));
+  for (const std::string& strLine : report.Lines()) arrLines.push_back("    " + EscapeControls(strLine));
   return arrLines;
 }
 
 std::string CTransferLog::FormatEvent(const std::string& strText, std::chrono::system_clock::time_point when) {
-  return LocalTimeText(when) + "  " + strText;
+  return LocalTimeText(when) + "  " + EscapeControls(strText);
 }
 
 CStatus CTransferLog::Rotate() {
@@ -86,22 +87,16 @@ CStatus CTransferLog::Rotate() {
 }
 
 CStatus CTransferLog::Append(const std::vector<std::string>& arrLines) {
-  if (m_strDirectory.empty())
-    return CStatus::Error(kContext, "no folder for the transfer log: neither XDG_STATE_HOME nor HOME is set");
-  std::error_code error;
-  if (!fs::is_directory(m_strDirectory, error)) {
-    fs::create_directories(m_strDirectory, error);
-    if (error) return SystemError("cannot create", m_strDirectory, error);
-    // Only the leaf is ours to restrict; parents made on the way keep the usual mode.
-    if (::chmod(m_strDirectory.c_str(), S_IRWXU) != 0)
-      return SystemError("cannot restrict", m_strDirectory, std::error_code(errno, std::generic_category()));
-  }
+  CResult<CPrivateFolder> folder = CPrivateFolder::Open(m_strDirectory, kContext);
+  if (!folder.IsOk()) return folder.Status();
   CStatus rotated = Rotate();
   if (!rotated.IsOk()) return rotated;
-  std::ofstream out(FilePath(), std::ios::app | std::ios::binary);
-  if (!out) return SystemError("cannot open", FilePath(), std::error_code(errno, std::generic_category()));
-  for (const std::string& strLine : arrLines) out << strLine << '\n';
-  out.flush();
-  if (!out) return SystemError("cannot write", FilePath(), std::error_code(errno, std::generic_category()));
+  CResult<int> file = folder.Value().OpenFile(kFileName, true);
+  if (!file.IsOk()) return CStatus::Error(kContext, file.Status().ToString());
+  std::string strText;
+  for (const std::string& strLine : arrLines) strText += strLine + '\n';
+  CStatus written = WriteAll(file.Value(), strText);
+  ::close(file.Value());
+  if (!written.IsOk()) return CStatus::Error(kContext, "cannot write " + FilePath() + ": " + written.Message());
   return CStatus::Ok();
 }

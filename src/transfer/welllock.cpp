@@ -12,6 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/privatefolder.h"
+#include "common/textutil.h"
+
 namespace {
 
 std::string Escaped(const std::string& strText) {
@@ -27,30 +30,6 @@ std::string Escaped(const std::string& strText) {
     }
   }
   return strOut;
-}
-
-std::string Hash(const std::string& strText) {
-  // FNV-1a, 64 bits: names only need to differ, not to resist an adversary (the folder is private).
-  std::uint64_t nHash = 14695981039346656037ull;
-  for (unsigned char c : strText) nHash = (nHash ^ c) * 1099511628211ull;
-  char szHash[20];
-  std::snprintf(szHash, sizeof szHash, "%016llx", static_cast<unsigned long long>(nHash));
-  return szHash;
-}
-
-std::string FromEnvironment(const char* pszName) {
-  const char* pszValue = std::getenv(pszName);
-  // Only absolute folders count: a relative one would depend on where the program was started.
-  return pszValue != nullptr && pszValue[0] == '/' ? pszValue : "";
-}
-
-// Creates each missing folder of the path, private to the user.
-bool MakeFolders(const std::string& strPath) {
-  for (size_t nSlash = strPath.find('/', 1);; nSlash = strPath.find('/', nSlash + 1)) {
-    std::string strPart = strPath.substr(0, nSlash);
-    if (::mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (nSlash == std::string::npos) return true;
-  }
 }
 
 }  // namespace
@@ -86,12 +65,7 @@ std::string CWellLock::BusyMessage(const std::string& strSettingsFile, const std
          strSettingsFile + "; stop that one first (lock " + m_strPath + ").";
 }
 
-std::string CWellLock::Folder() {
-  if (std::string strRuntime = FromEnvironment("XDG_RUNTIME_DIR"); !strRuntime.empty()) return strRuntime + "/quorvel";
-  if (std::string strState = FromEnvironment("XDG_STATE_HOME"); !strState.empty()) return strState + "/quorvel/locks";
-  if (std::string strHome = FromEnvironment("HOME"); !strHome.empty()) return strHome + "/.local/state/quorvel/locks";
-  return "/tmp/quorvel-locks-" + std::to_string(::getuid());
-}
+std::string CWellLock::Folder() { return CPrivateFolder::LockPath(); }
 
 std::string CWellLock::FileName(const std::string& strSettingsFile, const std::string& strWellUid) {
   std::string strLower = strWellUid;
@@ -99,22 +73,24 @@ std::string CWellLock::FileName(const std::string& strSettingsFile, const std::s
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   std::string strStem = Escaped(strLower);
   constexpr size_t kMaxStem = 180;  // folder entries end at 255 bytes
-  if (strStem.size() > kMaxStem) strStem = strStem.substr(0, kMaxStem - 17) + "~" + Hash(strLower);
+  if (strStem.size() > kMaxStem) strStem = strStem.substr(0, kMaxStem - 17) + "~" + HashText(strLower);
   std::error_code error;
   std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(strSettingsFile, error), error);
-  return strStem + "@" + Hash(error ? strSettingsFile : real.string()) + ".lock";
+  return strStem + "@" + HashText(error ? strSettingsFile : real.string()) + ".lock";
 }
 
 CWellLock::EOutcome CWellLock::Acquire(const std::string& strSettingsFile, const std::string& strWellUid,
                                        const std::string& strUWI, CHolder* pHolder) {
   Release();
   if (pHolder != nullptr) *pHolder = CHolder();
-  std::string strFolder = Folder();
-  m_strPath = strFolder + "/" + FileName(strSettingsFile, strWellUid);
-  if (!MakeFolders(strFolder)) {
-    m_status = CStatus::Error("well lock " + strFolder, std::strerror(errno));
+  // A folder of the user's own: a folder another user made first (or a link to one) would let
+  // that user hold the lock and keep every sync of this user from starting.
+  CResult<CPrivateFolder> folder = CPrivateFolder::Open(Folder(), "well lock folder");
+  if (!folder.IsOk()) {
+    m_status = folder.Status();
     return EOutcome::Failed;
   }
+  m_strPath = folder.Value().File(FileName(strSettingsFile, strWellUid));
   int fd = ::open(m_strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     m_status = CStatus::Error("well lock " + m_strPath, std::strerror(errno));
@@ -143,7 +119,7 @@ CWellLock::EOutcome CWellLock::Acquire(const std::string& strSettingsFile, const
   // only the first line after the pid is read back).
   std::string strUwiLine = strUWI.substr(0, strUWI.find_first_of("\r\n"));
   std::string strText = std::to_string(::getpid()) + "\n" + strUwiLine.substr(0, 400) + "\n";
-  if (::ftruncate(fd, 0) == 0) (void)::pwrite(fd, strText.data(), strText.size(), 0);
+  if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, strText.data(), strText.size(), 0);
   m_fd = fd;
   m_status = CStatus::Ok();
   return EOutcome::Held;

@@ -6,7 +6,9 @@
 // well uid (without regard to case, as section names compare), and the database well is only
 // recorded in it for the message of the one refused. It is an flock on a lock file in the
 // user's runtime folder ($XDG_RUNTIME_DIR/quorvel), else the state folder
-// ($XDG_STATE_HOME/quorvel/locks, ~/.local/state/quorvel/locks). The file's name is an encoding of
+// ($XDG_STATE_HOME/quorvel/locks, ~/.local/state/quorvel/locks, the home folder taken from the
+// account when HOME is unset); the folder must be the user's own and closed to others
+// (CPrivateFolder), so no other user can make it first and hold the locks. The file's name is an encoding of
 // the uid that only ever uses letters, digits, "-", "_" and "%XX" escapes, plus a hash of the
 // settings file's real path, so no uid from a store can name another path. The kernel drops the
 // lock when the process ends, even when it is killed; the file stays for the next run. Owns the

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -29,25 +31,40 @@ struct CReplySink {
   std::string* pBody = nullptr;
   long long nMaxBytes = 0;
   bool bTooLarge = false;
+  bool bOutOfMemory = false;
   bool bReserved = false;
 };
 
+// Takes the decoded bytes as libcurl hands them over, so the limit holds while a compressed
+// reply is being unpacked: decoding stops at the limit, not after it. Nothing may be thrown
+// through libcurl: running out of memory stops the transfer too.
 size_t WriteReply(char* pData, size_t nSize, size_t nCount, void* pUser) {
   auto* pSink = static_cast<CReplySink*>(pUser);
   size_t nBytes = nSize * nCount;
-  if (static_cast<long long>(pSink->pBody->size() + nBytes) > pSink->nMaxBytes) {
+  std::string& strBody = *pSink->pBody;
+  if (static_cast<long long>(strBody.size() + nBytes) > pSink->nMaxBytes) {
     pSink->bTooLarge = true;
     return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
   }
-  if (!pSink->bReserved) {
-    // One allocation for the whole answer when the store announces its length.
-    pSink->bReserved = true;
-    curl_off_t nLength = -1;
-    if (curl_easy_getinfo(pSink->pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) == CURLE_OK &&
-        nLength > 0 && nLength <= pSink->nMaxBytes)
-      pSink->pBody->reserve(static_cast<size_t>(nLength));
+  try {
+    if (!pSink->bReserved) {
+      // One allocation for the whole answer when the store announces its length.
+      pSink->bReserved = true;
+      curl_off_t nLength = -1;
+      if (curl_easy_getinfo(pSink->pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) == CURLE_OK &&
+          nLength > 0 && nLength <= pSink->nMaxBytes)
+        strBody.reserve(static_cast<size_t>(nLength));
+    }
+    // Growth by doubling, but never past the limit: the buffer stays within it.
+    if (strBody.size() + nBytes > strBody.capacity()) {
+      size_t nWanted = std::max(strBody.capacity() * 2, strBody.size() + nBytes);
+      strBody.reserve(std::min(nWanted, static_cast<size_t>(pSink->nMaxBytes)));
+    }
+    strBody.append(pData, nBytes);
+  } catch (const std::bad_alloc&) {
+    pSink->bOutOfMemory = true;
+    return 0;
   }
-  pSink->pBody->append(pData, nBytes);
   return nBytes;
 }
 
@@ -191,6 +208,11 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     szError[0] = '\0';
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     code = curl_easy_perform(c);
+  }
+  if (sink.bOutOfMemory) {
+    std::string().swap(reply.strBody);
+    reply.status = CStatus::Error("HTTPS POST", "not enough memory for the reply");
+    return reply;
   }
   if (code == CURLE_FILESIZE_EXCEEDED || sink.bTooLarge) {
     reply.status = CStatus::Error("HTTPS POST", "the reply is larger than the limit of " +

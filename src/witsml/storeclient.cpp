@@ -1,5 +1,7 @@
 #include "witsml/storeclient.h"
 
+#include <new>
+
 #include <algorithm>
 
 #include "witsml/httptransport.h"
@@ -37,6 +39,22 @@ CStoreClient::CStoreClient(CHttpTransport& transport, const CStoreSettings& sett
 CStoreAnswer CStoreClient::PostToStore(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
                                        const std::string& strUserID, const std::string& strPassword,
                                        const std::string& strRequest) {
+  // A reply is outside data of any size up to the limit: running out of memory on one fails
+  // this request, not the program (an unattended sync would otherwise die and restart for ever).
+  try {
+    return Exchange(endpoint, strServer, strUserID, strPassword, strRequest);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(m_strResponse);
+    std::string().swap(m_strScratch);
+    CStatus status = CStatus::Error("HTTPS POST", "not enough memory for the store's reply");
+    m_transportLog.WriteTransportError(status.Message());
+    return CStoreAnswer::Failed(CStoreAnswer::EFailure::Transport, status);
+  }
+}
+
+CStoreAnswer CStoreClient::Exchange(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
+                                    const std::string& strUserID, const std::string& strPassword,
+                                    const std::string& strRequest) {
   m_strResponse.clear();
 
   // Provider hosts serve at a fixed path; once used it stays for the rest of the run.

@@ -30,7 +30,8 @@ class CStoreClient {
   // after any failure it is empty and an earlier answer is never taken for this one. Fails with:
   // an unusable Server field (the reason endpoint holds), a failure below HTTP or a reply that is
   // not text in its encoding (these also written to the transport log), an HTTP status other
-  // than 200. The SuppMsgOut of a negative Result goes to the transport log too.
+  // than 200, or a reply there is not memory enough for (that request fails, the program goes on).
+  // The SuppMsgOut of a negative Result goes to the transport log too.
   CStoreAnswer PostToStore(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
                            const std::string& strUserID, const std::string& strPassword,
                            const std::string& strRequest);
@@ -41,6 +42,9 @@ class CStoreClient {
   const std::string& ObjectPath() const { return m_strObjectPath; }
 
  private:
+  CStoreAnswer Exchange(const CResult<CStoreEndpoint>& endpoint, const std::string& strServer,
+                        const std::string& strUserID, const std::string& strPassword, const std::string& strRequest);
+
   CHttpTransport& m_transport;
   const CStoreSettings& m_settings;
   CTransportLog& m_transportLog;

@@ -1,5 +1,6 @@
 #include "witsml/storesettings.h"
 
+#include "common/privatefolder.h"
 #include "common/profile.h"
 
 namespace {
@@ -25,9 +26,12 @@ CStoreSettings CStoreSettings::Load(const CProfile& profile) {
   constexpr long long kMegabyte = 1024LL * 1024;
   settings.nMaxReplyBytes =
       PositiveOr(profile, "Max Reply MB", static_cast<long>(settings.nMaxReplyBytes / kMegabyte)) * kMegabyte;
-  settings.strTransportLogPath =
-      profile.GetProfileString(kSection, "Transport Log", settings.strTransportLogPath);
   // Only an explicit "n" switches compression off; the switch is for a store that mangles it.
   settings.bCompressReplies = profile.GetProfileString(kSection, "Compress Replies", "y") != "n";
   return settings;
+}
+
+std::string CStoreSettings::DefaultTransportLogPath() {
+  std::string strFolder = CPrivateFolder::StatePath();
+  return strFolder.empty() ? "" : strFolder + "/witlog.txt";
 }

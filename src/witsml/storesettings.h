@@ -22,10 +22,15 @@ struct CStoreSettings {
   long nRequestTimeoutSeconds = 1800;
   bool bCompressReplies = true;  // ask for compressed replies (log answers are highly compressible text)
   long long nMaxReplyBytes = 1024LL * 1024 * 1024;
-  std::string strTransportLogPath = "witlog.txt";
+  // witlog.txt in the user's private state folder (tests point it into a folder of their own).
+  // Never read from the settings file: other users and programs may write that file, and a path
+  // there would let them choose a file this program overwrites.
+  std::string strTransportLogPath = DefaultTransportLogPath();
 
   // Reads section "Store" of the settings file ("Default Server", "Provider Domain", "CA Bundle",
-  // "Connect Timeout", "Stall Timeout", "Request Timeout", "Max Reply MB", "Transport Log", "Compress Replies"). A
+  // "Connect Timeout", "Stall Timeout", "Request Timeout", "Max Reply MB", "Compress Replies"). A
   // missing key, or a number that is not positive, keeps the default.
   static CStoreSettings Load(const CProfile& profile);
+  // "<state folder>/witlog.txt"; "" when no home folder is known (nothing is written then).
+  static std::string DefaultTransportLogPath();
 };

@@ -83,7 +83,7 @@ TEST(CliSecretPromptTest, EchoIsBackOnHoweverThePromptEnds) {
       // Keep the terminal's output flowing while the child ends.
       pollfd watch{fdMaster, POLLIN, 0};
       char buffer[256];
-      if (::poll(&watch, 1, 50) > 0) (void)::read(fdMaster, buffer, sizeof buffer);
+      if (::poll(&watch, 1, 50) > 0) (void)!::read(fdMaster, buffer, sizeof buffer);
     }
     if (!bEnded) {
       ::kill(nPid, SIGKILL);

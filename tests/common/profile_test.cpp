@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace {
@@ -371,23 +372,18 @@ TEST_P(ProfileOtherUserTest, WriteFollowsTheFilesPermissions) {
   ASSERT_EQ(::chmod(strFolder.c_str(), c.nFolderMode), 0);
 
   // The child reports through its exit code: 0 written, 1 refused with a reason, 2 refused
-  // without one, 10 could not become nobody.
-  pid_t nPid = ::fork();
-  ASSERT_GE(nPid, 0);
-  if (nPid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(pNobody->pw_gid) != 0 || ::setuid(pNobody->pw_uid) != 0)
-      ::_exit(10);
-    CStatus status = CProfile(strPath).WriteProfileString("W-1", "maxLog", "5.00");
-    if (status.IsOk()) ::_exit(0);
-    bool bReason = status.ToString().find(strPath) != std::string::npos &&
-                   status.ToString().find("Permission denied") != std::string::npos;
-    ::_exit(bReason ? 1 : 2);
-  }
-  int nStatus = 0;
-  ASSERT_EQ(::waitpid(nPid, &nStatus, 0), nPid);
-  ASSERT_TRUE(WIFEXITED(nStatus));
-  ASSERT_NE(WEXITSTATUS(nStatus), 10) << "the child could not become user nobody";
-  EXPECT_EQ(WEXITSTATUS(nStatus), c.bWritten ? 0 : 1);
+  // without one.
+  int nResult = RunInChild(
+      [&] {
+        CStatus status = CProfile(strPath).WriteProfileString("W-1", "maxLog", "5.00");
+        if (status.IsOk()) return 0;
+        bool bReason = status.ToString().find(strPath) != std::string::npos &&
+                       status.ToString().find("Permission denied") != std::string::npos;
+        return bReason ? 1 : 2;
+      },
+      true);
+  ASSERT_NE(nResult, kNotNobody) << "the child could not become user nobody";
+  EXPECT_EQ(nResult, c.bWritten ? 0 : 1);
   if (c.bWritten)
     EXPECT_EQ(ReadWholeFile(strPath), strBefore + "[W-1]\r\nmaxLog=5.00\r\n");
   else
@@ -456,7 +452,7 @@ TEST_P(ProfileWritersTest, TwoProcessesOnOtherWellsLoseNothing) {
     if (nPid == 0) {
       ::close(arrGate[1]);
       char cByte = 0;
-      (void)::read(arrGate[0], &cByte, 1);
+      (void)!::read(arrGate[0], &cByte, 1);
       CProfile profile(strFile);
       int nFailed = 0;
       for (int i = 0; i < kWrites; ++i)

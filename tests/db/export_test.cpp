@@ -17,6 +17,7 @@
 #include "db/export/exportnumber.h"
 #include "db/export/laswriter.h"
 #include "lasreader.h"
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace {
@@ -148,6 +149,33 @@ TEST(CsvWriterTest, QuotesFieldsThatNeedItAndLeavesEmptyCellsEmpty) {
   EXPECT_EQ(CCsvWriter::Field("two\nlines"), "\"two\nlines\"");
   CCurveTable table = CCurveTable::Merge({Curve("A,1", {{1, 0.5}, {2, -999.25}}), Curve("B", {{2, 3}})});
   EXPECT_EQ(CCsvWriter::Text(table), "DEPT,\"A,1\",B\r\n1,0.5,\r\n2,,3\r\n");
+}
+
+// Mnemonics come from the store: a text cell a spreadsheet would run is written as plain text,
+// and numbers stay numbers.
+TEST(CsvWriterTest, TextThatASpreadsheetWouldRunIsNeutralised) {
+  const std::pair<const char*, const char*> arrCases[] = {
+      {"=HYPERLINK(\"http://x.example\",\"y\")", "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"y\"\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"\t=1", "'\t=1"},
+      {"GR=1", "GR=1"},
+  };
+  for (const auto& [szIn, szOut] : arrCases) EXPECT_EQ(CCsvWriter::Field(szIn), szOut) << szIn;
+  CCurveTable table = CCurveTable::Merge({Curve("=1+1", {{-1, -2.5}})});
+  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,'=1+1\r\n-1,-2.5\r\n");
+}
+
+// A corrupt block's depths (NaN, infinities) make no rows, and the merge ends.
+TEST(CurveMergeNonFiniteTest, NonFiniteDepthsAreLeftOut) {
+  int nResult = RunInChild([] {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    CCurveTable table = CCurveTable::Merge({Curve("A", {{1, 10}, {kNaN, 11}, {2, 20}, {kInf, 30}}),
+                                            Curve("B", {{kNaN, 1}, {-kInf, 2}, {2, 21}})});
+    return Rows(table) == std::vector<std::string>{"1 10 -", "2 20 21"} ? 0 : 1;
+  });
+  EXPECT_EQ(nResult, 0) << (nResult == kChildKilled ? "the merge did not end" : "wrong rows");
 }
 
 TEST(ExportFileTest, WritesAtomicallyAndOverwritesOnlyWhenAsked) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -153,6 +154,28 @@ TEST_P(StoredDataTest, ABlockThatIsNotWholeSamplesIsRefused) {
   CResult<CStoredCurve> curve = reader.ReadCurve(kDemoUWI, "BAD");
   ASSERT_FALSE(curve.IsOk());
   EXPECT_NE(curve.Status().Message().find("24 bytes"), std::string::npos) << curve.Status().ToString();
+}
+
+// A block with depths that are not finite numbers (written by something else, or corrupt): the
+// reader leaves those samples out and says how many; the list shows finite top and bottom.
+TEST_P(StoredDataTest, SamplesWithoutAFiniteDepthAreLeftOutAndCounted) {
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double kInf = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(storeddata::WriteCurve(*m_pDatabase, kDemoUWI, "ODD", "API", "-999.25",
+                                     {{kNaN, 1}, {100, 2}, {kInf, 3}, {101, 4}, {-kInf, 5}})
+                  .IsOk());
+  CStoredWellReader reader(*m_pDatabase);
+  CResult<CStoredCurve> curve = reader.ReadCurve(kDemoUWI, "ODD");
+  ASSERT_TRUE(curve.IsOk()) << curve.Status().ToString();
+  // (The test writer's sorted insert puts the finite samples in an order of its own.)
+  std::map<double, double> samples;
+  for (size_t i = 0; i < curve.Value().arrDepth.size(); ++i) samples[curve.Value().arrDepth[i]] = curve.Value().arrValue[i];
+  EXPECT_EQ(samples, (std::map<double, double>{{100, 2}, {101, 4}}));
+  EXPECT_EQ(curve.Value().nNonFiniteDepths, 3u);
+  CResult<std::vector<CStoredCurveInfo>> list = reader.ListCurves(kDemoUWI);
+  ASSERT_TRUE(list.IsOk());
+  for (const CStoredCurveInfo& info : list.Value())
+    EXPECT_TRUE(std::isfinite(info.dTopDepth) && std::isfinite(info.dBottomDepth)) << info.strMnemonic;
 }
 
 TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredDoubles) {

@@ -33,8 +33,37 @@ grep -q '^ Package: quorvel$' "$scratch/info" || fail "package name"
 dpkg-deb -x "$deb" "$scratch/root"
 grep -q '^ExecStart=quorvel-cli ' "$scratch/root/usr/lib/systemd/user/quorvel-sync@.service" ||
   fail "the service unit does not start quorvel-cli from the search path"
+unit="$scratch/root/usr/lib/systemd/user/quorvel-sync@.service"
+for line in 'LimitCORE=0' 'SystemCallFilter=@system-service' 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6' \
+            'RestrictNamespaces=yes' 'NoNewPrivileges=yes' 'Environment=QUORVEL_ENV_FILE='; do
+  grep -q "^$line" "$unit" || fail "the service unit lacks $line"
+done
+if command -v systemd-analyze >/dev/null 2>&1; then
+  # Only the unit's own faults count: the program is not on this machine's search path.
+  # A user manager needs a session (a runtime folder); without one only the unit's syntax is
+  # checked, by the system manager's reading of it.
+  systemd-analyze verify --user "$unit" >"$scratch/verify" 2>&1 ||
+    systemd-analyze verify "$unit" >"$scratch/verify" 2>&1 || true
+  grep -v -e 'quorvel-cli' -e 'Failed to ' -e 'No such file' -e 'AssertPathExists' "$scratch/verify" | grep . &&
+    fail "systemd-analyze verify: $(cat "$scratch/verify")"
+fi
+# Debian's hardening on the installed programs: full RELRO (BIND_NOW), a stack protector,
+# checked libc calls (_FORTIFY_SOURCE), and the control-flow protection notes (IBT, SHSTK).
 for program in quorvel quorvel-cli; do
-  readelf -d "$scratch/root/usr/bin/$program" | grep -E 'RPATH|RUNPATH' && fail "$program keeps a build path"
+  binary="$scratch/root/usr/bin/$program"
+  readelf -d "$binary" | grep -E 'RPATH|RUNPATH' && fail "$program keeps a build path"
+  readelf -d "$binary" | grep -q 'BIND_NOW' || fail "$program is not linked with -z now"
+  readelf -lW "$binary" | grep -q 'GNU_RELRO' || fail "$program has no RELRO segment"
+  readelf -h "$binary" | grep -q 'DYN' || fail "$program is not position independent"
+  readelf --dyn-syms -W "$binary" >"$scratch/syms"
+  grep -q '__stack_chk_fail' "$scratch/syms" || fail "$program has no stack protector"
+  grep -q '__[a-z_]*_chk@' "$scratch/syms" || fail "$program has no checked libc calls (_FORTIFY_SOURCE)"
+  # The linker keeps the notes only when every input has them: where the C library's start
+  # files lack them (Debian 12), no program can have them, and the compile flag is all there is.
+  crt=$(cc -print-file-name=crt1.o 2>/dev/null || true)
+  if [ "$(uname -m)" = x86_64 ] && [ -f "$crt" ] && readelf -nW "$crt" | grep -q 'IBT, SHSTK'; then
+    readelf -nW "$binary" | grep -q 'IBT, SHSTK' || fail "$program lacks the IBT and SHSTK notes (-fcf-protection)"
+  fi
 done
 env -u LD_LIBRARY_PATH "$scratch/root/usr/bin/quorvel-cli" --help >"$scratch/help" 2>&1 ||
   { cat "$scratch/help" >&2; fail "the unpacked quorvel-cli --help failed"; }

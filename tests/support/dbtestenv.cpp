@@ -159,7 +159,7 @@ void CDbTestEnvironment::TearDown() {
   }
   if (!state.strOwnStateDir.empty()) {
     std::string strCommand = "sh '" + ScriptPath() + "' stop '" + state.strOwnStateDir + "' >/dev/null";
-    (void)std::system(strCommand.c_str());
+    (void)!std::system(strCommand.c_str());
   }
   state.pTemp.reset();
 }

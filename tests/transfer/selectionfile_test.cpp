@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "childrun.h"
 #include "tempdir.h"
 #include "witsml/datatreenode.h"
 
@@ -182,6 +183,22 @@ TEST(SelectionFileTest, FilesThatCannotBeWrittenOrReadSayWhy) {
     WriteWholeFile(dir.File("locked.wst"), "[WITS Settings]\nWB=b1\n");
     ::chmod(dir.File("locked.wst").c_str(), 0);
     EXPECT_FALSE(CSelectionFile::Load(dir.File("locked.wst")).IsOk());
+  }
+}
+
+// A pipe or a device in place of a selection file is refused at once with the reason, instead of
+// hanging the program (a pipe) or filling its memory (/dev/zero).
+TEST(SelectionFileTest, OnlyRegularFilesAreLoaded) {
+  CTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe.wst").c_str(), 0600), 0);
+  for (const std::string& strPath : {dir.File("pipe.wst"), std::string("/dev/zero")}) {
+    int nResult = RunInChild(
+        [&] {
+          CResult<CSelectionFile> loaded = CSelectionFile::Load(strPath);
+          return !loaded.IsOk() && loaded.Status().Message().find("not a regular file") != std::string::npos ? 0 : 1;
+        },
+        false, 30);
+    EXPECT_EQ(nResult, 0) << strPath;
   }
 }
 

@@ -4,7 +4,9 @@
 #include "transfer/transferlog.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +86,7 @@ TEST(TransferLogTest, FailuresNameThePathAndTheReason) {
   const CCase arrCases[] = {
       {"folder is a file", dir.File("plain-file"), "plain-file"},
       {"folder below a file", dir.File("plain-file/quorvel"), "plain-file/quorvel"},
-      {"no folder known", "", "XDG_STATE_HOME"},
+      {"no folder known", "", "no folder"},
   };
   for (const CCase& row : arrCases) {
     CStatus status = CTransferLog(row.strFolder).Append({"line"});
@@ -121,12 +123,15 @@ TEST(TransferLogTest, DefaultFolderFollowsTheStateDirectoryRules) {
       {"/var/state", "/home/op", "/var/state/quorvel"},
       {nullptr, "/home/op", "/home/op/.local/state/quorvel"},
       {"relative/state", "/home/op", "/home/op/.local/state/quorvel"},  // relative paths are ignored
-      {nullptr, nullptr, ""},
+      // Without HOME: the account's home folder (never the current folder or /tmp).
+      {nullptr, nullptr, nullptr},
   };
+  const std::string strAccountState = std::string(::getpwuid(::geteuid())->pw_dir) + "/.local/state/quorvel";
   for (const CCase& row : arrCases) {
     CEnvGuard state("XDG_STATE_HOME", row.szState);
     CEnvGuard home("HOME", row.szHome);
-    EXPECT_EQ(CTransferLog::DefaultDirectory(), row.szExpected) << (row.szState ? row.szState : "(unset)");
+    EXPECT_EQ(CTransferLog::DefaultDirectory(), row.szExpected ? row.szExpected : strAccountState)
+        << (row.szState ? row.szState : "(unset)");
   }
 }
 

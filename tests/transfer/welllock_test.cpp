@@ -7,9 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace {
@@ -110,6 +115,35 @@ TEST_F(WellLockTest, LockFolderThatCannotBeMadeFails) {
   CWellLock lock;
   EXPECT_EQ(lock.Acquire(m_dir.File("x.ini"), "w-12", "U"), CWellLock::EOutcome::Failed);
   EXPECT_NE(lock.Status().ToString().find("quorvel"), std::string::npos) << lock.Status().ToString();
+}
+
+// Another user made the lock folder first (as anyone could in a shared place) and holds a lock
+// there: the folder is refused with the reason instead of letting that user keep every sync of
+// this user from starting.
+TEST_F(WellLockTest, LockFolderOfAnotherUserIsRefused) {
+  if (!CanRunAsNobody()) GTEST_SKIP() << "needs root to act as user nobody";
+  ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0777), 0);
+  std::string strFolder = m_dir.File("quorvel");
+  ASSERT_EQ(RunInChild([&] { return ::mkdir(strFolder.c_str(), 0777) == 0 && ::chmod(strFolder.c_str(), 0777) == 0 ? 0 : 1; },
+                       true),
+            0);
+  CWellLock lock;
+  EXPECT_EQ(lock.Acquire(m_dir.File("x.ini"), "w-12", "U"), CWellLock::EOutcome::Failed);
+  EXPECT_NE(lock.Status().ToString().find("owned by another user"), std::string::npos) << lock.Status().ToString();
+}
+
+// Without XDG_RUNTIME_DIR, XDG_STATE_HOME and HOME the locks go to the account's home folder,
+// never to a fixed name in /tmp.
+TEST_F(WellLockTest, WithoutEnvironmentTheAccountsHomeIsUsed) {
+  std::vector<std::pair<std::string, std::string>> arrSaved;
+  for (const char* pszName : {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "HOME"}) {
+    if (const char* pszValue = std::getenv(pszName)) arrSaved.emplace_back(pszName, pszValue);
+    ::unsetenv(pszName);
+  }
+  std::string strFolder = CWellLock::Folder();
+  for (const auto& [strName, strValue] : arrSaved) ::setenv(strName.c_str(), strValue.c_str(), 1);
+  EXPECT_EQ(strFolder.rfind("/tmp", 0), std::string::npos) << strFolder;
+  EXPECT_NE(strFolder.find("/.local/state/quorvel/locks"), std::string::npos) << strFolder;
 }
 
 }  // namespace

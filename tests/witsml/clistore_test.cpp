@@ -3,6 +3,9 @@
 // password that never comes from the command line nor waits for a terminal that is not there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "childprocess.h"
@@ -20,6 +23,8 @@ CRun RunCli(const std::string& strFolder, std::vector<std::string> arrArgs, cons
   CChildOptions options;
   options.strWorkDir = strFolder;
   options.bCleanEnvironment = true;
+  // The program's own files (witlog.txt, locks) go to the test's folder.
+  options.arrEnv = {"XDG_STATE_HOME=" + strFolder + "/state", "XDG_RUNTIME_DIR=" + strFolder + "/run"};
   if (pszPassword != nullptr) options.arrEnv.push_back(std::string("QUORVEL_STORE_PASSWORD=") + pszPassword);
   return RunProgram(arrArgs, options);
 }
@@ -81,8 +86,34 @@ TEST_F(CliStoreTest, FailuresGiveNonZeroExitAndSayWhy) {
     EXPECT_EQ(run.nExitCode, c.nExitCode) << c.szName << ": " << run.strErr;
     EXPECT_NE(run.strErr.find(c.szErr), std::string::npos) << c.szName << ": " << run.strErr;
   }
-  // The transport failure also went to the error file in the current folder.
-  EXPECT_NE(ReadWholeFile(m_dir.File("witlog.txt")).find("certificate"), std::string::npos);
+  // The transport failure also went to the error file in the user's state folder, not the current one.
+  EXPECT_NE(ReadWholeFile(m_dir.File("state/quorvel/witlog.txt")).find("certificate"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.File("witlog.txt")));
+}
+
+// The settings file may be written by other users and programs: none of its values chooses a
+// file the program writes. A transport log named there is not written; the failure goes to
+// witlog.txt in the private state folder, a link put in its place is not followed.
+TEST_F(CliStoreTest, NoSettingsValueChoosesAFileToOverwrite) {
+  std::string strVictim = m_dir.File("victim.profile");
+  WriteWholeFile(strVictim, "keep me\n");
+  WriteWholeFile(m_strIni, "[Store]\nTransport Log=" + strVictim + "\n");
+  CRun run = Run({"--server", "127.0.0.1:1", "--user", "demo", "version"});
+  EXPECT_EQ(run.nExitCode, 1) << run.strErr;
+  EXPECT_EQ(ReadWholeFile(strVictim), "keep me\n");
+  std::string strLog = m_dir.File("state/quorvel/witlog.txt");
+  EXPECT_NE(ReadWholeFile(strLog).find("127.0.0.1"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(strLog.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(m_dir.File("state/quorvel").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  std::filesystem::remove(strLog);
+  std::filesystem::create_symlink(strVictim, strLog);
+  run = Run({"--server", "127.0.0.1:1", "--user", "demo", "version"});
+  EXPECT_EQ(run.nExitCode, 1) << run.strErr;
+  EXPECT_EQ(ReadWholeFile(strVictim), "keep me\n");
 }
 
 TEST_F(CliStoreTest, AStoreThatRefusesSaysSoAndPrintsNoEmptyCapabilities) {

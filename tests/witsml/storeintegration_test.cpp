@@ -2,12 +2,15 @@
 // byte, authentication, every fault the store can stage, certificate checks, and Connect on the
 // demo data, through our own SOAP answers and through a SOAP stack nobody here wrote.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
+#include "childrun.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "witsml/curltransport.h"
@@ -293,6 +296,41 @@ TEST_F(StoreIntegrationTest, HundredMegabyteAnswerIsReadAndSelected) {
   CResult<CNodeList> rows = m_pSession->LoadResponseDocument().SelectNodes("//logs/log/logData/*");
   ASSERT_TRUE(rows.IsOk());
   EXPECT_GT(rows.Value().size(), 100000u);
+}
+
+// A hostile store's small compressed reply that unpacks without end: unpacking stops at the size
+// limit, and where the limit is more than the memory there is, running out fails that request
+// only, and the next request is answered.
+TEST_F(StoreIntegrationTest, CompressedReplyStopsAtTheLimitAndRunningOutOfMemoryFailsOnlyTheRequest) {
+  m_settings.nMaxReplyBytes = 8LL * 1024 * 1024;
+  MakeSession();
+  m_pStore->SetControl(R"({"fault": {"kind": "gzipbomb", "megabytes": 64}, "faultCount": 1})");
+  EXPECT_FALSE(PostVersion());
+  EXPECT_NE(Log().find("larger than the limit of 8 MB"), std::string::npos) << Log();
+  EXPECT_TRUE(PostVersion()) << Log();
+
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#else
+  m_settings.nMaxReplyBytes = 1024LL * 1024 * 1024;
+  MakeSession();
+  m_pStore->SetControl(R"({"fault": {"kind": "gzipbomb", "megabytes": 1024}, "faultCount": 1})");
+  int nResult = RunInChild([&] {
+    // Room for 256 MB more than the process has now: far less than the reply unpacks to.
+    long nPages = 0;
+    if (std::FILE* pStatm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(pStatm, "%ld", &nPages) != 1) nPages = 0;
+      std::fclose(pStatm);
+    }
+    rlim_t nLimit = static_cast<rlim_t>(nPages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    rlimit limit{nLimit, nLimit};
+    if (nPages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    if (PostVersion()) return 1;
+    if (Log().find("not enough memory") == std::string::npos) return 2;
+    return PostVersion() ? 0 : 4;
+  });
+  EXPECT_EQ(nResult, 0) << (nResult == kChildKilled ? "the program died of the reply" : Log());
+#endif
 }
 
 TEST_F(StoreIntegrationTest, CertificateOfAPrivateCaIsRefusedWithoutItsBundle) {

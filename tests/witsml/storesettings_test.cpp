@@ -18,7 +18,7 @@ TEST(StoreSettingsTest, MissingFileGivesPlaceholderDefaults) {
   EXPECT_EQ(settings.nStallTimeoutSeconds, 120);
   EXPECT_EQ(settings.nRequestTimeoutSeconds, 1800);
   EXPECT_EQ(settings.nMaxReplyBytes, 1024LL * 1024 * 1024);
-  EXPECT_EQ(settings.strTransportLogPath, "witlog.txt");
+  EXPECT_EQ(settings.strTransportLogPath, CStoreSettings::DefaultTransportLogPath());
 }
 
 TEST(StoreSettingsTest, SectionStoreOverridesAndUnusableNumbersKeepDefaults) {
@@ -35,7 +35,9 @@ TEST(StoreSettingsTest, SectionStoreOverridesAndUnusableNumbersKeepDefaults) {
   EXPECT_EQ(settings.nStallTimeoutSeconds, 120);  // 0 would mean "wait for ever"
   EXPECT_EQ(settings.nRequestTimeoutSeconds, 600);
   EXPECT_EQ(settings.nMaxReplyBytes, 1024LL * 1024 * 1024);
-  EXPECT_EQ(settings.strTransportLogPath, "/tmp/w.txt");
+  // Not a setting: a value there would choose a file for the program to overwrite.
+  EXPECT_EQ(settings.strTransportLogPath, CStoreSettings::DefaultTransportLogPath());
+  EXPECT_NE(settings.strTransportLogPath.find("/quorvel/witlog.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
     "fault": {"kind": "status", "status": 503, "body": "text"} | {"kind": "malformed"} | {"kind": "truncated"}
              | {"kind": "slow", "seconds": 5} | {"kind": "stall", "seconds": 30} | {"kind": "drop"}
              | {"kind": "trickle", "interval": 0.5, "seconds": 30}
-             | {"kind": "huge", "megabytes": 100} | {"kind": "raw", "body": "...", "status": 200,
+             | {"kind": "huge", "megabytes": 100} | {"kind": "gzipbomb", "megabytes": 1024} | {"kind": "raw", "body": "...", "status": 200,
              "contentType": "text/xml", "encoding": "utf-16"}
              | {"kind": "redirect", "status": 302, "location": "https://..."}
     "faultCount": N          the fault hits the next N requests only (drop and slow act before the
@@ -51,6 +51,7 @@ import sys
 import threading
 import time
 import traceback
+import zlib
 import xml.etree.ElementTree as ET
 from xml.sax.saxutils import escape
 
@@ -471,6 +472,16 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
             return True
         if kind == "huge":
             self.send_huge(request, float(fault.get("megabytes", 100)))
+            return True
+        if kind == "gzipbomb":
+            # A small compressed reply that unpacks to megabytes MB of blanks, sent as gzip whether
+            # the client asked for it or not: a hostile store's way to exhaust its client's memory.
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            chunk = b" " * (1024 * 1024)
+            body = b"".join(packer.compress(chunk) for _ in range(int(fault.get("megabytes", 1024)))) + packer.flush()
+            self.send_head(200, [("Content-Type", XML_CONTENT_TYPE), ("Content-Encoding", "gzip")], len(body))
+            self.writer.write(body)
+            self.writer.flush()
             return True
         if kind == "raw":
             body = str(fault.get("body", "")).encode(fault.get("encoding", "utf-8"))

@@ -26,7 +26,7 @@ void RestoreTerminalAndRaise(int nSignal) {
   int nSavedErrno = errno;
   if (s_nPromptFd >= 0) {
     ::tcsetattr(s_nPromptFd, TCSANOW, &s_promptSaved);
-    (void)::write(s_nPromptFd, "\n", 1);
+    (void)!::write(s_nPromptFd, "\n", 1);
   }
   for (size_t i = 0; i < kSignalCount; ++i)
     if (kPromptSignals[i] == nSignal) ::sigaction(nSignal, &s_arrPromptOldActions[i], nullptr);
@@ -77,7 +77,7 @@ std::string CCliContext::ReadSecret(const char* pszEnvironmentName, const std::s
 
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return "";
-  (void)::write(fd, strPrompt.data(), strPrompt.size());
+  (void)!::write(fd, strPrompt.data(), strPrompt.size());
   termios saved{};
   bool bEchoOff = ::tcgetattr(fd, &saved) == 0;
   if (bEchoOff) {
@@ -93,7 +93,7 @@ std::string CCliContext::ReadSecret(const char* pszEnvironmentName, const std::s
     ::tcsetattr(fd, TCSAFLUSH, &saved);
     UnguardPrompt();
   }
-  (void)::write(fd, "\n", 1);
+  (void)!::write(fd, "\n", 1);
   ::close(fd);
   if (!strSecret.empty() && strSecret.back() == '\r') strSecret.pop_back();
   return strSecret;

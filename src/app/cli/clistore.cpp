@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "clicontext.h"
+#include "common/textutil.h"
 #include "common/texts.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr char kPasswordVariable[] = "QUORVEL_STORE_PASSWORD";
 }  // namespace
 
 int CliFail(const std::string& strText) {
-  std::fprintf(stderr, "%s\n", strText.c_str());
+  std::fprintf(stderr, "%s\n", EscapeControls(strText).c_str());
   return 1;
 }
 
@@ -27,6 +28,7 @@ CCliStore::CCliStore(CCliContext& context) : m_stack(context.StoreSettings()) {
 int CCliStore::ConnectOrSay() {
   if (!m_serverField.IsOk()) return CliFail(m_serverField.ToString());
   CConnectOutcome outcome = Session().Connect();
+  m_bLoginRefused = outcome.versionAnswer.HttpStatus() == 401;
   switch (outcome.eResult) {
     case EConnectResult::VersionMissing: {
       std::string strReason = outcome.versionAnswer.Explain();
@@ -38,7 +40,7 @@ int CCliStore::ConnectOrSay() {
   }
   // The window lists wells whatever the capabilities said; so does this, but it says why.
   if (!outcome.capabilities.IsOk())
-    std::fprintf(stderr, "Capabilities not read: %s\n", outcome.capabilities.ToString().c_str());
+    std::fprintf(stderr, "Capabilities not read: %s\n", EscapeControls(outcome.capabilities.ToString()).c_str());
   if (!outcome.wells.IsOk()) return CliFail("Wells not listed: " + outcome.wells.ToString());
   return 0;
 }

@@ -21,10 +21,13 @@ class CCliStore {
   // Connect as the window runs it; its failures on standard error, 0 when the wells were listed
   // (an answer that is no well list is a failure, never an empty list), else the exit code.
   int ConnectOrSay();
+  // Whether the last ConnectOrSay failed because the store refused the user ID or password.
+  bool LoginRefused() const { return m_bLoginRefused; }
 
  private:
   CStoreStack m_stack;
   CStatus m_serverField;
+  bool m_bLoginRefused = false;
 };
 
 // Writes strText and a line end to standard error; returns exit code 1.

@@ -9,6 +9,7 @@
 #include "cliargs.h"
 #include "clicontext.h"
 #include "clidatabase.h"
+#include "common/textutil.h"
 #include "db/datasource.h"
 #include "db/datasourceentry.h"
 #include "db/dynadatabase.h"
@@ -18,7 +19,7 @@
 namespace {
 
 int Fail(const CStatus& status) {
-  std::fprintf(stderr, "%s\n", status.ToString().c_str());
+  std::fprintf(stderr, "%s\n", EscapeControls(status.ToString()).c_str());
   return 1;
 }
 
@@ -29,7 +30,7 @@ int RunDsnCommand(CCliContext&) {
   std::string strEntry;
   CResult<bool> more = source.GetFirstDataSource(strEntry);
   for (; more.IsOk() && more.Value(); more = source.GetNextDataSource(strEntry))
-    std::printf("%s %s\n", CDataSourceEntry::IsOffered(strEntry) ? "*" : " ", strEntry.c_str());
+    std::printf("%s %s\n", CDataSourceEntry::IsOffered(strEntry) ? "*" : " ", EscapeControls(strEntry).c_str());
   if (!more.IsOk()) return Fail(more.Status());
   std::printf("(* offered by the Connect Database dialog)\n");
   return 0;
@@ -43,7 +44,8 @@ int RunDbWellsCommand(CCliContext& context) {
 
   CResult<std::vector<CStoredWellEntry>> wells = CStoredWellReader(*database.Value()).ListWells();
   if (!wells.IsOk()) return Fail(wells.Status());
-  for (const CStoredWellEntry& well : wells.Value()) std::printf("%s\t%s\n", well.strUWI.c_str(), well.strName.c_str());
+  for (const CStoredWellEntry& well : wells.Value())
+    std::printf("%s\t%s\n", EscapeControls(well.strUWI).c_str(), EscapeControls(well.strName).c_str());
   return 0;
 }
 

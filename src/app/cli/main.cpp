@@ -2,6 +2,8 @@
 // terminal, for operators checking a setup and for scripts.
 //   quorvel-cli [--server S] [--user U] [--db-user U] [--ca-bundle F] [--ini PATH] COMMAND [ARGS...]
 // Passwords never come from the command line: environment or a prompt without echo.
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +50,9 @@ const COption kOptions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Commands hold the store and database passwords: no core dump of the process, and no other
+  // process of the user may read its memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   CCliContext context;
   const CCliCommand* pCommand = nullptr;
   for (int i = 1; i < argc; ++i) {

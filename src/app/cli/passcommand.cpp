@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clicontext.h"
+#include "common/textutil.h"
 #include "followargs.h"
 #include "clidatabase.h"
 #include "clistore.h"
@@ -35,7 +36,7 @@ int RunPassCommand(CCliContext& context) {
   if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   CFreezeOutcome freeze = FreezeFollowedWell(store.Session(), *follow, selectionFile.Value(), context.m_profile);
   if (!freeze.pFrozen) {
-    for (const std::string& strMessage : freeze.arrMessages) std::fprintf(stderr, "%s\n", strMessage.c_str());
+    for (const std::string& strMessage : freeze.arrMessages) std::fprintf(stderr, "%s\n", EscapeControls(strMessage).c_str());
     return freeze.bUsage ? 2 : 1;
   }
   CFrozenWell& frozen = *freeze.pFrozen;
@@ -48,7 +49,7 @@ int RunPassCommand(CCliContext& context) {
   // The companion is told under a name of this process; the window program may hold its own.
   CCompanionLink link("QUORVEL-CLI-" + std::to_string(::getpid()));
   CStatus linkStatus = link.InitDdeClient();
-  if (!linkStatus.IsOk()) std::fprintf(stderr, "No refresh notice can be sent: %s\n", linkStatus.ToString().c_str());
+  if (!linkStatus.IsOk()) std::fprintf(stderr, "No refresh notice can be sent: %s\n", EscapeControls(linkStatus.ToString()).c_str());
   CUpdatePass::FNotifier notify = [&](const std::string& strUWI) {
     return linkStatus.IsOk() && link.NotifyCompanion(strUWI);
   };
@@ -56,8 +57,9 @@ int RunPassCommand(CCliContext& context) {
   CSessionStoreQuery query(store.Session());
   CPassReport report =
       CUpdatePass(query, *database.Value(), context.m_profile, notify).Run(frozen.update, follow->strUWI);
-  std::printf("Pass for store well %s into database well %s\n", frozen.well.uid.c_str(), follow->strUWI.c_str());
-  for (const std::string& strLine : report.Lines()) std::printf("  %s\n", strLine.c_str());
+  std::printf("Pass for store well %s into database well %s\n", EscapeControls(frozen.well.uid).c_str(),
+              EscapeControls(follow->strUWI).c_str());
+  for (const std::string& strLine : report.Lines()) std::printf("  %s\n", EscapeControls(strLine).c_str());
   const CFollowProgress& progress = frozen.update.m_progress;
   std::printf("  marks: maxTraj %s, maxLog %s\n", CFollowProgress::Text(progress.TrajectoryMark()).c_str(),
               CFollowProgress::Text(progress.LogMark()).c_str());

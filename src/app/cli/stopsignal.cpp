@@ -16,7 +16,7 @@ int s_arrPipe[2] = {-1, -1};
 void OnStopSignal(int nSignal) {
   int nSavedErrno = errno;
   s_nSignal = nSignal;
-  if (s_arrPipe[1] >= 0) (void)::write(s_arrPipe[1], "x", 1);  // non-blocking: a full pipe already wakes
+  if (s_arrPipe[1] >= 0) (void)!::write(s_arrPipe[1], "x", 1);  // non-blocking: a full pipe already wakes
   errno = nSavedErrno;
 }
 

@@ -22,7 +22,7 @@ int RunVersionCommand(CCliContext& context) {
     std::string strReason = answer.Explain();
     return CliFail(std::string(kText::kCannotFindVersion) + (strReason.empty() ? "" : ": " + strReason));
   }
-  std::printf("%s\n", store.Session().Version().c_str());
+  std::printf("%s\n", EscapeControls(store.Session().Version()).c_str());
   if (eCheck == EVersionCheck::Unsupported) return CliFail(kText::kUnsupportedVersion + store.Session().Version());
   return 0;
 }
@@ -36,10 +36,10 @@ int RunCapCommand(CCliContext& context) {
     return CliFail("The store's answer held no capabilities.");
   std::printf("name: %s\nemail: %s\nphone: %s\ndescription: %s\nvendor: %s\nversion: %s\n"
               "schemaVersion: %s\n",
-              capabilities.name.c_str(), capabilities.email.c_str(), capabilities.phone.c_str(),
-              capabilities.description.c_str(), capabilities.vendor.c_str(),
-              capabilities.version.c_str(), capabilities.schemaVersion.c_str());
-  for (const std::string& strObject : capabilities.dataObjects) std::printf("dataObject: %s\n", strObject.c_str());
+              EscapeControls(capabilities.name).c_str(), EscapeControls(capabilities.email).c_str(), EscapeControls(capabilities.phone).c_str(),
+              EscapeControls(capabilities.description).c_str(), EscapeControls(capabilities.vendor).c_str(),
+              EscapeControls(capabilities.version).c_str(), EscapeControls(capabilities.schemaVersion).c_str());
+  for (const std::string& strObject : capabilities.dataObjects) std::printf("dataObject: %s\n", EscapeControls(strObject).c_str());
   return 0;
 }
 
@@ -47,8 +47,8 @@ int RunWellsCommand(CCliContext& context) {
   CCliStore store(context);
   if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   for (const CWellTreeEntry& entry : store.Session().WellTree()) {
-    std::printf("%s\n", entry.strText.c_str());
-    for (const std::string& strChild : entry.arrChildTexts) std::printf("  %s\n", strChild.c_str());
+    std::printf("%s\n", EscapeControls(entry.strText).c_str());
+    for (const std::string& strChild : entry.arrChildTexts) std::printf("  %s\n", EscapeControls(strChild).c_str());
   }
   return 0;
 }
@@ -57,7 +57,7 @@ namespace {
 
 // One item per line, each level indented by two more blanks than its parent.
 void PrintDataItem(const CDataTreeNode& node, int nDepth) {
-  std::printf("%*s%s\n", nDepth * 2, "", node.strText.c_str());
+  std::printf("%*s%s\n", nDepth * 2, "", EscapeControls(node.strText).c_str());
   for (const CDataTreeNode& child : node.arrChildren) PrintDataItem(child, nDepth + 1);
 }
 
@@ -78,7 +78,7 @@ int RunTreeCommand(CCliContext& context) {
     for (const CStatus& problem : lister.Problems()) nResult = CliFail("Listing incomplete: " + problem.ToString());
     return nResult;
   }
-  std::fprintf(stderr, "The store has no well with uid %s.\n", context.m_arrArgs[0].c_str());
+  std::fprintf(stderr, "The store has no well with uid %s.\n", EscapeControls(context.m_arrArgs[0]).c_str());
   return 1;
 }
 
@@ -88,14 +88,14 @@ int RunSetStoreCommand(CCliContext& context) {
   const std::string& strServer = context.m_arrArgs[0];
   CResult<CStoreEndpoint> endpoint = CStoreEndpoint::Parse(strServer);
   if (!endpoint.IsOk()) {
-    std::fprintf(stderr, "%s\n", endpoint.Status().ToString().c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(endpoint.Status().ToString()).c_str());
     return 2;
   }
   CStatus status = context.m_profile.WriteProfileString("Store", "Default Server", strServer);
   if (status.IsOk() && context.m_arrArgs.size() == 2)
     status = context.m_profile.WriteProfileString("Store", "CA Bundle", context.m_arrArgs[1]);
   if (!status.IsOk()) {
-    std::fprintf(stderr, "%s\n", status.ToString().c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(status.ToString()).c_str());
     return 1;
   }
   std::printf("Store settings written to %s\n", context.m_profile.Path().c_str());

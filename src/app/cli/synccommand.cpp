@@ -13,10 +13,14 @@
 // keeps a second process off a well this one follows (CWellLock says why it is per store well).
 #include "synccommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -42,6 +46,11 @@ namespace {
 
 constexpr int kDefaultMinutes = 5;  // the window's default interval
 constexpr int kMaxIntervalSeconds = 24 * 3600;
+// After the store refuses the user ID or password, the next try waits at least this long, twice
+// as long after each further refusal, up to the cap: a wrong password retried every round could
+// get the store account locked.
+constexpr long long kFirstRefusalWaitMs = 60 * 1000;
+constexpr long long kMaxRefusalWaitMs = 3600 * 1000;
 
 // A statement every database of the program answers cheaply and without rows: it finds out whether
 // a connection that was open still reaches the server (a restarted server, a dropped link).
@@ -110,12 +119,12 @@ std::string Now() {
 }
 
 void SayOut(const std::string& strLine) {
-  std::printf("%s %s\n", Now().c_str(), strLine.c_str());
+  std::printf("%s %s\n", Now().c_str(), EscapeControls(strLine).c_str());
   std::fflush(stdout);  // a log reader (journald, a pipe) sees each pass as it ends
 }
 
 void SayErr(const std::string& strLine) {
-  std::fprintf(stderr, "%s %s\n", Now().c_str(), strLine.c_str());
+  std::fprintf(stderr, "%s %s\n", Now().c_str(), EscapeControls(strLine).c_str());
 }
 
 // One followed well and what the rounds keep for it.
@@ -166,6 +175,28 @@ bool EnsureDatabase(CFollowedWell& followed, const CProfile& profile, const CCli
   return true;
 }
 
+// The wait before the round after the nth refusal in a row (n >= 1).
+long long RefusalWaitMs(long long nIntervalMs, int nRefusals) {
+  long long nWait = std::max(nIntervalMs, kFirstRefusalWaitMs);
+  for (int n = 1; n < nRefusals && nWait < kMaxRefusalWaitMs; ++n) nWait *= 2;
+  return std::min(nWait, kMaxRefusalWaitMs);
+}
+
+// The passwords come from an environment file (the service unit names it): other users must not
+// be able to read it. "" when it may be used, else why not.
+std::string PasswordFileProblem() {
+  const char* pszFile = std::getenv("QUORVEL_ENV_FILE");
+  if (pszFile == nullptr || *pszFile == '\0') return "";
+  struct stat st {};
+  if (::stat(pszFile, &st) != 0) return "";  // the unit read it; a file gone since holds nothing
+  if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return "";
+  char szMode[8];
+  std::snprintf(szMode, sizeof szMode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return std::string("The file ") + pszFile + " holds passwords but " +
+         (st.st_uid != ::geteuid() ? "belongs to another user" : std::string("other users may read it (mode ") + szMode + ")") +
+         "; make it yours alone (chmod 600 " + pszFile + ") and start again.";
+}
+
 int StoppedExit() {
   SayErr(std::string("stopped by ") + (CStopSignal::Signal() == SIGINT ? "INT" : "TERM"));
   return kSyncStopped;
@@ -177,6 +208,10 @@ int RunSyncCommand(CCliContext& context) {
   CResult<CSyncOptions> parsed = ParseOptions(context.m_arrArgs);
   if (!parsed.IsOk()) return CliUsageError("sync", parsed.Status().ToString());
   CSyncOptions& options = parsed.Value();
+  if (std::string strProblem = PasswordFileProblem(); !strProblem.empty()) {
+    std::fprintf(stderr, "%s\n", strProblem.c_str());
+    return kSyncUsage;
+  }
 
   std::vector<std::unique_ptr<CFollowedWell>> arrWells;
   for (CFollowOptions& follow : options.arrFollows) {
@@ -184,7 +219,7 @@ int RunSyncCommand(CCliContext& context) {
     pWell->follow = std::move(follow);
     CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(pWell->follow);
     if (!selectionFile.IsOk()) {
-      std::fprintf(stderr, "%s\n", selectionFile.Status().ToString().c_str());
+      std::fprintf(stderr, "%s\n", EscapeControls(selectionFile.Status().ToString()).c_str());
       return kSyncUsage;
     }
     pWell->selectionFile = std::move(selectionFile).Value();
@@ -198,7 +233,7 @@ int RunSyncCommand(CCliContext& context) {
     CFollowStart::CClaimOutcome claim =
         CFollowStart(context.m_profile, pWell->lock).Claim(pWell->follow.strWell, pWell->follow.strUWI);
     if (claim.eClaim != CFollowStart::EClaim::Held) {
-      std::fprintf(stderr, "%s\n", claim.strMessage.c_str());
+      std::fprintf(stderr, "%s\n", EscapeControls(claim.strMessage).c_str());
       return claim.eClaim == CFollowStart::EClaim::Busy ? kSyncWellTaken : kSyncFailed;
     }
     arrWells.push_back(std::move(pWell));
@@ -208,13 +243,15 @@ int RunSyncCommand(CCliContext& context) {
   CCliDatabaseLogin login = CCliDatabaseLogin::Read(context);
   CCliStore store(context);
   if (!store.ServerField().IsOk()) {
-    std::fprintf(stderr, "%s\n", store.ServerField().ToString().c_str());
+    std::fprintf(stderr, "%s\n", EscapeControls(store.ServerField().ToString()).c_str());
     return kSyncUsage;
   }
   if (!CStopSignal::Install()) {
     std::fprintf(stderr, "sync: the stop signals cannot be watched\n");
     return kSyncFailed;
   }
+  // A settings write waiting for another writer's lock gives way to a stop too.
+  CProfile::SetStopCheck([] { return CStopSignal::Requested(); });
 
   // The companion is told under a name of this process; the window program may hold its own.
   CCompanionLink link("QUORVEL-SYNC-" + std::to_string(::getpid()));
@@ -226,6 +263,7 @@ int RunSyncCommand(CCliContext& context) {
   CSessionStoreQuery query(store.Session());
 
   bool bConnected = false;
+  int nRefusals = 0;  // the store's refusals of the login in a row
   for (;;) {
     bool bRoundFailed = false;
     // Every well not yet ready is made ready first, as Start freezes before its first pass. The
@@ -234,9 +272,13 @@ int RunSyncCommand(CCliContext& context) {
     for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
       if (CStopSignal::Requested()) return StoppedExit();
       if (pWell->pFrozen) continue;
-      if (!bConnected) bConnected = store.ConnectOrSay() == 0;
       if (!bConnected) {
-        strNotReady = "the store was not reached; the next round tries again";
+        bConnected = store.ConnectOrSay() == 0;
+        nRefusals = store.LoginRefused() ? nRefusals + 1 : 0;
+      }
+      if (!bConnected) {
+        strNotReady = nRefusals > 0 ? "the store refused the user ID or password"
+                                    : "the store was not reached; the next round tries again";
         break;
       }
       (void)MakeReady(*pWell, store.Session(), context.m_profile);
@@ -269,6 +311,14 @@ int RunSyncCommand(CCliContext& context) {
     }
     if (CStopSignal::Requested()) return StoppedExit();
     if (options.bOnce) return bRoundFailed ? kSyncFailed : kSyncOk;
-    if (!CStopSignal::Sleep(options.nIntervalMs)) return StoppedExit();
+    long long nWaitMs = options.nIntervalMs;
+    if (nRefusals > 0) {
+      nWaitMs = RefusalWaitMs(options.nIntervalMs, nRefusals);
+      SayErr("The store refused the user ID or password " + std::to_string(nRefusals) +
+             (nRefusals == 1 ? " time" : " times") + " in a row; the next try in " + std::to_string(nWaitMs / 1000) +
+             " s (each refusal doubles the wait, up to " + std::to_string(kMaxRefusalWaitMs / 1000) +
+             " s, so the store account is not locked).");
+    }
+    if (!CStopSignal::Sleep(nWaitMs)) return StoppedExit();
   }
 }

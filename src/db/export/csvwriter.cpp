@@ -1,13 +1,19 @@
 #include "db/export/csvwriter.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "db/export/exportnumber.h"
 
 std::string CCsvWriter::Field(const std::string& strText) {
-  if (strText.find_first_of(",\"\r\n") == std::string::npos) return strText;
+  // A text cell a spreadsheet would take for a formula (=, +, -, @, or a tab or CR before one) is
+  // made plain text with a leading apostrophe; numbers are written by the caller and stay numbers.
+  std::string strCell = strText;
+  if (!strCell.empty() && std::string_view("=+-@\t\r").find(strCell.front()) != std::string_view::npos)
+    strCell.insert(0, 1, '\'');
+  if (strCell.find_first_of(",\"\r\n") == std::string::npos) return strCell;
   std::string strQuoted = "\"";
-  for (char c : strText) {
+  for (char c : strCell) {
     if (c == '"') strQuoted += '"';
     strQuoted += c;
   }

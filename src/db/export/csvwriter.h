@@ -3,7 +3,8 @@
 // the curve's null value, is left empty (an empty cell reads as "no value" in spreadsheets and
 // data tools, where a -999.25 would be taken as a number). Fields holding a comma, a quote or a
 // line break are quoted as RFC 4180 says; lines end in CRLF. Numbers read back as the stored
-// doubles. Plain functions.
+// doubles. A text field that a spreadsheet would run as a formula (it starts with =, +, -, @, a
+// tab or a CR) gets a leading apostrophe. Plain functions.
 #pragma once
 
 #include <string>

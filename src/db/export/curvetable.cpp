@@ -1,5 +1,6 @@
 #include "db/export/curvetable.h"
 
+#include <cmath>
 #include <limits>
 
 #include "db/xybinary.h"
@@ -18,6 +19,10 @@ CCurveTable CCurveTable::Merge(const std::vector<CStoredCurve>& arrCurves) {
     bool bAny = false;
     double dDepth = 0.0;
     for (size_t c = 0; c < nCurves; ++c) {
+      // A depth that is not a finite number is no row (the reading layer leaves such samples
+      // out already); compared with it, no depth would ever be reached and the merge not end.
+      const std::vector<double>& arrDepth = arrCurves[c].arrDepth;
+      while (arrNext[c] < arrDepth.size() && !std::isfinite(arrDepth[arrNext[c]])) ++arrNext[c];
       if (arrNext[c] >= arrCurves[c].arrDepth.size()) continue;
       double d = arrCurves[c].arrDepth[arrNext[c]];
       if (!bAny || d < dDepth) dDepth = d;

@@ -27,6 +27,9 @@ struct CStoredCurveInfo {
 
 struct CStoredCurve {
   CStoredCurveInfo info;
-  std::vector<double> arrDepth;
+  std::vector<double> arrDepth;  // finite numbers only
   std::vector<double> arrValue;  // same length as arrDepth
+  // Samples of the stored block left out because their depth is NaN or infinite (a corrupt or
+  // hostile block); info.nSampleCount counts the samples kept.
+  size_t nNonFiniteDepths = 0;
 };

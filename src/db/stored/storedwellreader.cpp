@@ -53,8 +53,18 @@ CStatus CurveInfoOf(const CDigitalCurveSet& set, CStoredCurveInfo& info) {
                                                   std::to_string(block.GetLength()) +
                                                   " bytes long, not a whole number of samples");
   info.nSampleCount = static_cast<size_t>(block.GetCount());
-  info.dTopDepth = info.nSampleCount > 0 ? block.GetX(0) : 0.0;
-  info.dBottomDepth = info.nSampleCount > 0 ? block.GetX(block.GetCount() - 1) : 0.0;
+  // The first and last finite depth: a corrupt block may hold NaN or infinities.
+  info.dTopDepth = info.dBottomDepth = 0.0;
+  for (int n = 0; n < block.GetCount(); ++n)
+    if (std::isfinite(block.GetX(n))) {
+      info.dTopDepth = block.GetX(n);
+      break;
+    }
+  for (int n = block.GetCount() - 1; n >= 0; --n)
+    if (std::isfinite(block.GetX(n))) {
+      info.dBottomDepth = block.GetX(n);
+      break;
+    }
   return CStatus::Ok();
 }
 
@@ -147,10 +157,19 @@ CResult<CStoredCurve> CStoredWellReader::ReadCurve(const std::string& strUWI, co
   // The block is x, y pairs of little-endian doubles; this host is little-endian too (the
   // block class reads it the same way), so each double is copied as it lies.
   const unsigned char* pData = block.GetData();
+  size_t nKept = 0;
   for (size_t i = 0; i < curve.info.nSampleCount; ++i) {
-    std::memcpy(&curve.arrDepth[i], pData + i * CXYBinary::kSampleSize, sizeof(double));
-    std::memcpy(&curve.arrValue[i], pData + i * CXYBinary::kSampleSize + sizeof(double), sizeof(double));
+    std::memcpy(&curve.arrDepth[nKept], pData + i * CXYBinary::kSampleSize, sizeof(double));
+    std::memcpy(&curve.arrValue[nKept], pData + i * CXYBinary::kSampleSize + sizeof(double), sizeof(double));
+    // A sample without a finite depth has no place on a depth track or in a table: left out.
+    if (std::isfinite(curve.arrDepth[nKept])) ++nKept;
   }
+  curve.nNonFiniteDepths = curve.info.nSampleCount - nKept;
+  curve.arrDepth.resize(nKept);
+  curve.arrValue.resize(nKept);
+  curve.info.nSampleCount = nKept;
+  curve.info.dTopDepth = nKept > 0 ? curve.arrDepth.front() : 0.0;
+  curve.info.dBottomDepth = nKept > 0 ? curve.arrDepth.back() : 0.0;
   set.Close();
   return curve;
 }
