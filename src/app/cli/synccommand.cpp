@@ -270,7 +270,7 @@ int RunSyncCommand(CCliContext& context) {
   };
   CSessionStoreQuery query(store.Session());
   CSyncTransferLog transferLog;
-  std::string strEvery = options.nIntervalMs % 60000 == 0 ? std::to_string(options.nIntervalMs / 60000) + " min"
+  std::string strEvery = options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0 ? std::to_string(options.nIntervalMs / 60000) + " min"
                                                           : std::to_string(options.nIntervalMs / 1000) + " s";
   auto stopped = [&] {
     transferLog.AddEvent("Stopped");
