@@ -15,6 +15,7 @@ inline constexpr char kHttpErrorCaption[] = "HTTP file error";
 inline constexpr char kEnterInteger[] = "Enter an integer.";
 inline constexpr char kEnterNumber[] = "Enter a number.";
 inline constexpr char kEnterIntegerBetween[] = "Enter an integer between %1 and %2.";
+inline constexpr char kEnterNumberAtLeast[] = "Enter a number not less than %1.";
 
 // Connect Database dialog (the driver's own text follows kDbConnectFailed).
 inline constexpr char kDbInputMissing[] = "Select a database and enter your user ID and password.";
@@ -96,6 +97,7 @@ inline constexpr char kOpenSelectionTitle[] = "Open WIT Settings File";
 inline constexpr char kSelectionFilter[] = "WIT Settings files (*.wst)";
 inline constexpr char kSelectionNotSaved[] = "The selection could not be saved:\n";
 inline constexpr char kSelectionNotLoaded[] = "The selection could not be loaded:\n";
+inline constexpr char kSelectionPartlyLoaded[] = "The selection was loaded without these entries:\n";
 
 // Messages window.
 inline constexpr char kMessagesNotRead[] = "The store's messages could not be read:\n";

@@ -85,7 +85,7 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& 
 
   // Ticks, then the window's rules with the marks the settings file keeps for the well.
   if (selectionFile) {
-    selectionFile->ApplyTo(tree);
+    outcome.arrWarnings = selectionFile->ApplyTo(tree);
   } else if (CStatus status = TickByOptions(follow, tree); !status.IsOk()) {
     outcome.bUsage = true;
     outcome.arrMessages.push_back(status.Message());

@@ -47,6 +47,9 @@ struct CFreezeOutcome {
   std::unique_ptr<CFrozenWell> pFrozen;  // set when the selection may be used
   bool bUsage = false;                   // the options name what the store does not list
   std::vector<std::string> arrMessages;  // why not, as the operator reads it
+  // Entries of the selection file that match nothing the store lists (a renamed curve, a log
+  // gone): the selection goes on without them, and the caller warns of each, every round.
+  std::vector<std::string> arrWarnings;
 };
 
 // The selection file the options name, read; nullopt when the options tick. Fails with the reason.
@@ -54,6 +57,7 @@ CResult<std::optional<CSelectionFile>> LoadSelectionOf(const CFollowOptions& fol
 
 // Lists the store well's data on the connected session, ticks it by selectionFile (or by the
 // options' ticks when they name none) and freezes it with the well's progress from the settings
-// file (its marks, each trajectory's mark and the lag).
+// file (its marks, each trajectory's mark and the lag). The selection file's entries that match
+// nothing come back as warnings, whether or not the selection can be used.
 CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& follow,
                                   const std::optional<CSelectionFile>& selectionFile, const CProfile& profile);

@@ -10,8 +10,26 @@ namespace {
 
 constexpr char kNothingToSave[] = "There is nothing to save: the first wellbore is not ticked.";
 
-bool Matches(const std::string& strValue, const std::string& strText) {
-  return !strValue.empty() && strText.find(strValue) != std::string::npos;
+// The companion application saves what follows "uid:" in an item's text up to the next blank, so
+// a uid holding a blank comes back cut there; it still names its item when no uid is the whole
+// saved text.
+std::string UpToBlank(const std::string& strUid) { return strUid.substr(0, strUid.find(' ')); }
+
+// The items of kind eKind under parent whose uid is strSaved (nothing for ""); see UpToBlank.
+std::vector<CDataTreeNode*> ItemsWithUid(CDataTreeNode& parent, EDataKind eKind, const std::string& strSaved) {
+  std::vector<CDataTreeNode*> arrExact, arrCut;
+  if (strSaved.empty()) return arrExact;
+  for (CDataTreeNode& item : parent.arrChildren) {
+    if (item.eKind != eKind) continue;
+    if (item.strUid == strSaved) arrExact.push_back(&item);
+    else if (UpToBlank(item.strUid) == strSaved) arrCut.push_back(&item);
+  }
+  return arrExact.empty() ? arrCut : arrExact;
+}
+
+// A curve entry as saved ("GR--"); one without the dashes is taken as a bare mnemonic.
+std::string CurveEntryKey(const std::string& strSaved) {
+  return strSaved.ends_with("--") ? strSaved : strSaved + "--";
 }
 
 }  // namespace
@@ -28,10 +46,8 @@ CSelectionFile CSelectionFile::FromTree(const CDataTreeNode& wellItem) {
     if (item.eKind == EDataKind::Trajectory) file.m_strTrajectory = item.strUid;
     if (item.eKind != EDataKind::Log) continue;
     file.m_strLog = item.strUid;
-    for (const CDataTreeNode& curve : item.arrChildren) {
-      size_t nDashes = curve.strText.find("--");
-      if (curve.bTicked && nDashes != std::string::npos) file.m_arrCurves.push_back(curve.strText.substr(0, nDashes + 2));
-    }
+    for (const CDataTreeNode& curve : item.arrChildren)
+      if (curve.bTicked && !CurveKey(curve).empty()) file.m_arrCurves.push_back(CurveKey(curve));
   }
   return file;
 }
@@ -74,20 +90,48 @@ std::string CSelectionFile::WithExtension(const std::string& strPath) {
   return strPath + ".wst";
 }
 
-void CSelectionFile::ApplyTo(CDataTreeNode& wellItem) const {
-  if (wellItem.arrChildren.empty()) return;
+std::string CSelectionFile::CurveKey(const CDataTreeNode& curve) {
+  size_t nDashes = curve.strText.find("--");
+  return nDashes == std::string::npos ? "" : curve.strText.substr(0, nDashes + 2);
+}
+
+std::vector<std::string> CSelectionFile::ApplyTo(CDataTreeNode& wellItem) const {
+  std::vector<std::string> arrUnmatched;
+  auto unmatched = [&](const std::string& strWhat) {
+    arrUnmatched.push_back("The selection file's " + strWhat + " matches nothing the store lists; it is not followed.");
+  };
+  if (wellItem.arrChildren.empty()) {
+    if (!m_strWellbore.empty()) unmatched("wellbore " + m_strWellbore + " (the well has no wellbore)");
+    return arrUnmatched;
+  }
   CDataTreeNode& wellbore = wellItem.arrChildren.front();
   wellbore.bTicked = false;
-  if (!Matches(m_strWellbore, wellbore.strText)) return;
-  wellbore.bTicked = true;
-  for (CDataTreeNode& item : wellbore.arrChildren) {
-    item.bTicked = Matches(m_strRig, item.strText) || Matches(m_strTrajectory, item.strText);
-    if (!Matches(m_strLog, item.strText)) continue;
-    item.bTicked = true;
-    for (CDataTreeNode& curve : item.arrChildren) {
-      curve.bTicked = false;
-      for (const std::string& strCurve : m_arrCurves)
-        if (!strCurve.empty() && curve.strText.starts_with(strCurve)) curve.bTicked = true;
-    }
+  if (m_strWellbore.empty()) return arrUnmatched;
+  if (wellbore.strUid != m_strWellbore && UpToBlank(wellbore.strUid) != m_strWellbore) {
+    unmatched("wellbore " + m_strWellbore + " (the first wellbore is " + wellbore.strUid + ")");
+    return arrUnmatched;
   }
+  wellbore.bTicked = true;
+  std::vector<CDataTreeNode*> arrRigs = ItemsWithUid(wellbore, EDataKind::Rig, m_strRig);
+  std::vector<CDataTreeNode*> arrTrajectories = ItemsWithUid(wellbore, EDataKind::Trajectory, m_strTrajectory);
+  std::vector<CDataTreeNode*> arrLogs = ItemsWithUid(wellbore, EDataKind::Log, m_strLog);
+  for (CDataTreeNode& item : wellbore.arrChildren) item.bTicked = false;
+  for (CDataTreeNode* pItem : arrRigs) pItem->bTicked = true;
+  for (CDataTreeNode* pItem : arrTrajectories) pItem->bTicked = true;
+  if (!m_strRig.empty() && arrRigs.empty()) unmatched("rig " + m_strRig);
+  if (!m_strTrajectory.empty() && arrTrajectories.empty()) unmatched("trajectory " + m_strTrajectory);
+  if (!m_strLog.empty() && arrLogs.empty()) unmatched("log " + m_strLog);
+  for (CDataTreeNode* pLog : arrLogs) {
+    pLog->bTicked = true;
+    for (CDataTreeNode& curve : pLog->arrChildren) curve.bTicked = false;
+  }
+  for (const std::string& strCurve : m_arrCurves) {
+    if (strCurve.empty()) continue;
+    bool bFound = false;
+    for (CDataTreeNode* pLog : arrLogs)
+      for (CDataTreeNode& curve : pLog->arrChildren)
+        if (CurveKey(curve) == CurveEntryKey(strCurve)) curve.bTicked = bFound = true;
+    if (!bFound && !arrLogs.empty()) unmatched("curve " + strCurve + " of log " + m_strLog);
+  }
+  return arrUnmatched;
 }

@@ -1,9 +1,13 @@
 // CSelectionFile: the ticks of the data tree kept in a selection file (*.wst, section
 // "WITS Settings"): the first wellbore's uid, the last ticked rig, trajectory and log, and the
 // ticked curves of the ticked logs by the start of their item text ("GR--"). Saving takes uids from
-// each item's identity and updates an existing file key by key; loading ticks the items whose
-// texts contain the saved values, as files written by earlier versions expect. Failures to read or
-// write the file come back as values. Plain value; the tree belongs to the caller. UI thread only.
+// each item's identity and updates an existing file key by key; loading ticks the item of each kind
+// whose uid is exactly the saved one (a curve: whose text up to its first "--" is the saved value),
+// never an item whose text merely contains it ("LOG=L1" must not tick L10). Files of the companion
+// application and of earlier versions hold the same uids and load the same way. A saved entry that
+// matches nothing under the first wellbore comes back as a line the caller shows, so a renamed
+// curve or a log gone from the store is never dropped silently. Failures to read or write the file
+// come back as values. Plain value; the tree belongs to the caller. Any thread.
 #pragma once
 
 #include <string>
@@ -34,6 +38,10 @@ class CSelectionFile {
   // The path a save writes: strPath as chosen, with ".wst" added when its file name has no
   // extension of its own.
   static std::string WithExtension(const std::string& strPath);
-  // Ticks wellItem's first wellbore and its children by containment of the saved values.
-  void ApplyTo(CDataTreeNode& wellItem) const;
+  // Ticks wellItem's first wellbore and its children by the saved uids (see above); returns one
+  // line per saved entry that matched nothing ("" entries are not saved and never reported).
+  std::vector<std::string> ApplyTo(CDataTreeNode& wellItem) const;
+  // A curve item's key in a file: its text up to and including the first "--" ("GR--"); "" when
+  // the text has none.
+  static std::string CurveKey(const CDataTreeNode& curve);
 };

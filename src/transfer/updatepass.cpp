@@ -41,29 +41,40 @@ std::vector<std::string> CPassReport::FailureMessages() const {
   return arrMessages;
 }
 
-std::vector<std::string> CPassReport::Lines() const {
-  std::vector<std::string> arrLines;
+std::vector<CPassReportLine> CPassReport::Entries() const {
+  using EKind = CPassReportLine::EKind;
+  std::vector<CPassReportLine> arrEntries;
+  auto add = [&](EKind eKind, std::string strText) { arrEntries.push_back({eKind, std::move(strText)}); };
   if (bStoppedAtLookUp) {
-    arrLines.push_back("Pass for well " + strUWI + " stopped: the database well is missing.");
+    add(EKind::Detail, "Pass for well " + strUWI + " stopped: the database well is missing.");
   } else {
     for (const CTrajectoryResult& result : trajectories.arrTrajectories) {
-      arrLines.push_back("Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
-                         " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
-                         CFollowProgress::Text(result.dMark) + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+      add(EKind::Detail, "Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
+                             " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
+                             CFollowProgress::Text(result.dMark) +
+                             (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
     }
     for (const CCurveImportResult& curve : log.arrCurves)
-      arrLines.push_back("Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
-                         " samples written" + (curve.status.IsOk() ? "" : ", failed: " + curve.status.ToString()));
+      add(EKind::Detail, "Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
+                             " samples written" + (curve.status.IsOk() ? "" : ", failed: " + curve.status.ToString()));
     if (log.nRowsSkipped > 0)
-      arrLines.push_back(std::to_string(log.nRowsSkipped) + " log rows skipped (no numeric index)");
-    arrLines.insert(arrLines.end(), log.arrLines.begin(), log.arrLines.end());
+      add(EKind::Warning, std::to_string(log.nRowsSkipped) + " log rows skipped (no numeric index)");
+    // What the log import says beside its counts is data it could not take as asked.
+    for (const std::string& strLine : log.arrLines) add(EKind::Warning, strLine);
   }
-  for (const std::string& strFailure : FailureMessages()) arrLines.push_back("Failed: " + strFailure);
-  if (bStoppedOnRequest) arrLines.push_back("Pass stopped on request between two steps.");
+  for (const std::string& strFailure : FailureMessages()) add(EKind::Failure, strFailure);
+  if (bStoppedOnRequest) add(EKind::Detail, "Pass stopped on request between two steps.");
   char szTime[32];
   std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
-  arrLines.push_back(std::to_string(nRequests) + " store requests, " + szTime + " s" +
-                     (bStoppedAtLookUp ? "" : bNoticeSent ? ", companion told" : ", companion not reached"));
+  add(EKind::Detail, std::to_string(nRequests) + " store requests, " + szTime + " s" +
+                         (bStoppedAtLookUp ? "" : bNoticeSent ? ", companion told" : ", companion not reached"));
+  return arrEntries;
+}
+
+std::vector<std::string> CPassReport::Lines() const {
+  std::vector<std::string> arrLines;
+  for (const CPassReportLine& entry : Entries())
+    arrLines.push_back((entry.eKind == CPassReportLine::EKind::Failure ? "Failed: " : "") + entry.strText);
   return arrLines;
 }
 

@@ -21,6 +21,15 @@ class CProfile;
 class CStoreQuery;
 class CUpdateObject;
 
+// One line of a pass's report and what kind of news it is: a detail of what was done, a warning
+// (data the pass could not take as asked: a curve missing from the store's answer, rows or values
+// skipped, an assumed unit), or a failure.
+struct CPassReportLine {
+  enum class EKind { Detail, Warning, Failure };
+  EKind eKind = EKind::Detail;
+  std::string strText;  // without a "Failed: " or "warning: " mark
+};
+
 // What one pass did and what went wrong, as values.
 struct CPassReport {
   std::string strUWI;
@@ -41,8 +50,11 @@ struct CPassReport {
   // shows one message box each ("Well X not found", a trajectory's or the log's database error).
   std::vector<std::string> FailureMessages() const;
   // The whole pass as lines for a log: what was added per trajectory and curve, rows skipped and
-  // why, failures, requests and time.
+  // why, failures, requests and time. Each line is one of Entries(), a failure marked "Failed: ".
   std::vector<std::string> Lines() const;
+  // The same lines with their kinds, for a front end that sends warnings and failures elsewhere
+  // than the details (quorvel-cli sync: standard error).
+  std::vector<CPassReportLine> Entries() const;
   // The pass in one line, for a transfer log and quorvel-cli sync: the database well, stations
   // and samples added, rows skipped, failures, requests and time ("15/9-F-11: 3 stations added,
   // 120 samples written, 0 rows skipped, 0 failures, 7 store requests, 0.4 s").

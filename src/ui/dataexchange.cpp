@@ -69,3 +69,16 @@ void CDataExchange::Number(QLineEdit* pEdit, double& dValue) {
   if (!value) return Fail(pEdit, kText::kEnterNumber);
   dValue = *value;
 }
+
+void CDataExchange::NumberAtLeast(QLineEdit* pEdit, double& dValue, double dMin) {
+  double dTyped = dValue;
+  Number(pEdit, dTyped);
+  if (Failed() || !m_bSaveAndValidate) return;
+  if (dTyped >= dMin) {
+    dValue = dTyped;
+    return;
+  }
+  std::string strMessage = kText::kEnterNumberAtLeast;
+  ReplaceAll(strMessage, "%1", CNumberRules::FieldText(dMin));
+  Fail(pEdit, std::move(strMessage));
+}

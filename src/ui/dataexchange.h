@@ -29,6 +29,9 @@ class CDataExchange {
   // Shown as "%.*g" at precision 15; "Enter a number." when the text is not a finite number
   // (CNumberRules::FieldText and FieldNumber).
   void Number(QLineEdit* pEdit, double& dValue);
+  // Number, refusing a value below dMin with "Enter a number not less than %1."; a refused value
+  // is not stored, so the member keeps its last good one.
+  void NumberAtLeast(QLineEdit* pEdit, double& dValue, double dMin);
 
  private:
   void Fail(QWidget* pControl, std::string strMessage);

@@ -116,7 +116,8 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
   dx.Integer(m_ui.m_editUpdateInterval, m_nUpdateInterval);
   dx.IntegerRange(m_ui.m_editUpdateInterval, m_nUpdateInterval, kMinUpdateInterval,
                   kMaxUpdateInterval);
-  dx.Number(m_ui.m_editDataLagDepth, m_dDataLagDepth);
+  // A negative lag would start the data requests beyond the mark.
+  dx.NumberAtLeast(m_ui.m_editDataLagDepth, m_dDataLagDepth, 0);
   return !dx.Failed();
 }
 
@@ -567,8 +568,15 @@ void CQuorvelDlg::OnLoadSelection() {
   }
   if (m_ui.m_treeData->topLevelItemCount() == 0) return;
   CDataTreeNode wellItem = ReadDataTree();
-  selection.Value().ApplyTo(wellItem);
+  std::vector<std::string> arrUnmatched = selection.Value().ApplyTo(wellItem);
   ApplyTicks(m_ui.m_treeData->topLevelItem(0), wellItem);
+  // What the file names but the store no longer lists would otherwise just stay unticked.
+  if (!arrUnmatched.empty()) {
+    std::string strText = kText::kSelectionPartlyLoaded;
+    for (const std::string& strLine : arrUnmatched) strText += strLine + "\n";
+    strText.pop_back();
+    m_messages.Show(CMessage::App(strText, EMessageIcon::Warning));
+  }
 }
 
 void CQuorvelDlg::ApplyTicks(QTreeWidgetItem* pItem, const CDataTreeNode& node) {

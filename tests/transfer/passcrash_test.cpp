@@ -131,7 +131,7 @@ class PassCrashTest : public ::testing::TestWithParam<EDriver> {
     std::string strPassword = GetParam() == EDriver::SQLite ? "unused" : CDbTestEnvironment::PgPassword();
     std::string strUser = GetParam() == EDriver::SQLite ? "lithovar" : CDbTestEnvironment::PgUser();
     options.arrEnv = {"QUORVEL_STORE_PASSWORD=demo", "QUORVEL_DB_USER=" + strUser, "QUORVEL_DB_PASSWORD=" + strPassword,
-                      "QUORVEL_DDE_DIR=" + m_dir.File("dde")};
+                      "QUORVEL_DDE_DIR=" + m_dir.File("dde"), "XDG_STATE_HOME=" + m_dir.File("state")};
     if (bCrashPoints) options.arrEnv.push_back(std::string(CCrashPoint::kEnvironmentName) + "=" + std::to_string(kPauseMs));
     options.strWorkDir = m_dir.Path().string();
     options.bStderrToStdout = true;

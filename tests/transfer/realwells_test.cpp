@@ -110,7 +110,8 @@ class RealWellFixture : public ::testing::Test {
     options.arrEnv = {"QUORVEL_STORE_PASSWORD=demo",
                       "QUORVEL_DB_USER=" + (bSQLite ? std::string("lithovar") : CDbTestEnvironment::PgUser()),
                       "QUORVEL_DB_PASSWORD=" + (bSQLite ? std::string("any") : CDbTestEnvironment::PgPassword()),
-                      "QUORVEL_DDE_DIR=" + m_dir.File("dde"), "XDG_RUNTIME_DIR=" + m_dir.Path().string()};
+                      "QUORVEL_DDE_DIR=" + m_dir.File("dde"), "XDG_RUNTIME_DIR=" + m_dir.Path().string(),
+                      "XDG_STATE_HOME=" + m_dir.File("state")};  // sync's transfer log stays in the test's folder
     options.strWorkDir = m_dir.Path().string();
     std::vector<std::string> arrArgs = {BinPath("quorvel-cli"), "--ini", m_pRig->Profile().Path(), "--server",
                                         m_pRig->Store().Server(), "--ca-bundle", m_pRig->Store().CaFile(),

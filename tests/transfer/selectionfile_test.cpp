@@ -1,7 +1,8 @@
 // Selection files: which ticks are saved (first wellbore only, the last ticked rig, trajectory and
 // log, curves of ticked logs by the start of their text), key-by-key update of an existing file,
-// loading by containment of the saved values, the extension a save adds, and files that cannot
-// be written or read coming back as failures with the reason.
+// loading by the saved uids exactly (never an item whose uid merely starts with or contains the
+// saved one) with every entry that matches nothing reported, the extension a save adds, and files
+// that cannot be written or read coming back as failures with the reason.
 #include "transfer/selectionfile.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ CDataTreeNode Item(EDataKind eKind, std::string strText, std::string strUid) {
   return node;
 }
 
-// A well whose first wellbore has two rigs (the second's uid contains the first's), two
-// trajectories and two logs with curves; a second wellbore never takes part. Texts are unique,
-// so a case names its ticks by text.
+// A well whose first wellbore has rigs, trajectories and logs whose uids start with another's
+// (r1/r1x, t1/t10, L1/L10, curves GR/GR2 and GR in two logs), a rig whose uid holds a blank, and
+// a second wellbore that never takes part. Texts are unique, so a case names its ticks by text.
 CDataTreeNode MakeTree(const std::set<std::string>& setTicked) {
   CDataTreeNode well = Item(EDataKind::Well, "Alpha", "w");
   CDataTreeNode& bore = well.AddChild(Item(EDataKind::Wellbore, "wellbore--uid:b1", "b1"));
@@ -37,6 +38,10 @@ CDataTreeNode MakeTree(const std::set<std::string>& setTicked) {
   bore.AddChild(Item(EDataKind::Rig, "rig--uid:r1x", "r1x"));
   bore.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t1", "t1"));
   bore.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t2", "t2"));
+  bore.AddChild(Item(EDataKind::Trajectory, "trajectory--uid:t10", "t10"));
+  bore.AddChild(Item(EDataKind::Rig, "rig--uid:r x", "r x"));
+  CDataTreeNode& log10 = bore.AddChild(Item(EDataKind::Log, "log--uid:L10", "L10"));
+  log10.AddChild(Item(EDataKind::Curve, "GR-- Gamma Ray: uid:GR10", "GR10"));
   CDataTreeNode& log1 = bore.AddChild(Item(EDataKind::Log, "log--uid:L1", "L1"));
   log1.AddChild(Item(EDataKind::Curve, "GR-- Gamma Ray: uid:GR", "GR"));
   log1.AddChild(Item(EDataKind::Curve, "GR2-- Gamma Ray 2: uid:GR2", "GR2"));
@@ -115,32 +120,66 @@ struct CLoadCase {
   const char* szFile;  // the section's keys
   std::set<std::string> setBefore;
   std::set<std::string> setAfter;
+  std::vector<std::string> arrUnmatched;  // what each report line names, in order
 };
 
-TEST(SelectionFileTest, LoadTicksByContainmentUnderTheFirstWellboreOnly) {
+TEST(SelectionFileTest, LoadTicksTheSavedUidsExactlyUnderTheFirstWellboreOnly) {
   const CLoadCase arrCases[] = {
       {"wellbore only: children unticked, curves of an unmatched log kept",
        "WB=b1\n",
        {"trajectory--uid:t1", "GR-- Gamma Ray: uid:GR", "trajectory--uid:t9"},
-       {"wellbore--uid:b1", "GR-- Gamma Ray: uid:GR", "trajectory--uid:t9"}},
-      {"one trajectory", "WB=b1\nTRAJ=t2\n", {"trajectory--uid:t1"}, {"wellbore--uid:b1", "trajectory--uid:t2"}},
-      {"a rig uid inside another rig's text ticks both",
-       "WB=b1\nRIG=r1\n",
-       {},
-       {"wellbore--uid:b1", "rig--uid:r1", "rig--uid:r1x"}},
-      {"GR-- ticks GR but not GR2",
+       {"wellbore--uid:b1", "GR-- Gamma Ray: uid:GR", "trajectory--uid:t9"},
+       {}},
+      {"one trajectory", "WB=b1\nTRAJ=t2\n", {"trajectory--uid:t1"}, {"wellbore--uid:b1", "trajectory--uid:t2"}, {}},
+      {"t1 ticks t1, not t10", "WB=b1\nTRAJ=t1\n", {}, {"wellbore--uid:b1", "trajectory--uid:t1"}, {}},
+      {"r1 ticks r1, not r1x", "WB=b1\nRIG=r1\n", {}, {"wellbore--uid:b1", "rig--uid:r1"}, {}},
+      {"L1 ticks L1 and its curve, not L10 nor L10's curve of the same mnemonic",
        "WB=b1\nLOG=L1\nLOGCNT=1\nCURVE1=GR--\n",
        {"GR2-- Gamma Ray 2: uid:GR2"},
-       {"wellbore--uid:b1", "log--uid:L1", "GR-- Gamma Ray: uid:GR"}},
+       {"wellbore--uid:b1", "log--uid:L1", "GR-- Gamma Ray: uid:GR"},
+       {}},
+      {"L10 ticks L10 only",
+       "WB=b1\nLOG=L10\nLOGCNT=1\nCURVE1=GR--\n",
+       {},
+       {"wellbore--uid:b1", "log--uid:L10", "GR-- Gamma Ray: uid:GR10"},
+       {}},
+      {"a bare mnemonic names its curve, not one that starts with it",
+       "WB=b1\nLOG=L1\nLOGCNT=1\nCURVE1=GR\n",
+       {},
+       {"wellbore--uid:b1", "log--uid:L1", "GR-- Gamma Ray: uid:GR"},
+       {}},
+      {"a rig uid is not a trajectory uid", "WB=b1\nTRAJ=r1\n", {}, {"wellbore--uid:b1"}, {"trajectory r1"}},
+      {"a uid with a blank, saved up to the blank as the companion application does",
+       "WB=b1\nRIG=r\n",
+       {},
+       {"wellbore--uid:b1", "rig--uid:r x"},
+       {}},
       {"LOGCNT bounds the curves read",
        "WB=b1\nLOG=L1\nLOGCNT=1\nCURVE1=GR--\nCURVE2=GR2--\n",
        {},
-       {"wellbore--uid:b1", "log--uid:L1", "GR-- Gamma Ray: uid:GR"}},
+       {"wellbore--uid:b1", "log--uid:L1", "GR-- Gamma Ray: uid:GR"},
+       {}},
+      {"entries gone from the store are reported, the rest is ticked",
+       "WB=b1\nRIG=r9\nTRAJ=t1\nLOG=L1\nLOGCNT=3\nCURVE1=SP--\nCURVE2=GR2--\nCURVE3=ROP--\n",
+       {},
+       {"wellbore--uid:b1", "trajectory--uid:t1", "log--uid:L1", "GR2-- Gamma Ray 2: uid:GR2"},
+       {"rig r9", "curve SP-- of log L1", "curve ROP-- of log L1"}},
+      {"a log gone: reported once, its curves with it",
+       "WB=b1\nLOG=L3\nLOGCNT=1\nCURVE1=GR--\n",
+       {"log--uid:L1"},
+       {"wellbore--uid:b1"},
+       {"log L3"}},
+      {"b is not b1: a prefix of the wellbore's uid only unticks, and is reported",
+       "WB=b\nTRAJ=t1\n",
+       {"wellbore--uid:b1", "trajectory--uid:t2"},
+       {"trajectory--uid:t2"},
+       {"wellbore b"}},
       {"another wellbore's uid: only the untick",
        "WB=b2\nTRAJ=t1\n",
        {"wellbore--uid:b1", "trajectory--uid:t2"},
-       {"trajectory--uid:t2"}},
-      {"empty section: only the untick", "", {"wellbore--uid:b1", "rig--uid:r1"}, {"rig--uid:r1"}},
+       {"trajectory--uid:t2"},
+       {"wellbore b2"}},
+      {"empty section: only the untick", "", {"wellbore--uid:b1", "rig--uid:r1"}, {"rig--uid:r1"}, {}},
   };
   for (const CLoadCase& row : arrCases) {
     SCOPED_TRACE(row.szName);
@@ -149,8 +188,11 @@ TEST(SelectionFileTest, LoadTicksByContainmentUnderTheFirstWellboreOnly) {
     CResult<CSelectionFile> loaded = CSelectionFile::Load(dir.File("sel.wst"));
     ASSERT_TRUE(loaded.IsOk()) << loaded.Status().ToString();
     CDataTreeNode tree = MakeTree(row.setBefore);
-    loaded.Value().ApplyTo(tree);
+    std::vector<std::string> arrReported = loaded.Value().ApplyTo(tree);
     EXPECT_EQ(Ticked(tree), row.setAfter);
+    ASSERT_EQ(arrReported.size(), row.arrUnmatched.size()) << ::testing::PrintToString(arrReported);
+    for (size_t i = 0; i < arrReported.size(); ++i)
+      EXPECT_NE(arrReported[i].find(row.arrUnmatched[i] + " "), std::string::npos) << arrReported[i];
   }
 }
 

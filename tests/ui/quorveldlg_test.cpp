@@ -140,6 +140,8 @@ TEST_F(QuorvelDlgTest, FailingFieldStopsExchangeAndKeepsEarlierMembers) {
       {"LagCommaDecimalIsNotANumber", "m_editDataLagDepth", "4,5", "Enter a number.", 12.5, 33.25,
        7, 20},
       {"LagEmptyIsNotANumber", "m_editDataLagDepth", "", "Enter a number.", 12.5, 33.25, 7, 20},
+      {"LagNegativeIsRefusedAndNotStored", "m_editDataLagDepth", "-0.01", "Enter a number not less than 0.", 12.5,
+       33.25, 7, 20},
   };
   for (const CValidationCase& row : arrCases) {
     SCOPED_TRACE(row.szName);

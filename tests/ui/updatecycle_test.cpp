@@ -589,6 +589,48 @@ TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
   EXPECT_EQ(DataTree()->topLevelItem(0)->child(0)->checkState(0), Qt::Checked) << "a failed load unticks nothing";
 }
 
+// A file naming a trajectory by a prefix of its uid and a rig the store no longer lists: nothing
+// is ticked by a piece of its uid, and the entries that matched nothing are shown.
+TEST_F(UpdateCycleTest, LoadSelectionShowsTheEntriesThatMatchNothing) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  std::string strPrefix = std::string(kTrajectory).substr(0, 4);
+  WriteWholeFile(m_dir.File("old.wst"),
+                 "[WITS Settings]\nWB=" + std::string(kWellbore) + "\nRIG=gone\nTRAJ=" + strPrefix + "\n");
+  m_runner.Queue([this](QDialog& dialog) {
+    dynamic_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(m_dir.File("old.wst")));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  m_pDlg->OnLoadSelection();
+  ASSERT_EQ(m_messages.Shown().size(), 1u);
+  const std::string& strShown = m_messages.Shown()[0].strText;
+  EXPECT_EQ(strShown.rfind(kText::kSelectionPartlyLoaded, 0), 0u) << strShown;
+  EXPECT_NE(strShown.find("rig gone "), std::string::npos) << strShown;
+  EXPECT_NE(strShown.find("trajectory " + strPrefix + " "), std::string::npos) << strShown;
+  QTreeWidgetItem* pWellbore = DataTree()->topLevelItem(0)->child(0);
+  EXPECT_EQ(pWellbore->checkState(0), Qt::Checked);
+  for (int i = 0; i < pWellbore->childCount(); ++i)
+    EXPECT_EQ(pWellbore->child(i)->checkState(0), Qt::Unchecked) << pWellbore->child(i)->text(0).toStdString();
+}
+
+// A negative Data Lag Depth is refused with the field's message; Start goes on with the lag the
+// field held before, so "BHA" never holds a negative value.
+TEST_F(UpdateCycleTest, NegativeLagIsRefusedWithTheFieldsMessage) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  Edit("m_editDataLagDepth")->setText("-0.5");
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{"Enter a number not less than 0."});
+  EXPECT_EQ(m_pRig->Setting(kWell, "BHA"), "20.00");
+  StartButton()->click();
+  m_messages.Clear();
+  Edit("m_editDataLagDepth")->setText("0");
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  EXPECT_EQ(m_pRig->Setting(kWell, "BHA"), "0.00") << "a lag of 0 is a lag";
+  StartButton()->click();
+}
+
 TEST_F(UpdateCycleTest, MessagesWindowShowsEveryMessageOfTheWellbore) {
   // What the store holds for the wellbore: one message at md 2000.00 and two deeper ones. A
   // query carrying the depth finds only the first.

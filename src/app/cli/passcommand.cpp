@@ -2,7 +2,10 @@
 // [--rig UID] [--trajectory UID]... [--log UID --curve MNEMONIC...]): lists the well's data as the
 // window does, ticks what the selection file or the options name, freezes it by the window's
 // selection rules with the marks of the settings file, runs exactly one pass against the store
-// and the database, prints the pass's report and exits 1 when anything failed (2: bad usage).
+// and the database, prints the pass's report and exits 1 when anything failed (2: bad usage). It
+// takes the store well's lock as sync and the window do, for the whole pass: a pass beside a
+// running follower would move the marks under it (3: another process follows the well). Entries
+// of the selection file that match nothing are warned of on standard error.
 #include "passcommand.h"
 
 #include <unistd.h>
@@ -17,9 +20,12 @@
 #include "followargs.h"
 #include "clidatabase.h"
 #include "clistore.h"
+#include "synccommand.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
 #include "transfer/followoptions.h"
+#include "transfer/followstart.h"
+#include "transfer/welllock.h"
 #include "transfer/updatepass.h"
 #include "transfer/sessionstorequery.h"
 
@@ -30,11 +36,18 @@ int RunPassCommand(CCliContext& context) {
   if (std::string strProblem = follow->Problem(); !strProblem.empty()) return CliUsageError("pass", strProblem);
   CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(*follow);
   if (!selectionFile.IsOk()) return CliFail(selectionFile.Status().Message());
+  CWellLock lock;
+  CFollowStart::CClaimOutcome claim = CFollowStart(context.m_profile, lock).Claim(follow->strWell, follow->strUWI);
+  if (claim.eClaim != CFollowStart::EClaim::Held) {
+    std::fprintf(stderr, "%s\n", claim.strMessage.c_str());
+    return claim.eClaim == CFollowStart::EClaim::Busy ? kSyncWellTaken : kSyncFailed;
+  }
 
   // The store well and its data, as the window lists them, frozen as Start freezes them.
   CCliStore store(context);
   if (int nResult = store.ConnectOrSay(); nResult != 0) return nResult;
   CFreezeOutcome freeze = FreezeFollowedWell(store.Session(), *follow, selectionFile.Value(), context.m_profile);
+  for (const std::string& strWarning : freeze.arrWarnings) std::fprintf(stderr, "warning: %s\n", strWarning.c_str());
   if (!freeze.pFrozen) {
     for (const std::string& strMessage : freeze.arrMessages) std::fprintf(stderr, "%s\n", EscapeControls(strMessage).c_str());
     return freeze.bUsage ? 2 : 1;

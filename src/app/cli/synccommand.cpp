@@ -2,8 +2,11 @@
 // --job FILE...) [--interval MINUTES | --interval-seconds N] [--once]: the window's update cycle
 // without a window. Each followed well is made ready as Start does it (listed, ticked by its
 // selection file, frozen with the marks of the settings file, "BHA" written), then every round
-// runs one pass per well, one after another, prints one line per pass on standard output and
-// the pass's failures on standard error, and waits the interval. The marks advance in the
+// runs one pass per well, one after another, and waits the interval. A pass says what the window's
+// transfer log says: its line and its details (indented beneath it) on standard output, its
+// warnings ("warning: ...") and failures on standard error, and all of it in the same transfer
+// log file as the window's. Entries of a selection file that match nothing are warned of every
+// round, so a curve renamed in the store never stops receiving data without a word. The marks advance in the
 // settings file through the same importers as in the window, so either can take a well over.
 //
 // It is meant to run for days: a store or database that is down fails that well's pass (or its
@@ -17,7 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,7 @@
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
 #include "transfer/followoptions.h"
+#include "transfer/transferlog.h"
 #include "stopsignal.h"
 #include "syncjob.h"
 #include "transfer/updatepass.h"
@@ -127,6 +131,44 @@ void SayErr(const std::string& strLine) {
   std::fprintf(stderr, "%s %s\n", Now().c_str(), EscapeControls(strLine).c_str());
 }
 
+void SayWarning(const std::string& strLine) { SayErr("warning: " + strLine); }
+
+// The window's transfer log file, kept by the same rules; a file that cannot be written is said
+// once on standard error, and the passes go on.
+class CSyncTransferLog {
+ public:
+  void Add(const std::vector<std::string>& arrLines) {
+    CStatus written = m_log.Append(arrLines);
+    if (written.IsOk()) {
+      m_bFailed = false;
+      return;
+    }
+    if (!m_bFailed) SayWarning("the transfer log file is not written: " + written.ToString());
+    m_bFailed = true;
+  }
+  void AddEvent(const std::string& strText) {
+    Add({CTransferLog::FormatEvent(strText, std::chrono::system_clock::now())});
+  }
+
+ private:
+  CTransferLog m_log{CTransferLog::DefaultDirectory()};
+  bool m_bFailed = false;
+};
+
+// One pass's report as the window's log shows it: warnings and failures first (on standard
+// error), so whoever reads the pass line finds them written already, then the line and its details.
+void SayPass(const CPassReport& report, const std::string& strWell) {
+  std::vector<CPassReportLine> arrEntries = report.Entries();
+  for (const CPassReportLine& entry : arrEntries) {
+    if (entry.eKind == CPassReportLine::EKind::Warning) SayWarning(report.strUWI + ": " + entry.strText);
+    if (entry.eKind == CPassReportLine::EKind::Failure) SayErr(report.strUWI + ": " + entry.strText);
+  }
+  SayOut(strWell + " " + report.SummaryLine());
+  for (const CPassReportLine& entry : arrEntries)
+    if (entry.eKind == CPassReportLine::EKind::Detail) std::printf("    %s\n", entry.strText.c_str());
+  std::fflush(stdout);
+}
+
 // One followed well and what the rounds keep for it.
 struct CFollowedWell {
   CFollowOptions follow;
@@ -134,6 +176,7 @@ struct CFollowedWell {
   CWellLock lock;
   std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
   std::unique_ptr<CDynaDatabase> pDatabase;   // open, or null until the next try
+  std::vector<std::string> arrSelectionWarnings;  // the selection file's entries that match nothing
 
   std::string Name() const { return follow.strWell + " -> " + follow.strUWI; }
 };
@@ -142,6 +185,7 @@ struct CFollowedWell {
 // standard error) when it cannot be done this round.
 bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profile) {
   CFreezeOutcome freeze = FreezeFollowedWell(session, followed.follow, followed.selectionFile, profile);
+  followed.arrSelectionWarnings = freeze.arrWarnings;
   if (!freeze.pFrozen) {
     for (const std::string& strMessage : freeze.arrMessages) SayErr(followed.Name() + ": not ready: " + strMessage);
     return false;
@@ -261,6 +305,14 @@ int RunSyncCommand(CCliContext& context) {
     return linkStatus.IsOk() && link.NotifyCompanion(strUWI);
   };
   CSessionStoreQuery query(store.Session());
+  CSyncTransferLog transferLog;
+  std::string strEvery = options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0
+                             ? std::to_string(options.nIntervalMs / 60000) + " min"
+                             : std::to_string(options.nIntervalMs / 1000) + " s";
+  auto stopped = [&] {
+    transferLog.AddEvent("Stopped");
+    return StoppedExit();
+  };
 
   bool bConnected = false;
   int nRefusals = 0;  // the store's refusals of the login in a row
@@ -270,7 +322,7 @@ int RunSyncCommand(CCliContext& context) {
     // wells are listed once; the frozen selections keep copies of theirs.
     std::string strNotReady = "the well is not ready; the next round tries again";
     for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
-      if (CStopSignal::Requested()) return StoppedExit();
+      if (CStopSignal::Requested()) return stopped();
       if (pWell->pFrozen) continue;
       if (!bConnected) {
         bConnected = store.ConnectOrSay() == 0;
@@ -281,11 +333,19 @@ int RunSyncCommand(CCliContext& context) {
                                     : "the store was not reached; the next round tries again";
         break;
       }
-      (void)MakeReady(*pWell, store.Session(), context.m_profile);
+      if (MakeReady(*pWell, store.Session(), context.m_profile))
+        transferLog.AddEvent(CFollowStart::StartedLine(pWell->pFrozen->well, pWell->follow.strUWI, strEvery));
     }
     for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
-      if (CStopSignal::Requested()) return StoppedExit();
+      if (CStopSignal::Requested()) return stopped();
       CFollowedWell& followed = *pWell;
+      // Said every round, not only at the start: a log read days later still shows it.
+      for (const std::string& strWarning : followed.arrSelectionWarnings) {
+        SayWarning(followed.Name() + ": " + strWarning);
+        transferLog.AddEvent("warning: " + CTransferLog::WellText(followed.pFrozen ? followed.pFrozen->well.name : "",
+                                                                   followed.follow.strWell) +
+                             ": " + strWarning);
+      }
       // A pass that cannot run still gets its line, so a log shows every round of every well.
       auto notRun = [&](const std::string& strWhy) {
         SayOut(followed.follow.strWell + " " + followed.follow.strUWI + ": pass not run, " + strWhy);
@@ -302,14 +362,13 @@ int RunSyncCommand(CCliContext& context) {
       CUpdatePass pass(query, *followed.pDatabase, context.m_profile, notify);
       pass.SetStopCheck([] { return CStopSignal::Requested(); });
       CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
-      // The failures first: whoever reads the summary line finds them written already.
-      for (const std::string& strFailure : report.FailureMessages())
-        SayErr(followed.follow.strUWI + ": " + strFailure);
-      SayOut(followed.follow.strWell + " " + report.SummaryLine());
+      SayPass(report, followed.follow.strWell);
+      transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(), followed.pFrozen->well.name,
+                                               followed.pFrozen->well.uid));
       bRoundFailed = bRoundFailed || report.HasFailures();
-      if (report.bStoppedOnRequest) return StoppedExit();
+      if (report.bStoppedOnRequest) return stopped();
     }
-    if (CStopSignal::Requested()) return StoppedExit();
+    if (CStopSignal::Requested()) return stopped();
     if (options.bOnce) return bRoundFailed ? kSyncFailed : kSyncOk;
     long long nWaitMs = options.nIntervalMs;
     if (nRefusals > 0) {
@@ -319,6 +378,6 @@ int RunSyncCommand(CCliContext& context) {
              " s (each refusal doubles the wait, up to " + std::to_string(kMaxRefusalWaitMs / 1000) +
              " s, so the store account is not locked).");
     }
-    if (!CStopSignal::Sleep(nWaitMs)) return StoppedExit();
+    if (!CStopSignal::Sleep(nWaitMs)) return stopped();
   }
 }

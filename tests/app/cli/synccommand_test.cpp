@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 
 #include "childprocess.h"
 #include "common/numberrules.h"
+#include "common/texts.h"
+#include "common/textutil.h"
 #include "db/dynadatabase.h"
 #include "db/numbertext.h"
 #include "importtestrig.h"
@@ -104,7 +107,7 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
     CChildOptions options;
     options.arrEnv = {"QUORVEL_STORE_PASSWORD=demo", "QUORVEL_DB_USER=" + DbUser(),
                       "QUORVEL_DB_PASSWORD=" + DbPassword(), "QUORVEL_DDE_DIR=" + m_dir.File("dde"),
-                      "XDG_RUNTIME_DIR=" + m_dir.Path().string()};
+                      "XDG_RUNTIME_DIR=" + m_dir.Path().string(), "XDG_STATE_HOME=" + m_dir.File("state")};
     if (!m_strOdbcIni.empty()) options.arrEnv.push_back("ODBCINI=" + m_strOdbcIni);
     options.strWorkDir = m_dir.Path().string();
     options.strStderrFile = m_dir.File(strStderr);
@@ -120,11 +123,15 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
     arrArgs.insert(arrArgs.end(), arrExtra.begin(), arrExtra.end());
     return arrArgs;
   }
-  // The next pass line of the running sync; fails the test when none comes.
+  // The next pass line of the running sync (its detail lines, indented, are passed over); fails
+  // the test when none comes.
   std::string NextPass(CChildProcess& sync, const std::string& strStderr) {
     std::string strLine;
-    EXPECT_TRUE(sync.ReadLine(strLine, 60000)) << "no pass line; standard error:\n"
-                                               << ReadWholeFile(m_dir.File(strStderr));
+    do {
+      if (sync.ReadLine(strLine, 60000)) continue;
+      ADD_FAILURE() << "no pass line; standard error:\n" << ReadWholeFile(m_dir.File(strStderr));
+      return "";
+    } while (strLine.starts_with(" "));
     return strLine;
   }
 
@@ -325,6 +332,149 @@ TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
   CProgramRun after = RunProgram(Args(strUWI, {"--once"}), Options("after.err"));
   EXPECT_EQ(after.nExitCode, 0) << after.strErr;
 }
+
+// quorvel-cli pass beside a sync that follows the store well is refused like a second sync, and
+// writes nothing: neither rows into its database well nor the marks the sync's well goes by.
+TEST_P(SyncTest, PassBesideARunningSyncIsRefusedAndWritesNothing) {
+  std::string strUWI = CImportTestRig::NewUWI("HELD");
+  CChildProcess sync;
+  ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval", "1000"}), Options("held.err")));
+  EXPECT_NE(NextPass(sync, "held.err").find(" 0 failures"), std::string::npos);
+  m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2, \"rows\": 3}}");
+  std::string strMaxLog = m_pRig->Setting(kWell, "maxLog"), strMaxTraj = m_pRig->Setting(kWell, "maxTraj");
+
+  std::string strOther = CImportTestRig::NewUWI("PASS");
+  std::vector<std::string> arrPass = Args(strOther, {});
+  ASSERT_EQ(arrPass[9], "sync");
+  arrPass[9] = "pass";
+  CProgramRun pass = RunProgram(arrPass, Options("pass.err"));
+  EXPECT_EQ(pass.nExitCode, kExitWellTaken) << pass.strOut << pass.strErr;
+  EXPECT_NE(pass.strErr.find("already followed by process " + std::to_string(sync.Pid()) + " (into database well " +
+                             strUWI + ")"),
+            std::string::npos)
+      << pass.strErr;
+  EXPECT_TRUE(m_pRig->ReadStations(strOther, kTrajectory).empty());
+  EXPECT_TRUE(m_pRig->ReadCurve(strOther, "GR").arrSamples.empty());
+  EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), strMaxLog);
+  EXPECT_EQ(m_pRig->Setting(kWell, "maxTraj"), strMaxTraj);
+
+  sync.Signal(SIGTERM);
+  EXPECT_EQ(WaitForExit(sync), kExitStopped);
+  m_pRig->Store().SetControl("{}");
+  // Once the sync has ended the pass may run, and completes what the grown store holds.
+  CProgramRun after = RunProgram(Args(strUWI, {"--once"}), Options("after.err"));
+  EXPECT_EQ(after.nExitCode, 0) << after.strErr;
+  ExpectDatabaseHoldsTheStore(strUWI);
+}
+
+// A store well whose trajectories and logs have uids that start with another's (T-DEEP and
+// T-DEEP0, L-FEET and L-FEET0, the longer ones listed last with other values), and whose L-FEET
+// lists a curve SP the data answers never carry (as after a rename in the store).
+class SyncPrefixTest : public SyncTest {
+ protected:
+  static constexpr char kSelection[] =
+      "[WITS Settings]\nWB=WB-FIX\nTRAJ=T-DEEP\nLOG=L-FEET\nLOGCNT=3\nCURVE1=GR--\nCURVE2=SP--\nCURVE3=GONE--\n";
+
+  void SetUp() override {
+    SyncTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string strFixtures = std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/fixtures";
+    std::string strData = m_dir.File("prefix");
+    std::filesystem::create_directories(strData);
+    for (const char* pszFile : {"well.xml", "wellbore.xml"})
+      WriteWholeFile(strData + "/" + pszFile, ReadWholeFile(strFixtures + "/" + pszFile));
+    WriteWholeFile(strData + "/trajectory.xml",
+                   WithTwin(ReadWholeFile(strFixtures + "/trajectory.xml"), "trajectory", kTrajectory, [](std::string&) {}));
+    WriteWholeFile(strData + "/log.xml",
+                   WithTwin(ReadWholeFile(strFixtures + "/log.xml"), "log", kLog, [](std::string& strLog) {
+                     ReplaceAll(strLog, ",5", ",9");  // other GR and RHOB values in every data row
+                   }));
+    // SP is listed in L-FEET's header but has no column in its data.
+    std::string strLogs = ReadWholeFile(strData + "/log.xml");
+    size_t nFeet = strLogs.find("uid=\"" + std::string(kLog) + "\"");
+    size_t nData = strLogs.find("<logData>", nFeet);
+    ASSERT_NE(nData, std::string::npos);
+    strLogs.insert(nData, "<logCurveInfo uid=\"SP\"><mnemonic>SP</mnemonic><unit>mV</unit><minIndex uom=\"ft\">1000"
+                          "</minIndex><maxIndex uom=\"ft\">1014</maxIndex><typeLogData>double</typeLogData>"
+                          "</logCurveInfo>\n    ");
+    WriteWholeFile(strData + "/log.xml", strLogs);
+    m_pRig = std::make_unique<CImportTestRig>(strData, GetParam());
+    ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
+    WriteWholeFile(m_strSelection, kSelection);
+  }
+
+  // strXml with the element of type strType and uid strUid repeated after the last element, its
+  // uid followed by "0" and changed by change.
+  static std::string WithTwin(std::string strXml, const std::string& strType, const std::string& strUid,
+                              const std::function<void(std::string&)>& change) {
+    size_t nAt = strXml.find("uid=\"" + strUid + "\"");
+    size_t nStart = strXml.rfind("<" + strType + " ", nAt);
+    std::string strClose = "</" + strType + ">";
+    size_t nEnd = strXml.find(strClose, nAt) + strClose.size();
+    std::string strTwin = strXml.substr(nStart, nEnd - nStart);
+    ReplaceAll(strTwin, "uid=\"" + strUid + "\"", "uid=\"" + strUid + "0\"");
+    change(strTwin);
+    size_t nLast = strXml.rfind(strClose) + strClose.size();
+    strXml.insert(nLast, "\n  " + strTwin);
+    return strXml;
+  }
+};
+
+// The saved uids tick exactly their items: the database well ends with L-FEET's GR and T-DEEP's
+// stations only, never L-FEET0's values nor T-DEEP0's stations.
+TEST_P(SyncPrefixTest, SavedUidsTickTheirItemsNotThoseTheyArePrefixesOf) {
+  ASSERT_NE(m_pRig->StoreSamples(kWell, kWellbore, kLog + std::string("0"), "GR", kFeet),
+            m_pRig->StoreSamples(kWell, kWellbore, kLog, "GR", kFeet))
+      << "the twin log must hold other values";
+  std::string strUWI = CImportTestRig::NewUWI("PREFIX");
+  CProgramRun sync = RunProgram(Args(strUWI, {"--once"}), Options("prefix.err"));
+  EXPECT_EQ(sync.nExitCode, 0) << sync.strOut << sync.strErr;
+  EXPECT_EQ(m_pRig->ReadCurve(strUWI, "GR").arrSamples, m_pRig->StoreSamples(kWell, kWellbore, kLog, "GR", kFeet));
+  EXPECT_TRUE(m_pRig->ReadCurve(strUWI, "RHOB").arrSamples.empty()) << "RHOB is not in the selection";
+  std::vector<std::string> arrStored;
+  for (const CStoredStation& station : m_pRig->ReadStations(strUWI, kTrajectory)) arrStored.push_back(station.strMd);
+  EXPECT_EQ(arrStored, m_pRig->StoreStationMds(kWell, kWellbore, kTrajectory));
+  EXPECT_TRUE(m_pRig->ReadStations(strUWI, kTrajectory + std::string("0")).empty());
+}
+
+// What the window's transfer log shows reaches sync's operator: the curve the data answers lack
+// and the selection's entry that matches nothing, as warnings on standard error every round, and
+// the same pass lines in the transfer log file; the pass's details on standard output.
+TEST_P(SyncPrefixTest, WarningsReachStandardErrorAndTheTransferLogEveryRound) {
+  std::string strUWI = CImportTestRig::NewUWI("WARN");
+  m_pRig->Store().SetControl("{\"grow\": {\"rows\": 3}}");  // so that every round asks for data
+  CChildProcess sync;
+  ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval-seconds", "0"}), Options("warn.err")));
+  EXPECT_NE(NextPass(sync, "warn.err").find(" 0 failures"), std::string::npos);
+  std::string strDetail;
+  ASSERT_TRUE(sync.ReadLine(strDetail, 60000));
+  EXPECT_EQ(strDetail.rfind("    Trajectory " + std::string(kTrajectory) + ": ", 0), 0u) << strDetail;
+  NextPass(sync, "warn.err");
+  sync.Signal(SIGTERM);
+  EXPECT_EQ(WaitForExit(sync), kExitStopped);
+
+  std::string strNotInAnswer = kText::kLogCurveNotInAnswer;
+  ReplaceAll(strNotInAnswer, "%1", "SP");
+  auto count = [](const std::string& strText, const std::string& strWhat) {
+    int n = 0;
+    for (size_t nAt = strText.find(strWhat); nAt != std::string::npos; nAt = strText.find(strWhat, nAt + 1)) ++n;
+    return n;
+  };
+  std::string strErr = ReadWholeFile(m_dir.File("warn.err"));
+  EXPECT_GE(count(strErr, "warning: " + strUWI + ": " + strNotInAnswer), 2) << strErr;
+  EXPECT_GE(count(strErr, "warning: " + std::string(kWell) + " -> " + strUWI + ": The selection file's curve GONE-- "), 2)
+      << strErr;
+  EXPECT_EQ(count(strErr, "SP--"), 0) << "SP is listed, so the file's entry matched: " << strErr;
+
+  std::string strLog = ReadWholeFile(m_dir.File("state/quorvel/transfer.log"));
+  EXPECT_GE(count(strLog, "    " + strNotInAnswer), 2) << strLog;
+  EXPECT_GE(count(strLog, "The selection file's curve GONE-- "), 2) << strLog;
+  EXPECT_EQ(count(strLog, "Started: well "), 1) << strLog;
+  EXPECT_EQ(count(strLog, "  Stopped"), 1) << strLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SyncPrefixTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
+                         [](const ::testing::TestParamInfo<EDriver>& row) { return DriverName(row.param); });
 
 // A PostgreSQL server of this test alone (tools/db/pgtestserver.sh), which it stops and starts
 // again while sync runs; the shared test server must stay up for the other tests.
