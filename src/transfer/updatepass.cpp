@@ -50,6 +50,7 @@ std::vector<std::string> CPassReport::Lines() const {
       arrLines.push_back("Trajectory " + result.strUid + ": " + std::to_string(result.nStationsAdded) +
                          " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
                          CFollowProgress::Text(result.dMark) + (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+      arrLines.insert(arrLines.end(), result.arrLines.begin(), result.arrLines.end());
     }
     for (const CCurveImportResult& curve : log.arrCurves)
       arrLines.push_back("Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +

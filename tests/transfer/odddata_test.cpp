@@ -128,10 +128,9 @@ TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
   std::vector<std::string> arrMds;
   for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
   EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
-  // The mark follows the last station in the store's order, so it may stand behind the deepest:
-  // the next pass asks from there and replaces the deeper station (never adds it twice), after
-  // which the mark stands at the deepest.
-  EXPECT_EQ(CFollowProgress::Text(first.arrTrajectories[0].dMark), "200.00");
+  // The mark stands at the deepest station written, whatever the store's order; the next pass
+  // finds nothing new and neither adds nor replaces a station.
+  EXPECT_EQ(CFollowProgress::Text(first.arrTrajectories[0].dMark), "300.00");
   CTrajectoryImportReport second = importer.ImportTrajectories(selection, strUWI, progress);
   ASSERT_EQ(second.arrTrajectories.size(), 1u);
   EXPECT_TRUE(second.arrTrajectories[0].status.IsOk()) << second.arrTrajectories[0].status.ToString();
@@ -139,6 +138,8 @@ TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
   for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
   EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
   EXPECT_EQ(CFollowProgress::Text(second.arrTrajectories[0].dMark), "300.00");
+  EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 0);
+  EXPECT_EQ(second.arrTrajectories[0].nStationsDeleted, 0);
   CTrajectoryImportReport third = importer.ImportTrajectories(selection, strUWI, progress);
   EXPECT_EQ(m_pRig->ReadStations(strUWI, "T-ODD").size(), 3u);
   EXPECT_EQ(third.arrTrajectories.at(0).nStationsAdded, 0);

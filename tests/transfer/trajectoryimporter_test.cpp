@@ -106,7 +106,11 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
 // asks again from the last md received and loses no station; the repeated boundary is dropped.
 TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   Start(EStoreData::Fixtures);
-  for (const char* pszStyle : {"", "1.3.1.1"}) {
+  // Every cut answer is followed by the range below its deepest md, since a store that caps in
+  // document order may have cut stations there; a store that cuts silently gets its ranges
+  // narrowed until each answer holds fewer stations than its cap.
+  const std::pair<const char*, int> arrStyles[] = {{"", 7}, {"1.3.1.1", 15}};
+  for (const auto& [pszStyle, nExpectedRequests] : arrStyles) {
     SCOPED_TRACE(std::string("style '") + pszStyle + "'");
     m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
     ForgetMark("T-DEEP");
@@ -115,8 +119,7 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
     ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
     EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 5);
-    // 100,200 | 200,300 | 300,400 | 400,500: each continued answer repeats its first station.
-    EXPECT_EQ(report.nRequests, 4);
+    EXPECT_EQ(report.nRequests, nExpectedRequests);
     EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
     std::string strLast = m_pRig->Store().RequestBody(m_pRig->Store().RequestCount());
     EXPECT_NE(strLast.find("&lt;mdMn&gt;400&lt;/mdMn&gt;"), std::string::npos) << strLast;
