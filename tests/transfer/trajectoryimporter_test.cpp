@@ -232,6 +232,56 @@ TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) 
   }
 }
 
+// The operator's moves that leave a mark standing ahead of what the database well holds: the same
+// store well into another database well, and a settings file whose marks stand ahead of the
+// database (copied or edited). Each ends with the survey holding every station of the store, and
+// the report says where the pass started. A mark typed in the window (reset to -1) is a choice:
+// every trajectory starts over, nothing said.
+TEST_P(TrajectoryImportTest, TargetThatHoldsLessThanTheMarkGetsTheMissingStations) {
+  Start(EStoreData::Fixtures);
+  CImportSelection selection = FixtureSelection({"T-DEEP", "T-SHALLOW"});
+  ASSERT_TRUE(Pass(selection).AllOk());
+  const std::vector<std::string> arrDeep{"100", "200", "300", "400", "500"};
+
+  SCOPED_TRACE("another database well");
+  m_strUWI = CImportTestRig::NewUWI("TRAJOTHER");
+  CTrajectoryImportReport other = Pass(selection);
+  ASSERT_TRUE(other.AllOk()) << ::testing::PrintToString(other.ErrorLines());
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
+  ASSERT_EQ(other.arrTrajectories[0].arrLines.size(), 1u);
+  EXPECT_EQ(other.arrTrajectories[0].arrLines[0],
+            "Trajectory T-DEEP holds no stations in the database well; this pass fetches it from its start, not "
+            "from the mark 500.00.");
+
+  SCOPED_TRACE("settings file ahead of the database");
+  m_pRig->Exec("DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = '" + m_strUWI + "' AND DIR_SURVEY_ID = 'T-DEEP' AND MEASURED_DEPTH > 200");
+  ASSERT_TRUE(m_pRig->Profile().WriteProfileString("W-FIX", "maxTraj:T-DEEP", "9000.00").IsOk());
+  CTrajectoryImportReport ahead = Pass(selection);
+  ASSERT_TRUE(ahead.AllOk()) << ::testing::PrintToString(ahead.ErrorLines());
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
+  EXPECT_EQ(ahead.arrTrajectories[0].nStationsAdded, 3);
+  EXPECT_EQ(ahead.arrTrajectories[0].nStationsDeleted, 0);
+  EXPECT_EQ(ahead.arrTrajectories[0].arrLines,
+            (std::vector<std::string>{"Trajectory T-DEEP holds stations only up to 200.00 in the database well; this "
+                                      "pass fetches it from there, not from the mark 9000.00."}));
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
+  EXPECT_TRUE(ahead.arrTrajectories[1].arrLines.empty());
+
+  SCOPED_TRACE("mark reset to -1 in the window");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection, 0.0, -1.0);
+  progress.NoteOperatorChoice(m_pRig->Profile());
+  ASSERT_TRUE(progress.TrajectoryMarkChosen());
+  CTrajectoryImportReport reset = m_pImporter->ImportTrajectories(selection, m_strUWI, progress);
+  ASSERT_TRUE(reset.AllOk()) << ::testing::PrintToString(reset.ErrorLines());
+  for (const CTrajectoryResult& result : reset.arrTrajectories) {
+    EXPECT_EQ(result.nStationsDeleted, 5) << result.strUid;
+    EXPECT_EQ(result.nStationsAdded, 5) << result.strUid;
+    EXPECT_TRUE(result.arrLines.empty()) << result.strUid;
+  }
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, TrajectoryImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
                          [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 
