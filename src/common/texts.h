@@ -81,6 +81,14 @@ inline constexpr char kLogCurveHoldsNothing[] =
     "Curve %1 holds no samples in the database well; this pass fetches the log from its start, not from the mark %2.";
 inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
 
+// Trajectory import report lines (%1, %2, %3: filled in by the importer).
+inline constexpr char kTrajectoryHoldsLess[] =
+    "Trajectory %1 holds stations only up to %2 in the database well; this pass fetches it from there, not from the mark %3.";
+inline constexpr char kTrajectoryHoldsNothing[] =
+    "Trajectory %1 holds no stations in the database well; this pass fetches it from its start, not from the mark %2.";
+inline constexpr char kTrajectoryUnitUnknown[] =
+    "its %1 is given in \"%2\", which cannot be converted to %3; nothing was written for it";
+
 // Update cycle.
 inline constexpr char kStart[] = "Start";
 inline constexpr char kStop[] = "Stop";

@@ -1,17 +1,21 @@
 #include "transfer/trajectoryimporter.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "common/crashpoint.h"
 #include "common/numberrules.h"
 #include "common/profile.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "db/dirsurveypointset.h"
 #include "db/dirsurveyset.h"
 #include "db/dynadatabase.h"
 #include "transfer/storequery.h"
 #include "transfer/followprogress.h"
+#include "transfer/stationunits.h"
+#include "transfer/targetholdings.h"
 #include "witsml/queryescape.h"
 
 namespace {
@@ -20,46 +24,91 @@ namespace {
 // that never stops answering, so asking again ends here.
 constexpr int kMaxRequestsPerTrajectory = 10000;
 
-// The station children stored, by lower-case name, and the columns they fill.
-CNumberText* StationColumn(CDirSurveyPointSet& stations, std::string_view strName) {
-  struct CEntry {
-    const char* pszName;
-    CNumberText CDirSurveyPointSet::*pMember;
+// The station children stored, by lower-case name: the columns they fill, what they measure and
+// the decimals the columns keep.
+struct CColumn {
+  const char* pszName;
+  CNumberText CDirSurveyPointSet::*pMember;
+  CStationUnits::EQuantity eQuantity;
+  int nDecimals;
+};
+
+const CColumn* StationColumn(std::string_view strName) {
+  using EQ = CStationUnits::EQuantity;
+  static const CColumn s_arrColumns[] = {
+      {"md", &CDirSurveyPointSet::m_numMeasuredDepth, EQ::Length, 2},
+      {"tvd", &CDirSurveyPointSet::m_numTVDepth, EQ::Length, 2},
+      {"incl", &CDirSurveyPointSet::m_numDeviationAngle, EQ::Angle, 6},
+      {"azi", &CDirSurveyPointSet::m_numDeviationAzimuth, EQ::Angle, 6},
+      {"dispNs", &CDirSurveyPointSet::m_numDeviationN, EQ::Length, 2},
+      {"dispEw", &CDirSurveyPointSet::m_numDeviationE, EQ::Length, 2},
+      {"dls", &CDirSurveyPointSet::m_numDogLegServerity, EQ::DoglegSeverity, 2},
+      {"vertSect", &CDirSurveyPointSet::m_numVerticalSection, EQ::Length, 2},
   };
-  static const CEntry s_arrColumns[] = {
-      {"md", &CDirSurveyPointSet::m_numMeasuredDepth},     {"tvd", &CDirSurveyPointSet::m_numTVDepth},
-      {"incl", &CDirSurveyPointSet::m_numDeviationAngle},  {"azi", &CDirSurveyPointSet::m_numDeviationAzimuth},
-      {"dispNs", &CDirSurveyPointSet::m_numDeviationN},    {"dispEw", &CDirSurveyPointSet::m_numDeviationE},
-      {"dls", &CDirSurveyPointSet::m_numDogLegServerity},  {"vertSect", &CDirSurveyPointSet::m_numVerticalSection},
-  };
-  for (const CEntry& entry : s_arrColumns)
-    if (EqualsNoCase(strName, entry.pszName)) return &(stations.*entry.pMember);
+  for (const CColumn& column : s_arrColumns)
+    if (EqualsNoCase(strName, column.pszName)) return &column;
   return nullptr;
 }
 
-// One station as received: its children's names and texts in document order.
+// An md as the station table keeps it (2 decimals): every comparison of depths is made at this
+// precision, so a station the table holds is never taken for a new one, nor a new one for held.
+std::string KeptMdText(double dMd) { return CNumberRules::FixedText(dMd, 2).value_or(CFollowProgress::Text(dMd)); }
+double KeptMd(double dMd) { return CNumberRules::StoreNumber(KeptMdText(dMd)).value_or(dMd); }
+
+std::string Fill(std::string strText, std::string_view strFirst, std::string_view strSecond,
+                 std::string_view strThird = {}) {
+  ReplaceAll(strText, "%1", strFirst);
+  ReplaceAll(strText, "%2", strSecond);
+  ReplaceAll(strText, "%3", strThird);
+  return strText;
+}
+
+// A value of the store in the table's unit, as text with the column's decimals; nullopt for a text
+// that is no number (the column stays empty). Fails for a unit that cannot be converted.
+CResult<std::optional<std::string>> TableText(std::string_view strName, std::string_view strText,
+                                              std::string_view strUom, CStationUnits::EQuantity eQuantity,
+                                              int nDecimals) {
+  std::optional<double> dFactor = CStationUnits::Factor(eQuantity, strUom);
+  if (!dFactor)
+    return CStatus::Error("trajectory", Fill(kText::kTrajectoryUnitUnknown, strName, TrimWhitespace(strUom),
+                                             CStationUnits::TableUnit(eQuantity)));
+  std::optional<double> dValue = CNumberRules::StoreNumber(strText, true);
+  if (!dValue) return std::optional<std::string>();
+  return CNumberRules::FixedText(*dValue * *dFactor, nDecimals);
+}
+
+// One station as it goes into the table: its column texts in the table's units.
 struct CStation {
-  std::vector<std::pair<std::string, std::string>> arrChildren;
-  double dMd = 0.0;
+  std::vector<std::pair<const CColumn*, std::string>> arrColumns;
+  double dMd = 0.0;  // metres, as the store gave it (not yet cut to the table's decimals)
+};
+
+// An md as a store document gives it: the number and its text, in the document's unit.
+using CStoreMd = std::pair<double, std::string>;
+
+// A range of md asked of the store, both ends included; an end that is missing is open.
+struct CMdRange {
+  std::optional<CStoreMd> from;
+  std::optional<CStoreMd> to;
 };
 
 }  // namespace
 
 // What the answers of one trajectory brought.
 struct CFetched {
-  std::vector<CStation> arrStations;  // deeper than the mark, in the order received
+  std::map<double, CStation> mapStations;  // deeper than the start, by md as the table keeps it
   std::optional<std::string> strVertSectPlane;
   std::optional<std::string> strSurveyCompany;
 };
 
 namespace {
 
-std::string StationQuery(const CImportSelection& selection, const std::string& strUid, const std::string& strFrom) {
+std::string StationQuery(const CImportSelection& selection, const std::string& strUid, const CMdRange& range) {
   std::string strQuery = "<trajectorys><trajectory uid='" + XmlEscapeValue(strUid) + "' uidWell='" +
                          XmlEscapeValue(selection.strWellUid) + "' uidWellbore='" +
                          XmlEscapeValue(selection.strWellboreUid) + "' >";
-  // A store that capped the last answer goes on from the last md received (inclusive).
-  if (!strFrom.empty()) strQuery += "<mdMn>" + XmlEscapeValue(strFrom) + "</mdMn>";
+  if (range.from) strQuery += "<mdMn>" + XmlEscapeValue(range.from->second) + "</mdMn>";
+  if (range.to) strQuery += "<mdMx>" + XmlEscapeValue(range.to->second) + "</mdMx>";
   return strQuery + "</trajectory></trajectorys>";
 }
 
@@ -74,54 +123,81 @@ std::optional<double> HeaderMdMax(const CQueryAnswer& answer) {
   return dMax;
 }
 
-// Reads one answer: stations with md above dAbove are added to fetched (header elements from the
-// answer that brings the first of them). Returns the largest md in the answer, and its text.
-CResult<std::optional<std::pair<double, std::string>>> ReadAnswer(const CQueryAnswer& answer, double dAbove,
-                                                                  const std::string& strAboveText,
-                                                                  CFetched& fetched, bool& bMayHaveMore) {
-  // The expression filters on the mark as the store's answers have always been filtered.
-  CResult<CNodeList> stations =
-      answer.document.SelectNodes("//trajectorys/trajectory/trajectoryStation[md >" + strAboveText + "]");
-  if (!stations.IsOk()) return stations.Status();
-  CResult<CNodeList> all = answer.document.SelectNodes("//trajectorys/trajectory/trajectoryStation/md");
-  if (!all.IsOk()) return all.Status();
-
-  std::optional<std::pair<double, std::string>> deepest;
-  for (pugi::xml_node md : all.Value()) {
-    std::string strMd = GetNodeText(md);
-    std::optional<double> dMd = CNumberRules::StoreNumber(strMd, true);
-    if (dMd && (!deepest || *dMd > deepest->first)) deepest = std::make_pair(*dMd, std::string(TrimWhitespace(strMd)));
+CStatus ReadHeader(const CQueryAnswer& answer, CFetched& fetched) {
+  CResult<CNodeList> header = answer.document.SelectNodes(
+      "//trajectorys/trajectory/aziVertSect | //trajectorys/trajectory/serviceCompany | //trajectorys/trajectory/name");
+  if (!header.IsOk()) return header.Status();
+  for (pugi::xml_node node : header.Value()) {
+    std::string_view strName = LocalName(node.name());
+    if (EqualsNoCase(strName, "aziVertSect")) {
+      CResult<std::optional<std::string>> text = TableText(strName, GetNodeText(node), node.attribute("uom").value(),
+                                                           CStationUnits::EQuantity::Angle, 2);
+      if (!text.IsOk()) return text.Status();
+      if (text.Value()) fetched.strVertSectPlane = *text.Value();
+    } else if (EqualsNoCase(strName, "serviceCompany")) {
+      fetched.strSurveyCompany = GetNodeText(node);
+    }
   }
+  return CStatus::Ok();
+}
 
-  bool bFirstNew = fetched.arrStations.empty();
+// Reads one answer: its stations whose md, as the table keeps it, lies above dStart are added to
+// fetched, in the table's units (header elements from the answer that brings the first of them).
+// arrMds receives the md of every station of the answer, as the store gave it, sorted, once each.
+CStatus ReadAnswer(const CQueryAnswer& answer, double dStart, CFetched& fetched, std::vector<CStoreMd>& arrMds,
+                   double& dMdFactor) {
+  CResult<CNodeList> stations = answer.document.SelectNodes("//trajectorys/trajectory/trajectoryStation");
+  if (!stations.IsOk()) return stations.Status();
+  bool bFirstNew = fetched.mapStations.empty();
   for (pugi::xml_node node : stations.Value()) {
+    std::string strMd = GetNodeText(node.child("md"));
+    std::optional<double> dStoreMd = CNumberRules::StoreNumber(strMd, true);
+    if (!dStoreMd) continue;  // a station without a numeric md is never stored
+    arrMds.emplace_back(*dStoreMd, std::string(TrimWhitespace(strMd)));
     CStation station;
     for (pugi::xml_node child : node.children()) {
       if (child.type() != pugi::node_element) continue;
-      station.arrChildren.emplace_back(std::string(LocalName(child.name())), GetNodeText(child));
+      std::string_view strName = LocalName(child.name());
+      const CColumn* pColumn = StationColumn(strName);
+      if (!pColumn) continue;
+      CResult<std::optional<std::string>> text = TableText(strName, GetNodeText(child), child.attribute("uom").value(),
+                                                           pColumn->eQuantity, pColumn->nDecimals);
+      if (!text.IsOk()) return text.Status();
+      if (text.Value()) station.arrColumns.emplace_back(pColumn, *text.Value());
     }
-    std::optional<double> dMd = CNumberRules::StoreNumber(GetNodeText(node.child("md")), true);
-    station.dMd = dMd.value_or(0.0);
-    if (dMd && *dMd <= dAbove) continue;  // the boundary station a continued answer repeats
-    fetched.arrStations.push_back(std::move(station));
+    dMdFactor = CStationUnits::Factor(CStationUnits::EQuantity::Length, node.child("md").attribute("uom").value())
+                    .value_or(1.0);
+    station.dMd = *dStoreMd * dMdFactor;
+    double dKept = KeptMd(station.dMd);
+    if (dKept > dStart) fetched.mapStations.insert_or_assign(dKept, std::move(station));
   }
-  if (bFirstNew && !fetched.arrStations.empty()) {
-    CResult<CNodeList> header = answer.document.SelectNodes(
-        "//trajectorys/trajectory/aziVertSect | //trajectorys/trajectory/serviceCompany | //trajectorys/trajectory/name");
-    if (!header.IsOk()) return header.Status();
-    for (pugi::xml_node node : header.Value()) {
-      std::string_view strName = LocalName(node.name());
-      if (EqualsNoCase(strName, "aziVertSect")) fetched.strVertSectPlane = GetNodeText(node);
-      else if (EqualsNoCase(strName, "serviceCompany")) fetched.strSurveyCompany = GetNodeText(node);
-    }
-  }
+  std::sort(arrMds.begin(), arrMds.end());
+  arrMds.erase(std::unique(arrMds.begin(), arrMds.end(),
+                           [](const CStoreMd& a, const CStoreMd& b) { return a.first == b.first; }),
+               arrMds.end());
+  if (bFirstNew && !fetched.mapStations.empty()) return ReadHeader(answer, fetched);
+  return CStatus::Ok();
+}
 
-  // More to come: the store said so (Result 2), or, as a 1.3.1.1 store that cuts silently does,
-  // its mdMx lies below the last md it sent.
-  bMayHaveMore = answer.IsPartial();
-  if (!bMayHaveMore && deepest)
-    if (std::optional<double> dMax = HeaderMdMax(answer); dMax && *dMax > deepest->first) bMayHaveMore = true;
-  return deepest;
+// The ranges that cover what a capped answer to range may have left out, in the order to ask
+// them (the shallower last, so that it is asked first). arrMds: the answer's mds, sorted, at
+// least two. An open top goes on above the deepest md received unless bStopAbove; what lies below
+// it is asked again on its own, since a store that caps in document order may have cut stations
+// anywhere below the deepest it sent. A closed range is split in two.
+std::vector<CMdRange> RangesLeftOut(const CMdRange& range, const std::vector<CStoreMd>& arrMds, bool bStopAbove) {
+  const CStoreMd& lowest = arrMds.front();
+  const CStoreMd& deepest = arrMds.back();
+  if (!range.to) {
+    std::vector<CMdRange> arrRanges;
+    if (!bStopAbove) arrRanges.push_back({deepest, std::nullopt});
+    arrRanges.push_back({range.from, deepest});
+    return arrRanges;
+  }
+  if (!range.from) return {{lowest, range.to}, {std::nullopt, lowest}};
+  double dMiddle = range.from->first + (range.to->first - range.from->first) / 2;
+  if (!(dMiddle > range.from->first && dMiddle < range.to->first)) return {};
+  CStoreMd middle{dMiddle, CFollowProgress::Text(dMiddle)};
+  return {{middle, range.to}, {range.from, middle}};
 }
 
 }  // namespace
@@ -161,65 +237,99 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
     result.status = section;
     return;
   }
-  double dMark = progress.TrajectoryMarkOf(strUid);
-  result.dMark = dMark;
+  result.dMark = progress.TrajectoryMarkOf(strUid);
+  CResult<double> start = StartOf(strUWI, progress, result);
+  if (!start.IsOk()) {
+    result.status = start.Status();
+    return;
+  }
+  double dStart = start.Value();
   CFetched fetched;
-  if (result.status = FetchStations(selection, strUid, dMark, fetched, result.nRequests); !result.status.IsOk()) return;
-  std::optional<double> dLast;
-  if (result.status = WriteStations(strUWI, strUid, dMark, fetched, result, dLast); !result.status.IsOk()) return;
+  if (result.status = FetchStations(selection, strUid, dStart, fetched, result.nRequests); !result.status.IsOk())
+    return;
+  if (result.status = WriteStations(strUWI, strUid, dStart, fetched, result); !result.status.IsOk()) return;
   CCrashPoint::Reach("trajectory-written");
-  // The mark follows the last station written, in the store's order; it never moves to 0 or below.
-  if (dLast && *dLast > 0) dMark = *dLast;
+  // The mark stands at the deepest station written, exactly as the store gave it (so it lies
+  // neither below what the table holds nor above what was fetched), or where the pass started.
+  double dMark = dStart;
+  if (!fetched.mapStations.empty()) dMark = std::max(dMark, fetched.mapStations.rbegin()->second.dMd);
   result.dMark = dMark;
   result.status = progress.SaveTrajectoryMark(m_profile, strUid, dMark);
   CCrashPoint::Reach("trajectory-marked");
 }
 
+CResult<double> CTrajectoryImporter::StartOf(const std::string& strUWI, const CFollowProgress& progress,
+                                             CTrajectoryResult& result) {
+  // A mark the operator typed decides; any other mark is only where to start looking, and the
+  // survey's own stations win where they end below it (another database well, a settings file
+  // copied from elsewhere).
+  double dMark = result.dMark;
+  if (progress.TrajectoryMarkChosen()) return dMark;
+  CResult<std::optional<double>> held = CTargetHoldings(m_database).DeepestStation(strUWI, result.strUid);
+  if (!held.IsOk()) return held.Status();
+  if (!held.Value()) {
+    if (KeptMd(dMark) > CFollowProgress::kNothingFetched)
+      result.arrLines.push_back(Fill(kText::kTrajectoryHoldsNothing, result.strUid, CFollowProgress::Text(dMark)));
+    return CFollowProgress::kNothingFetched;
+  }
+  double dHeld = *held.Value();
+  if (KeptMd(dHeld) >= KeptMd(dMark)) return dMark;
+  result.arrLines.push_back(Fill(kText::kTrajectoryHoldsLess, result.strUid, CFollowProgress::Text(dHeld),
+                                 CFollowProgress::Text(dMark)));
+  return dHeld;
+}
+
 CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, const std::string& strUid,
-                                           double dMark, CFetched& fetched, int& nRequests) {
-  // Ask until the store has sent every station: a capped answer is asked again from the last md
-  // it brought, and an answer that brings nothing deeper than the one before ends the asking.
-  // Capped answers that lie wholly behind the mark still lead on to the stations past it. The
-  // pass ends at the deepest md the first answer's header gave, when that lies past the mark: a
-  // store that grows while it is read would otherwise keep one pass asking, and what it adds
-  // meanwhile comes with the next pass. A header md behind the mark (stale) bounds nothing.
-  double dAbove = dMark;
-  std::string strAboveText = CFollowProgress::Text(dMark);
-  std::string strFrom;
-  std::optional<double> dAnswerDeepest;
+                                           double dStart, CFetched& fetched, int& nRequests) {
+  // The first request asks for the whole trajectory. A capped answer (Result 2, or, as a 1.3.1.1
+  // store that cuts silently does, an mdMx in the header past the last md sent) leaves out
+  // stations that are asked for by md range: a store caps in its document order, which need not
+  // be md order, so what it left out may lie anywhere in the range asked; the ranges are narrowed
+  // until every answer is whole. Stations added past the first answer's mdMx while the pass asks
+  // come with the next pass: a growing store would otherwise keep one pass asking. A header mdMx
+  // behind the start (stale) bounds nothing.
+  std::vector<CMdRange> arrRanges{CMdRange{}};
   std::optional<double> dPassEnd;
-  for (;;) {
+  size_t nSilentCap = 0;  // the size of a cut answer of a store that does not say it cut
+  double dMdFactor = 1.0;
+  for (bool bFirst = true; !arrRanges.empty(); bFirst = false) {
+    CMdRange range = arrRanges.back();
+    arrRanges.pop_back();
     if (nRequests >= kMaxRequestsPerTrajectory)
       return CStatus::Error("store", "the store kept answering with more stations; nothing was written");
     ++nRequests;
     CResult<CQueryAnswer> answer =
-        m_store.GetFromStore("trajectory", StationQuery(selection, strUid, strFrom), EReturnElements::All);
+        m_store.GetFromStore("trajectory", StationQuery(selection, strUid, range), EReturnElements::All);
     if (!answer.IsOk()) return answer.Status();
-    bool bMayHaveMore = false;
-    CResult<std::optional<std::pair<double, std::string>>> deepest =
-        ReadAnswer(answer.Value(), dAbove, strAboveText, fetched, bMayHaveMore);
-    if (!deepest.IsOk()) return deepest.Status();
-    if (!dAnswerDeepest) dPassEnd = HeaderMdMax(answer.Value());
-    if (!bMayHaveMore || !deepest.Value() || (dAnswerDeepest && deepest.Value()->first <= *dAnswerDeepest)) break;
-    if (dPassEnd && *dPassEnd > dMark && deepest.Value()->first >= *dPassEnd) break;
-    dAnswerDeepest = deepest.Value()->first;
-    strFrom = deepest.Value()->second;
-    if (deepest.Value()->first > dAbove) {
-      dAbove = deepest.Value()->first;
-      strAboveText = deepest.Value()->second;
+    std::vector<CStoreMd> arrMds;
+    if (CStatus status = ReadAnswer(answer.Value(), dStart, fetched, arrMds, dMdFactor); !status.IsOk()) return status;
+    std::optional<double> dHeaderMax = HeaderMdMax(answer.Value());
+    if (bFirst) dPassEnd = dHeaderMax;
+    // One md cannot be split further: a cap of one station is walked no further.
+    if (arrMds.size() < 2) continue;
+    bool bCut = answer.Value().IsPartial();
+    if (!bCut && !range.to && dHeaderMax && *dHeaderMax > arrMds.back().first) {
+      bCut = true;
+      nSilentCap = std::max(nSilentCap, arrMds.size());
+    } else if (!bCut && range.to && nSilentCap > 0) {
+      bCut = arrMds.size() >= nSilentCap;
     }
+    if (!bCut) continue;
+    bool bStopAbove = dPassEnd && *dPassEnd * dMdFactor > dStart && arrMds.back().first >= *dPassEnd;
+    for (CMdRange& left : RangesLeftOut(range, arrMds, bStopAbove)) arrRanges.push_back(std::move(left));
   }
   return CStatus::Ok();
 }
 
-CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std::string& strUid, double dMark,
-                                           const CFetched& fetched, CTrajectoryResult& result,
-                                           std::optional<double>& dLast) {
-  // Stations deeper than the mark are left from a pass that failed half-way: they are replaced.
+CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std::string& strUid, double dStart,
+                                           const CFetched& fetched, CTrajectoryResult& result) {
+  // Stations deeper than the start are left from a pass that failed half-way, or were replaced in
+  // the store: they are replaced. Deleted by the rule the stations were selected by (the md as
+  // the table keeps it), so the two never disagree on a station.
   long nDeleted = 0;
   CStatus status = m_database.ExecuteSQL(
-      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > ?",
-      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(CFollowProgress::Text(dMark))}, &nDeleted);
+      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND ROUND(MEASURED_DEPTH, 2) > CAST(? AS NUMERIC)",
+      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(KeptMdText(dStart))}, &nDeleted);
   if (!status.IsOk()) return status;
   result.nStationsDeleted = nDeleted;
   CCrashPoint::Reach("stations-deleted");
@@ -231,17 +341,15 @@ CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std:
   stations.m_pDatabase = &m_database;
   stations.FilterNone();
   if (status = stations.Open(); !status.IsOk()) return status;
-  for (const CStation& station : fetched.arrStations) {
+  for (const auto& [dKept, station] : fetched.mapStations) {
     if (status = stations.AddNew(); !status.IsOk()) return status;
     stations.m_strUWI = strUWI;
     stations.m_strDirSurveyID = strUid;
-    for (const auto& [strName, strText] : station.arrChildren)
-      if (CNumberText* pColumn = StationColumn(stations, strName)) pColumn->SetText(strText);
+    for (const auto& [pColumn, strText] : station.arrColumns) (stations.*(pColumn->pMember)).SetText(strText);
     stations.m_strAlignment = "L";
     if (status = stations.Update(); !status.IsOk()) return status;
     ++result.nStationsAdded;
     CCrashPoint::Reach("station-written");
-    dLast = CFollowProgress::Kept(stations.m_numMeasuredDepth.ValueOr(0.0));
   }
   return header.Update();
 }
@@ -259,7 +367,7 @@ CStatus CTrajectoryImporter::OpenSurveyHeader(const std::string& strUWI, const s
     if (status = header.Update(); !status.IsOk()) return status;
   }
   if (status = header.Edit(); !status.IsOk()) return status;
-  if (!fetched.arrStations.empty()) {
+  if (!fetched.mapStations.empty()) {
     if (fetched.strVertSectPlane) header.m_numVertSectionPlane.SetText(*fetched.strVertSectPlane);
     if (fetched.strSurveyCompany) header.m_strSurveyCompany = *fetched.strSurveyCompany;
   }

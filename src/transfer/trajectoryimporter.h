@@ -1,7 +1,9 @@
 // CTrajectoryImporter: one update pass of the trajectory import. For each ticked trajectory it
-// asks the store for the stations deeper than that trajectory's own mark (asking again from the
-// last md received while the store caps its answers), replaces the database stations deeper than
-// the mark by them under the survey's header row, and moves the mark to the last station written.
+// asks the store for the stations deeper than where the pass starts (the trajectory's own mark,
+// or where its stations in the database end when they end below it), asking again by md range
+// while the store caps its answers, replaces the database stations deeper than the start by them
+// under the survey's header row (depths in metres, angles in degrees), and moves the mark to the
+// deepest station written. Depths are compared at the 2 decimals the table keeps.
 // The marks are the followed well's progress (CFollowProgress); the well's "maxTraj" becomes the
 // deepest trajectory mark. Nothing is shown: what happened comes back as a report. Borrows the
 // store, the database and the settings, which must outlive it. One thread.
@@ -29,6 +31,7 @@ struct CTrajectoryResult {
   long nStationsDeleted = 0; // station rows removed before inserting (left by an earlier pass)
   double dMark = -1.0;       // its mark after the pass
   CStatus status;            // why it was not imported (nothing written then, or part of it)
+  std::vector<std::string> arrLines;  // what the operator should know (where the pass started)
 };
 
 struct CTrajectoryImportReport {
@@ -55,13 +58,15 @@ class CTrajectoryImporter {
  private:
   void ImportOne(const CImportSelection& selection, const std::string& strUWI, CFollowProgress& progress,
                  CTrajectoryResult& result);
-  // The stations deeper than dMark, asked again while the store caps its answers.
-  CStatus FetchStations(const CImportSelection& selection, const std::string& strUid, double dMark,
+  // Where the pass starts for the trajectory of result (metres): its mark, or where the survey's
+  // stations in the database end when they end below it, unless the operator chose the mark.
+  CResult<double> StartOf(const std::string& strUWI, const CFollowProgress& progress, CTrajectoryResult& result);
+  // The stations deeper than dStart, asked again by md range while the store caps its answers.
+  CStatus FetchStations(const CImportSelection& selection, const std::string& strUid, double dStart,
                         CFetched& fetched, int& nRequests);
-  // Replaces the stations deeper than dMark by the fetched ones under the survey's header row;
-  // dLast is the md of the last station written.
-  CStatus WriteStations(const std::string& strUWI, const std::string& strUid, double dMark, const CFetched& fetched,
-                        CTrajectoryResult& result, std::optional<double>& dLast);
+  // Replaces the stations deeper than dStart by the fetched ones under the survey's header row.
+  CStatus WriteStations(const std::string& strUWI, const std::string& strUid, double dStart, const CFetched& fetched,
+                        CTrajectoryResult& result);
   // The survey's header row, made when missing, open for editing with the fetched header values.
   CStatus OpenSurveyHeader(const std::string& strUWI, const std::string& strUid, const CFetched& fetched,
                            CDirSurveySet& header);

@@ -53,6 +53,8 @@ std::vector<CPassReportLine> CPassReport::Entries() const {
                              " stations added, " + std::to_string(result.nStationsDeleted) + " replaced, mark " +
                              CFollowProgress::Text(result.dMark) +
                              (result.status.IsOk() ? "" : ", failed: " + result.status.ToString()));
+      // What the trajectory import says beside its counts (a survey that holds less than its mark).
+      for (const std::string& strLine : result.arrLines) add(EKind::Warning, strLine);
     }
     for (const CCurveImportResult& curve : log.arrCurves)
       add(EKind::Detail, "Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +

@@ -248,12 +248,14 @@ void CImportTestRig::ExpectStationsStored(const std::string& strUWI, const std::
   std::sort(arrSource.begin(), arrSource.end(), [](pugi::xml_node a, pugi::xml_node b) {
     return *CNumberRules::StoreNumber(GetNodeText(a.child("md"))) < *CNumberRules::StoreNumber(GetNodeText(b.child("md")));
   });
-  // Columns keep 2 decimals, inclination and azimuth 6.
+  // Columns keep 2 decimals, inclination and azimuth 6; lengths in metres, angles in degrees.
   auto expectNear = [](const std::string& strStored, pugi::xml_node node, int nDecimals, const char* pszName) {
     std::optional<double> dStored = CNumberRules::StoreNumber(strStored);
     std::optional<double> dSource = CNumberRules::StoreNumber(GetNodeText(node.child(pszName)));
     ASSERT_TRUE(dStored && dSource) << pszName << " " << strStored;
-    EXPECT_NEAR(*dStored, *dSource, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName;
+    std::string strUom = node.child(pszName).attribute("uom").value();
+    double dFactor = strUom == "ft" ? 0.3048 : strUom == "rad" ? 180.0 / 3.14159265358979323846 : 1.0;
+    EXPECT_NEAR(*dStored, *dSource * dFactor, 0.5 * std::pow(10.0, -nDecimals) + 1e-9) << pszName << " " << strUom;
   };
   for (size_t i = 0; i < arrStored.size(); ++i) {
     SCOPED_TRACE("station " + std::to_string(i));

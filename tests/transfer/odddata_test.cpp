@@ -42,6 +42,28 @@ const COddLogCase kLogCases[] = {
 
 std::string LogUid(const COddLogCase& c) { return std::string("L-") + c.szName; }
 
+// Trajectories with odd mds and units: Volve-like mds with many decimals, a trajectory in feet
+// with angles in radians and a dogleg severity per 100 ft, and one whose md unit is no length.
+std::string OddStation(const char* szMd, const char* szLengthUom, const char* szAngleUom, const char* szDlsUom) {
+  return std::string("<trajectoryStation uid=\"S-") + szMd + "\"><md uom=\"" + szLengthUom + "\">" + szMd +
+         "</md><tvd uom=\"" + szLengthUom + "\">" + szMd + "</tvd><incl uom=\"" + szAngleUom +
+         "\">0.5</incl><azi uom=\"" + szAngleUom + "\">1</azi><dispNs uom=\"" + szLengthUom +
+         "\">10</dispNs><dispEw uom=\"" + szLengthUom + "\">-10</dispEw><dls uom=\"" + szDlsUom +
+         "\">1</dls></trajectoryStation>";
+}
+
+std::string OddTrajectory(const char* szUid, const std::string& strStations) {
+  return std::string("<trajectory uidWell=\"W-ODD\" uidWellbore=\"WB-ODD\" uid=\"") + szUid +
+         "\"><nameWell>Odd</nameWell><nameWellbore>Odd bore</nameWellbore><name>" + szUid + "</name>" + strStations +
+         "</trajectory>";
+}
+
+const std::string kOddTrajectories =
+    OddTrajectory("T-DECIMALS", OddStation("3525.00997924805", "m", "dega", "dega/30m") +
+                                    OddStation("3535.02001953125", "m", "dega", "dega/30m")) +
+    OddTrajectory("T-FEET", OddStation("1000", "ft", "rad", "dega/100ft") + OddStation("2000", "ft", "rad", "dega/100ft")) +
+    OddTrajectory("T-ODDUNIT", OddStation("1000", "Euc", "dega", "dega/30m"));
+
 void WriteDocuments(const std::string& strDir) {
   const std::string strNs = "xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\"";
   WriteWholeFile(strDir + "/well.xml", "<wells " + strNs + "><well uid=\"W-ODD\"><name>Odd</name></well></wells>");
@@ -68,14 +90,15 @@ void WriteDocuments(const std::string& strDir) {
   }
   WriteWholeFile(strDir + "/log.xml", strLogs + "</logs>");
   std::string strStations;
-  for (const char* szMd : {"300", "100", "200"})
+  for (const char* szMd : {"300", "100", "200", "400"})
     strStations += std::string("<trajectoryStation uid=\"S-") + szMd + "\"><typeTrajStation>MWD</typeTrajStation><md uom=\"m\">" +
                    szMd + "</md><tvd uom=\"m\">" + szMd + "</tvd><incl uom=\"dega\">1</incl><azi uom=\"dega\">2</azi>"
                    "</trajectoryStation>";
   WriteWholeFile(strDir + "/trajectory.xml",
                  "<trajectorys " + strNs + "><trajectory uidWell=\"W-ODD\" uidWellbore=\"WB-ODD\" uid=\"T-ODD\">"
                  "<nameWell>Odd</nameWell><nameWellbore>Odd bore</nameWellbore><name>Out of order</name>"
-                 "<mdMn uom=\"m\">100</mdMn><mdMx uom=\"m\">300</mdMx>" + strStations + "</trajectory></trajectorys>");
+                 "<mdMn uom=\"m\">100</mdMn><mdMx uom=\"m\">400</mdMx>" + strStations + "</trajectory>" +
+                 kOddTrajectories + "</trajectorys>");
 }
 
 class OddDataTest : public ::testing::TestWithParam<EDriver> {
@@ -127,21 +150,96 @@ TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {
   EXPECT_TRUE(first.arrTrajectories[0].status.IsOk()) << first.arrTrajectories[0].status.ToString();
   std::vector<std::string> arrMds;
   for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
-  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
-  // The mark follows the last station in the store's order, so it may stand behind the deepest:
-  // the next pass asks from there and replaces the deeper station (never adds it twice), after
-  // which the mark stands at the deepest.
-  EXPECT_EQ(CFollowProgress::Text(first.arrTrajectories[0].dMark), "200.00");
+  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300", "400"}));
+  // The mark stands at the deepest station written, whatever the store's order; the next pass
+  // finds nothing new and neither adds nor replaces a station.
+  EXPECT_EQ(CFollowProgress::Text(first.arrTrajectories[0].dMark), "400.00");
   CTrajectoryImportReport second = importer.ImportTrajectories(selection, strUWI, progress);
   ASSERT_EQ(second.arrTrajectories.size(), 1u);
   EXPECT_TRUE(second.arrTrajectories[0].status.IsOk()) << second.arrTrajectories[0].status.ToString();
   arrMds.clear();
   for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
-  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300"}));
-  EXPECT_EQ(CFollowProgress::Text(second.arrTrajectories[0].dMark), "300.00");
+  EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300", "400"}));
+  EXPECT_EQ(CFollowProgress::Text(second.arrTrajectories[0].dMark), "400.00");
+  EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 0);
+  EXPECT_EQ(second.arrTrajectories[0].nStationsDeleted, 0);
   CTrajectoryImportReport third = importer.ImportTrajectories(selection, strUWI, progress);
-  EXPECT_EQ(m_pRig->ReadStations(strUWI, "T-ODD").size(), 3u);
+  EXPECT_EQ(m_pRig->ReadStations(strUWI, "T-ODD").size(), 4u);
   EXPECT_EQ(third.arrTrajectories.at(0).nStationsAdded, 0);
+}
+
+// A store that caps stations in its document order (300, 100 | 200, 400), saying so or silently:
+// no station cut off by a cap is skipped, and a second pass changes nothing.
+TEST_P(OddDataTest, CappedStationsOutOfMdOrderAreAllStored) {
+  CImportSelection selection = Selection();
+  selection.arrTrajectoryUids = {"T-ODD"};
+  CTrajectoryImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  for (const char* szControl : {R"({"stationCap": 2})", R"({"stationCap": 2, "answerStyle": "1.3.1.1"})",
+                                R"({"stationCap": 3})"}) {
+    SCOPED_TRACE(szControl);
+    m_pRig->Store().SetControl(szControl);
+    std::string strUWI = CImportTestRig::NewUWI("ODDCAP");
+    CFollowProgress progress;
+    progress.Reset("W-ODD", -1, -1);
+    for (int nPass = 0; nPass < 2; ++nPass) {
+      CTrajectoryImportReport report = importer.ImportTrajectories(selection, strUWI, progress);
+      ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
+      EXPECT_EQ(report.arrTrajectories.at(0).nStationsAdded, nPass == 0 ? 4 : 0);
+      EXPECT_EQ(report.arrTrajectories.at(0).nStationsDeleted, 0);
+    }
+    std::vector<std::string> arrMds;
+    for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
+    EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300", "400"}));
+  }
+  m_pRig->Store().SetControl("{}");
+}
+
+// Station values as the tables keep them: mds with many decimals cut to the md column's 2 (and
+// never selected again, so later passes neither add nor replace anything); feet to metres,
+// radians to degrees, a dogleg severity per 100 ft to degrees per 30 m; a unit that is no length
+// refuses the trajectory with the reason and writes nothing.
+TEST_P(OddDataTest, StationValuesAreKeptInTheTablesUnits) {
+  struct CCase {
+    const char* szUid;
+    std::vector<std::string> arrMds, arrTvds, arrIncls, arrDls;
+    const char* szError;
+  };
+  const CCase arrCases[] = {
+      {"T-DECIMALS", {"3525.01", "3535.02"}, {"3525.01", "3535.02"}, {"0.5", "0.5"}, {"1", "1"}, ""},
+      {"T-FEET", {"304.8", "609.6"}, {"304.8", "609.6"}, {"28.64789", "28.64789"}, {"0.98", "0.98"}, ""},
+      {"T-ODDUNIT", {}, {}, {}, {}, "its md is given in \"Euc\", which cannot be converted to m"},
+  };
+  CTrajectoryImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.szUid);
+    CImportSelection selection = Selection();
+    selection.arrTrajectoryUids = {c.szUid};
+    std::string strUWI = CImportTestRig::NewUWI("ODDUNITS");
+    for (int nPass = 0; nPass < 3; ++nPass) {
+      CFollowProgress progress = m_pRig->FreezeProgress(selection);
+      CTrajectoryImportReport report = importer.ImportTrajectories(selection, strUWI, progress);
+      const CTrajectoryResult& result = report.arrTrajectories.at(0);
+      if (*c.szError) {
+        ASSERT_FALSE(result.status.IsOk());
+        EXPECT_NE(result.status.ToString().find(c.szError), std::string::npos) << result.status.ToString();
+      } else {
+        ASSERT_TRUE(result.status.IsOk()) << result.status.ToString();
+        EXPECT_EQ(result.nStationsAdded, nPass == 0 ? 2 : 0) << "pass " << nPass;
+        EXPECT_EQ(result.nStationsDeleted, 0) << "pass " << nPass;
+      }
+    }
+    std::vector<std::string> arrMds, arrTvds, arrIncls, arrDls;
+    for (const CStoredStation& station : m_pRig->ReadStations(strUWI, c.szUid)) {
+      arrMds.push_back(station.strMd);
+      arrTvds.push_back(station.strTvd);
+      arrIncls.push_back(station.strIncl);
+      arrDls.push_back(station.strDls);
+    }
+    EXPECT_EQ(arrMds, c.arrMds);
+    EXPECT_EQ(arrTvds, c.arrTvds);
+    EXPECT_EQ(arrIncls, c.arrIncls);
+    EXPECT_EQ(arrDls, c.arrDls);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OddDataTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),

@@ -106,7 +106,11 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
 // asks again from the last md received and loses no station; the repeated boundary is dropped.
 TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   Start(EStoreData::Fixtures);
-  for (const char* pszStyle : {"", "1.3.1.1"}) {
+  // Every cut answer is followed by the range below its deepest md, since a store that caps in
+  // document order may have cut stations there; a store that cuts silently gets its ranges
+  // narrowed until each answer holds fewer stations than its cap.
+  const std::pair<const char*, int> arrStyles[] = {{"", 7}, {"1.3.1.1", 15}};
+  for (const auto& [pszStyle, nExpectedRequests] : arrStyles) {
     SCOPED_TRACE(std::string("style '") + pszStyle + "'");
     m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
     ForgetMark("T-DEEP");
@@ -115,8 +119,7 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
     ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
     EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 5);
-    // 100,200 | 200,300 | 300,400 | 400,500: each continued answer repeats its first station.
-    EXPECT_EQ(report.nRequests, 4);
+    EXPECT_EQ(report.nRequests, nExpectedRequests);
     EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
     std::string strLast = m_pRig->Store().RequestBody(m_pRig->Store().RequestCount());
     EXPECT_NE(strLast.find("&lt;mdMn&gt;400&lt;/mdMn&gt;"), std::string::npos) << strLast;
@@ -227,6 +230,56 @@ TEST_P(TrajectoryImportTest, StoreFailureIsReportedAndTheOtherTrajectoriesGoOn) 
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
     EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
   }
+}
+
+// The operator's moves that leave a mark standing ahead of what the database well holds: the same
+// store well into another database well, and a settings file whose marks stand ahead of the
+// database (copied or edited). Each ends with the survey holding every station of the store, and
+// the report says where the pass started. A mark typed in the window (reset to -1) is a choice:
+// every trajectory starts over, nothing said.
+TEST_P(TrajectoryImportTest, TargetThatHoldsLessThanTheMarkGetsTheMissingStations) {
+  Start(EStoreData::Fixtures);
+  CImportSelection selection = FixtureSelection({"T-DEEP", "T-SHALLOW"});
+  ASSERT_TRUE(Pass(selection).AllOk());
+  const std::vector<std::string> arrDeep{"100", "200", "300", "400", "500"};
+
+  SCOPED_TRACE("another database well");
+  m_strUWI = CImportTestRig::NewUWI("TRAJOTHER");
+  CTrajectoryImportReport other = Pass(selection);
+  ASSERT_TRUE(other.AllOk()) << ::testing::PrintToString(other.ErrorLines());
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-SHALLOW").size(), 5u);
+  ASSERT_EQ(other.arrTrajectories[0].arrLines.size(), 1u);
+  EXPECT_EQ(other.arrTrajectories[0].arrLines[0],
+            "Trajectory T-DEEP holds no stations in the database well; this pass fetches it from its start, not "
+            "from the mark 500.00.");
+
+  SCOPED_TRACE("settings file ahead of the database");
+  m_pRig->Exec("DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = '" + m_strUWI + "' AND DIR_SURVEY_ID = 'T-DEEP' AND MEASURED_DEPTH > 200");
+  ASSERT_TRUE(m_pRig->Profile().WriteProfileString("W-FIX", "maxTraj:T-DEEP", "9000.00").IsOk());
+  CTrajectoryImportReport ahead = Pass(selection);
+  ASSERT_TRUE(ahead.AllOk()) << ::testing::PrintToString(ahead.ErrorLines());
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
+  EXPECT_EQ(ahead.arrTrajectories[0].nStationsAdded, 3);
+  EXPECT_EQ(ahead.arrTrajectories[0].nStationsDeleted, 0);
+  EXPECT_EQ(ahead.arrTrajectories[0].arrLines,
+            (std::vector<std::string>{"Trajectory T-DEEP holds stations only up to 200.00 in the database well; this "
+                                      "pass fetches it from there, not from the mark 9000.00."}));
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
+  EXPECT_TRUE(ahead.arrTrajectories[1].arrLines.empty());
+
+  SCOPED_TRACE("mark reset to -1 in the window");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection, 0.0, -1.0);
+  progress.NoteOperatorChoice(m_pRig->Profile());
+  ASSERT_TRUE(progress.TrajectoryMarkChosen());
+  CTrajectoryImportReport reset = m_pImporter->ImportTrajectories(selection, m_strUWI, progress);
+  ASSERT_TRUE(reset.AllOk()) << ::testing::PrintToString(reset.ErrorLines());
+  for (const CTrajectoryResult& result : reset.arrTrajectories) {
+    EXPECT_EQ(result.nStationsDeleted, 5) << result.strUid;
+    EXPECT_EQ(result.nStationsAdded, 5) << result.strUid;
+    EXPECT_TRUE(result.arrLines.empty()) << result.strUid;
+  }
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), arrDeep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TrajectoryImportTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
