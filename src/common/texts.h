@@ -75,10 +75,12 @@ inline constexpr char kLogCurveNotInAnswer[] = "Curve %1 is not in the store's a
 inline constexpr char kLogCurveRowMissing[] = "Curve %1 has no row in the database; the samples were not written.";
 inline constexpr char kLogSamplesNotWritten[] =
     "The samples of curve %1 could not be written; they will be fetched again on the next pass: %2";
-inline constexpr char kLogCurveHoldsLess[] =
-    "Curve %1 holds samples only up to %2 in the database well; this pass fetches the log from there, not from the mark %3.";
+inline constexpr char kLogCurvesHoldLess[] =
+    "The curves of log %1 hold samples only up to %2 in the database well; this pass fetches the log from there, not "
+    "from the mark %3.";
 inline constexpr char kLogCurveHoldsNothing[] =
-    "Curve %1 holds no samples in the database well; this pass fetches the log from its start, not from the mark %2.";
+    "Curve %1 has never been written into the database well; this pass fetches the log from its start, not from "
+    "the mark %2.";
 inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
 
 // Trajectory import report lines (%1, %2, %3: filled in by the importer).

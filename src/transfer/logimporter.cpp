@@ -110,7 +110,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   // it holds, unless the operator chose where to start.
   double dFrom = progress.LogMark();
   if (!arrDataCurves.empty() && !progress.LogMarkChosen()) {
-    CResult<double> held = HeldUpTo(strUWI, arrDataCurves, headers, dFrom, report);
+    CResult<double> held = HeldUpTo(strUWI, selection, arrDataCurves, headers, dFrom, report);
     if (!held.IsOk()) {
       report.status = held.Status();
       return report;
@@ -118,10 +118,9 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     dFrom = held.Value();
   }
   if (!arrDataCurves.empty() && headers.dEnd && *headers.dEnd > dFrom) {
-    // From a little behind (the lag) to the end index; a start index is a whole number, taken
-    // below, so no row between it and the mark is left out.
-    std::string strStart = WholeBelow(dFrom > 0 ? std::max(dFrom - progress.Lag(), 0.0) : dFrom);
-    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, report); !report.status.IsOk())
+    // From a little behind (the lag) to the end index.
+    if (report.status = FetchRows(selection, arrDataCurves, headers, StartIndex(dFrom, progress.Lag()), rows, report);
+        !report.status.IsOk())
       return report;
   }
 
@@ -139,29 +138,41 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   return report;
 }
 
-CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const std::vector<CCurveRef>& arrDataCurves,
-                                       const CLogHeaders& headers, double dMark, CLogImportReport& report) {
+std::string CLogImporter::StartIndex(double dFrom, double dLag) {
+  return WholeBelow(dFrom > 0 ? std::max(dFrom - dLag, 0.0) : dFrom);
+}
+
+CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
+                                       const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers,
+                                       double dMark, CLogImportReport& report) {
   // The blocks hold metres; the mark is in the log's index unit, which the headers give.
   std::optional<double> dFactor = CDepthUnit::MetresPerUnit(headers.strEndUom.empty() ? "m" : headers.strEndUom);
   if (!dFactor) return dMark;  // the data answer refuses such a unit with its own line
   CTargetHoldings holdings(m_database);
   double dFrom = dMark;
+  std::optional<double> dDeepestHeld;
   for (const CCurveRef& curve : arrDataCurves) {
-    CResult<std::optional<CCurveExtent>> extent = holdings.CurveExtent(strUWI, curve.strMnemonic);
-    if (!extent.IsOk()) return extent.Status();
-    if (!extent.Value()) {
+    CResult<CCurveHolding> holding = holdings.Curve(strUWI, curve.strMnemonic);
+    if (!holding.IsOk()) return holding.Status();
+    if (!holding.Value().bRow) {
+      // No pass ever wrote this curve into this well (another database well, a curve ticked later).
       if (dMark <= CFollowProgress::kNothingFetched) continue;
       report.arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
       dFrom = CFollowProgress::kNothingFetched;
-      continue;
+    } else if (holding.Value().extent) {
+      double dHeld = holding.Value().extent->dLast / *dFactor;
+      dDeepestHeld = std::max(dDeepestHeld.value_or(dHeld), dHeld);
     }
-    double dHeld = extent.Value()->dLast / *dFactor;
-    // The block holds the depths converted to metres: a tolerance for the way back.
-    if (dHeld < dMark - 1e-9 * std::max(1.0, std::fabs(dMark))) {
-      report.arrLines.push_back(Fill3(kText::kLogCurveHoldsLess, curve.strMnemonic, CFollowProgress::Text(dHeld),
-                                      CFollowProgress::Text(dMark)));
-      dFrom = std::min(dFrom, dHeld);
-    }
+  }
+  // A curve's values may end before the log's (nulls at the bottom), so one curve ending early
+  // proves nothing; all of them ending before the mark means the mark is ahead of the database (a
+  // settings file from elsewhere, a database put back). The tolerance covers the way back from
+  // metres.
+  if (dDeepestHeld && *dDeepestHeld < dMark - 1e-9 * std::max(1.0, std::fabs(dMark))) {
+    // Back from metres the depth carries rounding noise: two decimals say it.
+    report.arrLines.push_back(Fill3(kText::kLogCurvesHoldLess, selection.strLogUid,
+                                    CNumberRules::FixedText(*dDeepestHeld, 2).value_or(""), CFollowProgress::Text(dMark)));
+    dFrom = std::min(dFrom, *dDeepestHeld);
   }
   return dFrom;
 }

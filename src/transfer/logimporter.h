@@ -58,6 +58,11 @@ class CLogImporter {
   CLogImportReport ImportLogCurves(const CImportSelection& selection, const std::string& strUWI,
                                    CFollowProgress& progress);
 
+  // The start index of a data request from dFrom (the mark, or where a curve's block ends) less the
+  // lag: a whole number at or below it, so no row between it and dFrom is left out; a lag reaching
+  // past 0 starts at 0, and a start at or below 0 is taken as it is ("-1": everything).
+  static std::string StartIndex(double dFrom, double dLag);
+
   // Makes the curve row when it is missing (UNITS, DEPTH_UNITS "m", NULL_VALUE with two decimals),
   // or fills an empty NULL_VALUE of an existing row (five decimals). A null value text that is not
   // a number gives -999.25 and a report line.
@@ -70,10 +75,11 @@ class CLogImporter {
 
  private:
   // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
-  // mark, or less where a curve's block ends before it (said in the report); -1 when a curve
-  // holds nothing.
-  CResult<double> HeldUpTo(const std::string& strUWI, const std::vector<CCurveRef>& arrDataCurves,
-                           const CLogHeaders& headers, double dMark, CLogImportReport& report);
+  // mark; -1 when a curve has no row in the database well yet; less when every curve's block
+  // ends before the mark. Said in the report.
+  CResult<double> HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
+                           const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers, double dMark,
+                           CLogImportReport& report);
   // The header of every ticked curve (unit, null value, end index), one request each.
   CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
   // The data rows from strStart to the end index, asked again while a capped answer leaves rows out.

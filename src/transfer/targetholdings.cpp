@@ -23,8 +23,7 @@ double ReadDouble(const unsigned char* pBytes) {
 
 }  // namespace
 
-CResult<std::optional<CCurveExtent>> CTargetHoldings::CurveExtent(const std::string& strUWI,
-                                                                  const std::string& strMnemonic) {
+CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const std::string& strMnemonic) {
   // The first and the last 16 bytes of the block: both test databases cut binary values with
   // substr; a database that cannot is asked for the whole block instead.
   CODBCStatement statement(m_database);
@@ -34,30 +33,33 @@ CResult<std::optional<CCurveExtent>> CTargetHoldings::CurveExtent(const std::str
         "SELECT substr(DIGITS, 1, 16), substr(DIGITS, length(DIGITS) - 15, 16) FROM LV_DIGITAL_CURVE "
         "WHERE UWI = ? AND ID = ?",
         {CSqlParam::Text(strUWI), CSqlParam::Text(strMnemonic)});
-  if (!status.IsOk()) return CurveExtentFromWholeBlock(strUWI, strMnemonic);
+  if (!status.IsOk()) return CurveFromWholeBlock(strUWI, strMnemonic);
   CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
   if (!row.IsOk()) return row.Status();
-  if (!row.Value()) return std::optional<CCurveExtent>();
+  CCurveHolding holding;
+  holding.bRow = row.Value();
+  if (!holding.bRow) return holding;
   std::unique_ptr<unsigned char[]> pFirst, pLast;
   size_t nFirst = 0, nLast = 0;
   bool bFirstNull = true, bLastNull = true;
   if (status = statement.GetBinary(1, pFirst, nFirst, bFirstNull); !status.IsOk()) return status;
   if (status = statement.GetBinary(2, pLast, nLast, bLastNull); !status.IsOk()) return status;
-  if (bFirstNull || bLastNull || nFirst != CXYBinary::kSampleSize || nLast != CXYBinary::kSampleSize)
-    return std::optional<CCurveExtent>();
-  return std::optional<CCurveExtent>(CCurveExtent{ReadDouble(pFirst.get()), ReadDouble(pLast.get())});
+  if (!bFirstNull && !bLastNull && nFirst == CXYBinary::kSampleSize && nLast == CXYBinary::kSampleSize)
+    holding.extent = CCurveExtent{ReadDouble(pFirst.get()), ReadDouble(pLast.get())};
+  return holding;
 }
 
-CResult<std::optional<CCurveExtent>> CTargetHoldings::CurveExtentFromWholeBlock(const std::string& strUWI,
-                                                                                const std::string& strMnemonic) {
+CResult<CCurveHolding> CTargetHoldings::CurveFromWholeBlock(const std::string& strUWI, const std::string& strMnemonic) {
   CDigitalCurveSet curve;
   curve.m_pDatabase = &m_database;
   curve.FilterByKey(strUWI, strMnemonic);
   CStatus status = curve.Open();
   if (!status.IsOk()) return status;
-  if (curve.IsEOF() || curve.m_xyDigits.GetCount() == 0) return std::optional<CCurveExtent>();
-  return std::optional<CCurveExtent>(
-      CCurveExtent{curve.m_xyDigits.GetX(0), curve.m_xyDigits.GetX(curve.m_xyDigits.GetCount() - 1)});
+  CCurveHolding holding;
+  holding.bRow = !curve.IsEOF();
+  if (holding.bRow && curve.m_xyDigits.GetCount() > 0)
+    holding.extent = CCurveExtent{curve.m_xyDigits.GetX(0), curve.m_xyDigits.GetX(curve.m_xyDigits.GetCount() - 1)};
+  return holding;
 }
 
 CResult<std::optional<double>> CTargetHoldings::DeepestStation(const std::string& strUWI,

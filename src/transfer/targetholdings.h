@@ -20,19 +20,24 @@ struct CCurveExtent {
   double dLast = 0.0;
 };
 
+// What the database holds of a curve: whether its row exists (a pass made it), and its samples'
+// range when it has any.
+struct CCurveHolding {
+  bool bRow = false;
+  std::optional<CCurveExtent> extent;
+};
+
 class CTargetHoldings {
  public:
   explicit CTargetHoldings(CDynaDatabase& database) : m_database(database) {}
 
-  // nullopt when the curve has no row, no block or no sample.
-  CResult<std::optional<CCurveExtent>> CurveExtent(const std::string& strUWI, const std::string& strMnemonic);
+  CResult<CCurveHolding> Curve(const std::string& strUWI, const std::string& strMnemonic);
   // The deepest measured depth stored for the survey; nullopt when it has no station.
   CResult<std::optional<double>> DeepestStation(const std::string& strUWI, const std::string& strSurveyID);
   CResult<bool> HasWell(const std::string& strUWI);
 
  private:
-  CResult<std::optional<CCurveExtent>> CurveExtentFromWholeBlock(const std::string& strUWI,
-                                                                 const std::string& strMnemonic);
+  CResult<CCurveHolding> CurveFromWholeBlock(const std::string& strUWI, const std::string& strMnemonic);
 
   CDynaDatabase& m_database;
 };

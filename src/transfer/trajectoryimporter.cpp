@@ -169,7 +169,7 @@ CStatus ReadAnswer(const CQueryAnswer& answer, double dStart, CFetched& fetched,
                     .value_or(1.0);
     station.dMd = *dStoreMd * dMdFactor;
     double dKept = KeptMd(station.dMd);
-    if (dKept > dStart) fetched.mapStations.insert_or_assign(dKept, std::move(station));
+    if (dKept > KeptMd(dStart)) fetched.mapStations.insert_or_assign(dKept, std::move(station));
   }
   std::sort(arrMds.begin(), arrMds.end());
   arrMds.erase(std::unique(arrMds.begin(), arrMds.end(),

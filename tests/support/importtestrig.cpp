@@ -268,3 +268,15 @@ void CImportTestRig::ExpectStationsStored(const std::string& strUWI, const std::
     EXPECT_EQ(arrStored[i].strAlignment, "L");
   }
 }
+
+std::string CImportTestRig::NewWell(const std::string& strStem) {
+  std::string strUWI = NewUWI(strStem);
+  AddWell(*m_pDatabase, strUWI);
+  return strUWI;
+}
+
+void CImportTestRig::AddWell(CDynaDatabase& database, const std::string& strUWI) {
+  CStatus status = database.ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
+                                       {CSqlParam::Text(strUWI), CSqlParam::Text("Test well " + strUWI)});
+  EXPECT_TRUE(status.IsOk()) << status.ToString();
+}

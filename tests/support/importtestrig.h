@@ -75,6 +75,10 @@ class CImportTestRig {
 
   // A UWI no other test of this process uses, so tests sharing the database never meet.
   static std::string NewUWI(const std::string& strStem);
+  // A new UWI with its row in the well table of the rig's database, as a pass needs it.
+  std::string NewWell(const std::string& strStem);
+  // The well table row of a UWI, in this database.
+  void AddWell(CDynaDatabase& database, const std::string& strUWI);
 
   std::vector<CStoredStation> ReadStations(const std::string& strUWI, const std::string& strSurveyID);
   // "SURVEY_COMPANY|VERT_SECTION_PLANE" of a header row; "" when there is none.

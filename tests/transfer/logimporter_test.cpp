@@ -216,6 +216,74 @@ TEST_P(LogImportTest, RefusedWriteKeepsTheMarkAndTheNextPassCompletes) {
   EXPECT_EQ(m_maxLog.GetText(), "1014.00");
 }
 
+// The mark is where to start looking, never proof of what a curve holds. Each operator move gets
+// the whole log into the target that lacks it, and says why it asked from further back.
+TEST_P(LogImportTest, ATargetThatHoldsLessThanTheMarkIsFilledFromWhatItHolds) {
+  Start(EStoreData::Fixtures);
+  CResponseDocument source = m_pRig->FetchWhole(
+      "log", "<logs><log uid='L-FEET' uidWell='W-FIX' uidWellbore='WB-FIX'/></logs>");
+  ASSERT_TRUE(Pass(FixtureLog("L-FEET", {"GR"})).AllOk());
+  ASSERT_EQ(m_maxLog.GetText(), "1014.00");
+
+  // The same store well into another database well.
+  m_strUWI = CImportTestRig::NewUWI("LOGOTHER");
+  CLogImportReport other = Pass(FixtureLog("L-FEET", {"GR"}));
+  ASSERT_TRUE(other.AllOk()) << Lines(other);
+  EXPECT_TRUE(HasLine(other, "Curve GR has never been written into the database well")) << Lines(other);
+  ExpectStored(ExpectedCurves(source, {"GR"}, 0.3048));
+
+  // A curve ticked later: it gets its whole history, the curve that had it is not written twice.
+  std::vector<unsigned char> arrGrBefore = m_pRig->ReadCurve(m_strUWI, "GR").arrBytes;
+  CLogImportReport later = Pass(FixtureLog("L-FEET", {"GR", "RHOB"}));
+  ASSERT_TRUE(later.AllOk()) << Lines(later);
+  EXPECT_TRUE(HasLine(later, "Curve RHOB has never been written into the database well")) << Lines(later);
+  ExpectStored(ExpectedCurves(source, {"GR", "RHOB"}, 0.3048));
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrBytes, arrGrBefore);
+
+  // A mark ahead of the database (a settings file copied from another machine, a database put
+  // back): every block ends after two samples, and the rows after them arrive.
+  m_pRig->Exec("UPDATE LV_DIGITAL_CURVE SET DIGITS = substr(DIGITS, 1, 32) WHERE UWI = '" + m_strUWI + "'");
+  CLogImportReport ahead = Pass(FixtureLog("L-FEET", {"GR", "RHOB"}));
+  ASSERT_TRUE(ahead.AllOk()) << Lines(ahead);
+  EXPECT_TRUE(HasLine(ahead, "The curves of log L-FEET hold samples only up to 1002.00")) << Lines(ahead);
+  ExpectStored(ExpectedCurves(source, {"GR", "RHOB"}, 0.3048));
+
+  // The next pass agrees with the database: nothing to say, nothing written.
+  CLogImportReport idle = Pass(FixtureLog("L-FEET", {"GR", "RHOB"}));
+  EXPECT_TRUE(idle.arrLines.empty()) << Lines(idle);
+  EXPECT_EQ(idle.nRowsReceived, 0);
+}
+
+// A mark the operator typed is a choice: it decides where the pass starts even where a curve holds
+// less, so a deliberate skip stays possible.
+TEST_P(LogImportTest, TheOperatorsChosenMarkDecidesWhereThePassStarts) {
+  Start(EStoreData::Fixtures);
+  ASSERT_TRUE(CWellSettings::Write(m_pRig->Profile(), "W-FIX", "BHA", "0.00").IsOk());
+  CImportSelection selection = FixtureLog("L-FEET", {"GR"});
+  CFollowProgress progress = m_pRig->FreezeProgress(selection, 1010.0);
+  progress.NoteOperatorChoice(m_pRig->Profile());  // the settings file keeps no mark: 1010 was typed
+  ASSERT_TRUE(progress.LogMarkChosen());
+  CLogImportReport report = m_pImporter->ImportLogCurves(selection, m_strUWI, progress);
+  ASSERT_TRUE(report.AllOk()) << Lines(report);
+  CSamples expected;
+  for (int n = 5; n < 8; ++n) expected.emplace_back((1000 + 2 * n) * 0.3048, 50 + n);
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrSamples, expected);
+}
+
+// The start index lies at or below the mark less the lag, whatever the lag: rows between the mark
+// and the next whole number are asked for too.
+TEST(LogStartIndexTest, NeverAboveTheMarkLessTheLag) {
+  const struct {
+    double dFrom, dLag;
+    const char* pszStart;
+  } kCases[] = {
+      {100.6, 0.0, "100"}, {100.6, 0.3, "100"}, {100.6, 20.0, "80"},  {1003.5, 0.25, "1003"},
+      {50.0, 100.0, "0"},  {0.3, 20.0, "0"},    {-1.0, 20.0, "-1"},   {2.0, 0.0, "2"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(CLogImporter::StartIndex(c.dFrom, c.dLag), c.pszStart) << c.dFrom << " less " << c.dLag;
+}
+
 // A store that grows between passes and caps its answers (both ways): after the passes the curve
 // rows hold exactly the store's samples, each once.
 TEST_P(LogImportTest, GrowingStoreEndsWithExactlyItsSamples) {

@@ -222,7 +222,7 @@ TEST_P(PassCrashTest, KilledPassesLeaveTheDatabaseOfAnUninterruptedRun) {
   std::printf("crash test seed %u (QUORVEL_CRASH_SEED replays it)\n", nSeed);
   std::mt19937 random(nSeed);
   const std::string strIni = m_dir.File("crash.ini");
-  const std::string strUWI = CImportTestRig::NewUWI("CRASH");
+  const std::string strUWI = m_pRig->NewWell("CRASH");
   SetStoreControl(true, false);
 
   // Kills until kKills have landed; a run its kill missed (it ended first) is a pass that must
@@ -285,7 +285,7 @@ TEST_P(PassCrashTest, KilledPassesLeaveTheDatabaseOfAnUninterruptedRun) {
   ASSERT_EQ(RunCleanPass(strIni, strUWI, strOut), 0) << strOut;
   SetStoreControl(false, true);
   const std::string strReferenceIni = m_dir.File("reference.ini");
-  const std::string strReferenceUWI = CImportTestRig::NewUWI("REFERENCE");
+  const std::string strReferenceUWI = m_pRig->NewWell("REFERENCE");
   strOut.clear();
   ASSERT_EQ(RunCleanPass(strReferenceIni, strReferenceUWI, strOut), 0) << strOut;
 

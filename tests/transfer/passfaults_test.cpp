@@ -56,7 +56,7 @@ class PassFaultTest : public ::testing::Test {
       for (CDataTreeNode& curve : item.arrChildren) curve.bTicked = true;
     }
     // The undisturbed pass every recovered one must equal.
-    m_strReferenceUWI = CImportTestRig::NewUWI("REF");
+    m_strReferenceUWI = m_pRig->NewWell("REF");
     CUpdateObject update = Freeze();
     CPassReport report = Pass(update, m_strReferenceUWI);
     ASSERT_FALSE(report.HasFailures()) << ::testing::PrintToString(report.FailureMessages());
@@ -137,7 +137,7 @@ TEST_F(PassFaultTest, StoreFaultDuringThePassIsReportedOnceAndTheNextPassRecover
       {"AnswerOverTheSizeLimit", R"({"fault": {"kind": "huge", "megabytes": 12}, "faultType": "log"})", "limit"},
   };
   for (const CStoreFaultCase& c : arrCases) {
-    std::string strUWI = CImportTestRig::NewUWI(c.szName);
+    std::string strUWI = m_pRig->NewWell(c.szName);
     CUpdateObject update = Freeze();
     std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     m_pRig->Store().SetControl(c.strControl);
@@ -158,7 +158,7 @@ TEST_F(PassFaultTest, UnreachableOrUntrustedStoreWritesNothingAndTheNextPassReco
     const char* szReason;
   } arrCases[] = {{"ConnectionRefused", "connect"}, {"UntrustedCertificate", "certificate"}};
   for (const CCase& c : arrCases) {
-    std::string strUWI = CImportTestRig::NewUWI(c.szName);
+    std::string strUWI = m_pRig->NewWell(c.szName);
     CUpdateObject update = Freeze();
     std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     if (std::string(c.szName) == "ConnectionRefused") {
@@ -186,7 +186,7 @@ TEST_F(PassFaultTest, DatabaseFaultKeepsTheMarkAndTheNextPassCompletes) {
     const char* szReason;
   } arrCases[] = {{"FailingStatement", "refused by the test"}, {"LockedFile", "locked"}};
   for (const CCase& c : arrCases) {
-    std::string strUWI = CImportTestRig::NewUWI(c.szName);
+    std::string strUWI = m_pRig->NewWell(c.szName);
     CUpdateObject update = Freeze();
     std::string strMarkBefore = CFollowProgress::Text(update.m_progress.LogMark());
     CChildProcess holder;

@@ -89,7 +89,8 @@ TEST_P(SelectionRulesTest, FreezesTheTicksByTheRules) {
   EXPECT_EQ(update.m_strLogUid, c.strLog);
   EXPECT_EQ(update.m_arrCurves, c.arrCurves);
   EXPECT_EQ(check.arrMessages, c.arrMessages);
-  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "1234.57");
+  // The mark as typed, exactly: a mark rounded up would skip the rows just after it.
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "1234.567");
   EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
 }
 

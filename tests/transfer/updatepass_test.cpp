@@ -73,7 +73,7 @@ class UpdatePassTest : public ::testing::TestWithParam<EDriver> {
 };
 
 TEST_P(UpdatePassTest, FirstPassFillsTheDatabaseAndTheSecondFindsNothingNew) {
-  std::string strUWI = CImportTestRig::NewUWI("PASS");
+  std::string strUWI = m_pRig->NewWell("PASS");
   CUpdateObject update = Freeze(TickedTree(false));
   ASSERT_EQ(update.m_arrTrajectoryUids, std::vector<std::string>{kTrajectory});
   ASSERT_EQ(update.m_strLogUid, kLog);
@@ -131,7 +131,7 @@ TEST_P(UpdatePassTest, MissingDatabaseWellStopsThePassBeforeAnyImportAndTellsNob
 
 TEST_P(UpdatePassTest, QuorvelCliPassRunsOnePassByOptionsOrSelectionFile) {
   CTempDir dir;
-  std::string strUWI = CImportTestRig::NewUWI("CLI");
+  std::string strUWI = m_pRig->NewWell("CLI");
   std::string strPassword = GetParam() == EDriver::SQLite ? "unused" : CDbTestEnvironment::PgPassword();
   std::string strUser = GetParam() == EDriver::SQLite ? "lithovar" : CDbTestEnvironment::PgUser();
   CChildOptions options;
@@ -164,7 +164,8 @@ TEST_P(UpdatePassTest, QuorvelCliPassRunsOnePassByOptionsOrSelectionFile) {
   arrByFile.insert(arrByFile.end(), {"--selection", dir.File("follow.wst")});
   run = RunProgram(arrByFile, options);
   ASSERT_EQ(run.nExitCode, 0) << run.strOut << run.strErr;
-  EXPECT_NE(run.strOut.find("Trajectory pe84e: 1 stations added, 1 replaced"), std::string::npos) << run.strOut;
+  // Its one station (at md 0) is held already: an idle pass adds and replaces nothing.
+  EXPECT_NE(run.strOut.find("Trajectory pe84e: 0 stations added, 0 replaced"), std::string::npos) << run.strOut;
   EXPECT_EQ(m_pRig->ReadStations(strUWI, kTrajectory).size(), 1u);
 
   // What the store does not list is refused before anything is sent to the database.
@@ -193,7 +194,7 @@ TEST_P(UpdatePassTest, StopCheckEndsThePassBetweenSteps) {
   CUpdateObject update = Freeze(TickedTree(false));
   for (const CStopCase& c : arrCases) {
     SCOPED_TRACE("checks allowed: " + std::to_string(c.nChecksAllowed));
-    std::string strUWI = CImportTestRig::NewUWI("STOP");
+    std::string strUWI = m_pRig->NewWell("STOP");
     m_arrNotices.clear();
     CUpdateObject frozen = update;
     int nChecks = 0;

@@ -77,7 +77,7 @@ TEST_P(WellStepsTest, WellRowFollowsTheStoreWellAndTheRigOwner) {
       // No dTimSpud: the spud date stays as the database had it.
       {"VolveNoSpud", "5e023a7f-1b34-4948-81ca-286bba72793b", "dbffce7a-74d8-4443-8b7e-b937e5fede95", "2TLII33",
        "Maersk Co Ltd", kOldSpud, true},
-      // No rig ticked: the well row is not consulted; the rig answer (asked with an empty uid) has no rig.
+      // No rig ticked: the header fields are not copied; the rig answer (asked with an empty uid) has no rig.
       {"TeapotNoRig", "490251090200", "62-TpX-11", "", "old agent", kOldSpud, false},
   };
   for (const CWellCase& c : arrCases) {
@@ -114,7 +114,8 @@ TEST_P(WellStepsTest, WellRowFollowsTheStoreWellAndTheRigOwner) {
   }
 }
 
-TEST_P(WellStepsTest, MissingDatabaseWellStopsThePassWhenARigIsTicked) {
+// With or without a rig: rows under a UWI the well table does not hold would belong to no well.
+TEST_P(WellStepsTest, MissingDatabaseWellStopsThePassWithOrWithoutARig) {
   CImportSelection selection;
   selection.strWellUid = "w-12";
   selection.strWellboreUid = "B-01";
@@ -123,7 +124,9 @@ TEST_P(WellStepsTest, MissingDatabaseWellStopsThePassWhenARigIsTicked) {
   EXPECT_TRUE(report.bStopPass);
   EXPECT_EQ(report.arrLines, std::vector<std::string>{"Well NO-SUCH-UWI not found"});
   selection.strRigUid.clear();
-  EXPECT_FALSE(m_pImporter->LookUpWell(selection, StoreWell("w-12"), "NO-SUCH-UWI").bStopPass);
+  report = m_pImporter->LookUpWell(selection, StoreWell("w-12"), "NO-SUCH-UWI");
+  EXPECT_TRUE(report.bStopPass);
+  EXPECT_EQ(report.arrLines, std::vector<std::string>{"Well NO-SUCH-UWI not found"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WellStepsTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),

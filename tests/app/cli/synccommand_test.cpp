@@ -169,7 +169,7 @@ class SyncTest : public ::testing::TestWithParam<EDriver> {
 };
 
 TEST_P(SyncTest, PassesFollowAGrowingStoreAndTermEndsTheRun) {
-  std::string strUWI = CImportTestRig::NewUWI("SYNC");
+  std::string strUWI = m_pRig->NewWell("SYNC");
   size_t nStationsBefore = m_pRig->StoreStationMds(kWell, kWellbore, kTrajectory).size();
   m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2, \"rows\": 3}}");
   CChildProcess sync;
@@ -199,7 +199,7 @@ TEST_P(SyncTest, PassesFollowAGrowingStoreAndTermEndsTheRun) {
 // TERM while a pass waits on a slow store: the pass ends between two steps, the process ends with
 // its status, and what it wrote is consistent, so a later run completes the well exactly.
 TEST_P(SyncTest, TermInTheMiddleOfAPassStopsBetweenStepsAndTheNextRunCompletes) {
-  std::string strUWI = CImportTestRig::NewUWI("TERM");
+  std::string strUWI = m_pRig->NewWell("TERM");
   m_pRig->Store().SetControl("{\"fault\": {\"kind\": \"slow\", \"seconds\": 1.5}, \"faultCount\": 1000}");
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval", "1"}), Options("term.err")));
@@ -233,7 +233,7 @@ TEST_P(SyncTest, TermInTheMiddleOfAPassStopsBetweenStepsAndTheNextRunCompletes) 
 // A store that answers nothing but errors fails the pass (said on both streams); the next pass
 // after it is back catches up.
 TEST_P(SyncTest, StoreOutageFailsThatPassAndTheNextCatchesUp) {
-  std::string strUWI = CImportTestRig::NewUWI("OUTAGE");
+  std::string strUWI = m_pRig->NewWell("OUTAGE");
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval-seconds", "1"}), Options("outage.err")));
   EXPECT_NE(NextPass(sync, "outage.err").find(" 0 failures"), std::string::npos);
@@ -259,8 +259,8 @@ TEST_P(SyncTest, StoreOutageFailsThatPassAndTheNextCatchesUp) {
 // Two store wells by job files in one process: every round runs one pass per well, one after the
 // other, in the order of the jobs; each database well ends with its store well's data.
 TEST_P(SyncTest, JobsFollowSeveralWellsOneAfterTheOther) {
-  std::vector<std::pair<std::string, std::string>> arrFollowed = {{kWell, CImportTestRig::NewUWI("FIX")},
-                                                                  {kTwin, CImportTestRig::NewUWI("TWIN")}};
+  std::vector<std::pair<std::string, std::string>> arrFollowed = {{kWell, m_pRig->NewWell("FIX")},
+                                                                  {kTwin, m_pRig->NewWell("TWIN")}};
   std::vector<std::string> arrArgs = {BinPath("quorvel-cli"), "--ini", m_pRig->Profile().Path(), "--server",
                                       m_pRig->Store().Server(), "--ca-bundle", m_pRig->Store().CaFile(), "--user",
                                       "demo", "sync", "--interval-seconds", "0"};
@@ -292,7 +292,7 @@ TEST_P(SyncTest, JobsFollowSeveralWellsOneAfterTheOther) {
 // A second process for a well the first follows refuses at once with its own status and names the
 // holder; another database well of the same store well is a well of its own.
 TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
-  std::string strUWI = CImportTestRig::NewUWI("LOCK");
+  std::string strUWI = m_pRig->NewWell("LOCK");
   CChildProcess first;
   ASSERT_TRUE(first.Start(Args(strUWI, {"--interval", "1000"}), Options("first.err")));
   EXPECT_NE(NextPass(first, "first.err").find(" 0 failures"), std::string::npos);
@@ -307,14 +307,14 @@ TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
   EXPECT_TRUE(second.strOut.empty()) << second.strOut;
   // Another database well of the same store well (its uid in other case) on the same settings
   // file: its marks are the first one's, so it is refused as well.
-  std::vector<std::string> arrSameMarks = Args(CImportTestRig::NewUWI("LOCK"), {"--once"});
+  std::vector<std::string> arrSameMarks = Args(m_pRig->NewWell("LOCK"), {"--once"});
   arrSameMarks[11] = "w-fix";
   CProgramRun sameMarks = RunProgram(arrSameMarks, Options("same.err"));
   EXPECT_EQ(sameMarks.nExitCode, kExitWellTaken) << sameMarks.strOut << sameMarks.strErr;
 
   // Another database well by a job file (its selection path relative to the job's folder), on a
   // settings file of its own, where the store well has marks of its own: allowed.
-  std::string strOther = CImportTestRig::NewUWI("JOB");
+  std::string strOther = m_pRig->NewWell("JOB");
   WriteWholeFile(m_dir.File("other.job"), "; followed by the service\n[Job]\nwell = " + std::string(kWell) +
                                               "\nUWI=" + strOther + "\ndsn=" + CDbTestEnvironment::DSN(GetParam()) +
                                               "\nselection=fixture.wst\n");
@@ -336,14 +336,14 @@ TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
 // quorvel-cli pass beside a sync that follows the store well is refused like a second sync, and
 // writes nothing: neither rows into its database well nor the marks the sync's well goes by.
 TEST_P(SyncTest, PassBesideARunningSyncIsRefusedAndWritesNothing) {
-  std::string strUWI = CImportTestRig::NewUWI("HELD");
+  std::string strUWI = m_pRig->NewWell("HELD");
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval", "1000"}), Options("held.err")));
   EXPECT_NE(NextPass(sync, "held.err").find(" 0 failures"), std::string::npos);
   m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2, \"rows\": 3}}");
   std::string strMaxLog = m_pRig->Setting(kWell, "maxLog"), strMaxTraj = m_pRig->Setting(kWell, "maxTraj");
 
-  std::string strOther = CImportTestRig::NewUWI("PASS");
+  std::string strOther = m_pRig->NewWell("PASS");
   std::vector<std::string> arrPass = Args(strOther, {});
   ASSERT_EQ(arrPass[9], "sync");
   arrPass[9] = "pass";
@@ -426,7 +426,7 @@ TEST_P(SyncPrefixTest, SavedUidsTickTheirItemsNotThoseTheyArePrefixesOf) {
   ASSERT_NE(m_pRig->StoreSamples(kWell, kWellbore, kLog + std::string("0"), "GR", kFeet),
             m_pRig->StoreSamples(kWell, kWellbore, kLog, "GR", kFeet))
       << "the twin log must hold other values";
-  std::string strUWI = CImportTestRig::NewUWI("PREFIX");
+  std::string strUWI = m_pRig->NewWell("PREFIX");
   CProgramRun sync = RunProgram(Args(strUWI, {"--once"}), Options("prefix.err"));
   EXPECT_EQ(sync.nExitCode, 0) << sync.strOut << sync.strErr;
   EXPECT_EQ(m_pRig->ReadCurve(strUWI, "GR").arrSamples, m_pRig->StoreSamples(kWell, kWellbore, kLog, "GR", kFeet));
@@ -441,7 +441,7 @@ TEST_P(SyncPrefixTest, SavedUidsTickTheirItemsNotThoseTheyArePrefixesOf) {
 // and the selection's entry that matches nothing, as warnings on standard error every round, and
 // the same pass lines in the transfer log file; the pass's details on standard output.
 TEST_P(SyncPrefixTest, WarningsReachStandardErrorAndTheTransferLogEveryRound) {
-  std::string strUWI = CImportTestRig::NewUWI("WARN");
+  std::string strUWI = m_pRig->NewWell("WARN");
   m_pRig->Store().SetControl("{\"grow\": {\"rows\": 3}}");  // so that every round asks for data
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval-seconds", "0"}), Options("warn.err")));
@@ -533,6 +533,7 @@ TEST_P(SyncPgRestartTest, LostConnectionIsOpenedAgainAndTheDatabaseEndsWithTheSt
   // The test's own view of that server: the test data source with its port and database replaced.
   std::string strConnect = CDynaDatabase::BuildConnectString(server.User(), server.Password()) +
                            ";Port=" + server.Port() + ";Database=" + server.Database();
+  std::string strUWI = CImportTestRig::NewUWI("RESTART");
   auto openReader = [&] {
     auto pDatabase = std::make_unique<CDynaDatabase>();
     CResult<bool> open = pDatabase->Open(CDbTestEnvironment::DSN(EDriver::PostgreSQL), false, false, strConnect, false);
@@ -543,6 +544,7 @@ TEST_P(SyncPgRestartTest, LostConnectionIsOpenedAgainAndTheDatabaseEndsWithTheSt
     std::unique_ptr<CDynaDatabase> pSchema = openReader();
     CStatus status = CDbTestEnvironment::LoadScript(*pSchema, std::string(QUORVEL_SOURCE_DIR) + "/tools/db/schema-postgresql.sql");
     ASSERT_TRUE(status.IsOk()) << status.ToString();
+    m_pRig->AddWell(*pSchema, strUWI);
   }
   // sync reaches it through a data source of its own.
   m_strOdbcIni = m_dir.File("odbc.ini");
@@ -553,7 +555,6 @@ TEST_P(SyncPgRestartTest, LostConnectionIsOpenedAgainAndTheDatabaseEndsWithTheSt
   m_strDbUser = server.User();
   m_strDbPassword = server.Password();
 
-  std::string strUWI = CImportTestRig::NewUWI("RESTART");
   m_pRig->Store().SetControl("{\"grow\": {\"stations\": 2, \"rows\": 3}}");
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args(strUWI, {"--interval-seconds", "1"}), Options("pg.err")));
