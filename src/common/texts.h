@@ -75,6 +75,9 @@ inline constexpr char kLogCurveNotInAnswer[] = "Curve %1 is not in the store's a
 inline constexpr char kLogCurveRowMissing[] = "Curve %1 has no row in the database; the samples were not written.";
 inline constexpr char kLogSamplesNotWritten[] =
     "The samples of curve %1 could not be written; they will be fetched again on the next pass: %2";
+inline constexpr char kLogMnemonicTwice[] =
+    "Curve %1 (uid %2) has the mnemonic of curve uid %3 of the same log; it was left out, so that one curve's "
+    "samples never replace another's in the database well.";
 inline constexpr char kLogCurvesHoldLess[] =
     "The curves of log %1 hold samples only up to %2 in the database well; this pass fetches the log from there, not "
     "from the mark %3.";

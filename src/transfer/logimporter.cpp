@@ -102,8 +102,20 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   if (report.status = ReadHeaders(selection, headers, report); !report.status.IsOk()) return report;
 
   std::vector<CCurveRef> arrDataCurves;
-  for (const CCurveRef& curve : selection.arrCurves)
-    if (curve.bHasUid) arrDataCurves.push_back(curve);
+  // Curves are keyed by mnemonic in the database well: a log that lists one mnemonic twice (it
+  // happens in real data) would have the second curve's values replace the first's. The first
+  // keeps the row; the second is left out, and the report says so.
+  std::vector<bool> arrLeftOut(selection.arrCurves.size(), false);
+  for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
+    const CCurveRef& curve = selection.arrCurves[n];
+    for (size_t k = 0; k < n && !arrLeftOut[n]; ++k)
+      if (!arrLeftOut[k] && selection.arrCurves[k].strMnemonic == curve.strMnemonic) {
+        arrLeftOut[n] = true;
+        report.arrLines.push_back(Fill3(kText::kLogMnemonicTwice, curve.strMnemonic, curve.strUid,
+                                        selection.arrCurves[k].strUid));
+      }
+    if (curve.bHasUid && !arrLeftOut[n]) arrDataCurves.push_back(curve);
+  }
   CLogRows rows;
   rows.arrSamples.resize(arrDataCurves.size());
   // The mark is where to start looking; a curve that holds less than it says is filled from what
@@ -124,7 +136,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
       return report;
   }
 
-  MakeCurveRows(selection, strUWI, headers, report);
+  MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
   CCrashPoint::Reach("curve-rows-made");
 
   // A pass that brought no row writes no block and leaves the mark.
@@ -283,8 +295,10 @@ bool CLogImporter::TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows
 }
 
 void CLogImporter::MakeCurveRows(const CImportSelection& selection, const std::string& strUWI,
-                                 const CLogHeaders& headers, CLogImportReport& report) {
+                                 const CLogHeaders& headers, const std::vector<bool>& arrLeftOut,
+                                 CLogImportReport& report) {
   for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
+    if (arrLeftOut[n]) continue;
     CStatus status = EnsureCurveHeader(strUWI, selection.arrCurves[n].strMnemonic, headers.arrCurves[n].strUnit,
                                        headers.arrCurves[n].strNullValue, report);
     if (!status.IsOk()) {

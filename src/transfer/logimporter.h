@@ -91,9 +91,9 @@ class CLogImporter {
                                      const CLogHeaders& headers, const CLogDataAnswer& data, CLogImportReport& report);
   // Takes an answer's rows beyond the last one taken; false when it brought none.
   static bool TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows& rows, CLogImportReport& report);
-  // Makes every ticked curve's row, reporting the ones that could not be made.
+  // Makes every ticked curve's row but those left out, reporting the ones that could not be made.
   void MakeCurveRows(const CImportSelection& selection, const std::string& strUWI, const CLogHeaders& headers,
-                     CLogImportReport& report);
+                     const std::vector<bool>& arrLeftOut, CLogImportReport& report);
 
   CStoreQuery& m_store;
   CDynaDatabase& m_database;

@@ -158,39 +158,10 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.strBody.data());
   curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.strBody.size()));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders);
-
-  // Verification is never switched off; a private CA is added, not substituted for checks.
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!m_settings.strCaBundle.empty()) {
-    char* pszDefaultCaPath = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CAPATH, &pszDefaultCaPath);
-    std::string strCaPath = pszDefaultCaPath != nullptr ? pszDefaultCaPath : "/etc/ssl/certs";
-    curl_easy_setopt(c, CURLOPT_CAINFO, m_settings.strCaBundle.c_str());
-    curl_easy_setopt(c, CURLOPT_CAPATH, strCaPath.c_str());
-  }
-
-  // Credentials travel only inside TLS (the protocol is fixed to https above). A store that asked
-  // for Basic once gets them at once; otherwise libcurl first learns which scheme the store asks.
+  SetTlsOptions(c);
   std::string strOrigin = request.strHost + ":" + std::to_string(request.nPort);
-  bool bCredentials = !request.strUserID.empty() || !request.strPassword.empty();
-  if (bCredentials) {
-    long nAuth = strOrigin == m_strBasicOrigin ? static_cast<long>(CURLAUTH_BASIC)
-                                               : static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST);
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, nAuth);
-    curl_easy_setopt(c, CURLOPT_USERNAME, request.strUserID.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, request.strPassword.c_str());
-  }
-
-  // Operators leave the program running for days; a store that never answers must not hold it,
-  // and neither may one that keeps a reply alive a byte at a time: the overall deadline.
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_settings.nConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_settings.nStallTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, m_settings.nRequestTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.nMaxReplyBytes));
-  // libcurl hands the decoded bytes to WriteReply, so the size limit holds for the decoded reply.
-  if (m_settings.bCompressReplies) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  bool bCredentials = SetCredentials(c, request, strOrigin);
+  SetLimits(c);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteReply);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
@@ -209,22 +180,63 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     code = curl_easy_perform(c);
   }
-  if (sink.bOutOfMemory) {
+  if (CStatus status = Outcome(code, sink.bOutOfMemory, sink.bTooLarge, szError); !status.IsOk()) {
     std::string().swap(reply.strBody);
-    reply.status = CStatus::Error("HTTPS POST", "not enough memory for the reply");
+    reply.status = status;
     return reply;
   }
-  if (code == CURLE_FILESIZE_EXCEEDED || sink.bTooLarge) {
-    reply.status = CStatus::Error("HTTPS POST", "the reply is larger than the limit of " +
-                                                    SizeText(m_settings.nMaxReplyBytes));
-    reply.strBody.clear();
-    return reply;
-  }
-  if (code != CURLE_OK) {
-    reply.status = Failure(code, szError);
-    reply.strBody.clear();
-    return reply;
-  }
+  ReadReplyInfo(c, bCredentials, strOrigin, reply);
+  return reply;
+}
+
+void CCurlTransport::SetTlsOptions(void* c) const {
+  // Verification is never switched off; a private CA is added, not substituted for checks.
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (m_settings.strCaBundle.empty()) return;
+  char* pszDefaultCaPath = nullptr;
+  curl_easy_getinfo(c, CURLINFO_CAPATH, &pszDefaultCaPath);
+  // CAPATH copies the text it is given, so the local string may end here.
+  std::string strCaPath = pszDefaultCaPath != nullptr ? pszDefaultCaPath : "/etc/ssl/certs";
+  curl_easy_setopt(c, CURLOPT_CAINFO, m_settings.strCaBundle.c_str());
+  curl_easy_setopt(c, CURLOPT_CAPATH, strCaPath.c_str());
+}
+
+bool CCurlTransport::SetCredentials(void* c, const CHttpRequest& request, const std::string& strOrigin) const {
+  // Credentials travel only inside TLS (the protocol is fixed to https). A store that asked for
+  // Basic once gets them at once; otherwise libcurl first learns which scheme the store asks.
+  bool bCredentials = !request.strUserID.empty() || !request.strPassword.empty();
+  if (!bCredentials) return false;
+  long nAuth = strOrigin == m_strBasicOrigin ? static_cast<long>(CURLAUTH_BASIC)
+                                             : static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST);
+  curl_easy_setopt(c, CURLOPT_HTTPAUTH, nAuth);
+  curl_easy_setopt(c, CURLOPT_USERNAME, request.strUserID.c_str());
+  curl_easy_setopt(c, CURLOPT_PASSWORD, request.strPassword.c_str());
+  return true;
+}
+
+void CCurlTransport::SetLimits(void* c) const {
+  // Operators leave the program running for days; a store that never answers must not hold it,
+  // and neither may one that keeps a reply alive a byte at a time: the overall deadline.
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, m_settings.nConnectTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, m_settings.nStallTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, m_settings.nRequestTimeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_settings.nMaxReplyBytes));
+  // libcurl hands the decoded bytes to WriteReply, so the size limit holds for the decoded reply.
+  if (m_settings.bCompressReplies) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+}
+
+CStatus CCurlTransport::Outcome(int nCurlCode, bool bOutOfMemory, bool bTooLarge, const char* pszError) const {
+  auto code = static_cast<CURLcode>(nCurlCode);
+  if (bOutOfMemory) return CStatus::Error("HTTPS POST", "not enough memory for the reply");
+  if (code == CURLE_FILESIZE_EXCEEDED || bTooLarge)
+    return CStatus::Error("HTTPS POST", "the reply is larger than the limit of " + SizeText(m_settings.nMaxReplyBytes));
+  if (code != CURLE_OK) return Failure(code, pszError);
+  return CStatus::Ok();
+}
+
+void CCurlTransport::ReadReplyInfo(void* c, bool bCredentials, const std::string& strOrigin, CHttpReply& reply) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.nHttpStatus);
   if (bCredentials) {
     long nOffered = 0;
@@ -237,7 +249,6 @@ CHttpReply CCurlTransport::Post(const CHttpRequest& request) {
   char* pszContentType = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &pszContentType) == CURLE_OK && pszContentType != nullptr)
     reply.strContentType = pszContentType;
-  return reply;
 }
 
 std::string CCurlTransport::LibraryVersion() {

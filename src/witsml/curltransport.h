@@ -34,6 +34,16 @@ class CCurlTransport : public CHttpTransport {
 
  private:
   struct CHandle;
+  // The parts of a request's set-up and reading, on the libcurl handle of the request under way
+  // (the library's handle type is void*, so this header needs none of its own).
+  void SetTlsOptions(void* pCurl) const;
+  bool SetCredentials(void* pCurl, const CHttpRequest& request, const std::string& strOrigin) const;  // true when sent
+  void SetLimits(void* pCurl) const;
+  // How the transfer ended (a libcurl result code), as the operator reads it; OK when an answer came
+  // whole.
+  CStatus Outcome(int nCurlCode, bool bOutOfMemory, bool bTooLarge, const char* pszError) const;
+  void ReadReplyInfo(void* pCurl, bool bCredentials, const std::string& strOrigin, CHttpReply& reply);
+
   CStoreSettings m_settings;
   std::unique_ptr<CHandle> m_pHandle;  // made at the first request
   // "host:port" of the store that asked for Basic authentication, "" until one did.

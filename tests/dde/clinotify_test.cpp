@@ -1,6 +1,8 @@
 // quorvel-cli notify: the operator's check of the refresh link, run as its own process against
 // the companion stand-in.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddetestsupport.h"
@@ -27,7 +29,11 @@ TEST_F(CliNotifyTest, NoticeReachesCompanion) {
   std::string strOutput;
   EXPECT_EQ(RunCli({"notify", "4711"}, strOutput), 0);
   EXPECT_EQ(strOutput, "Notice sent to TARMISK|REFRESHWITS: UWI 4711\n");
-  companion.Stop();  // it has served the whole conversation by the time it ends
+  // The companion logs the disconnect when it reads it, which may be after the notifier ended: a
+  // stop before that would cut the conversation's last line (a guard limit, not a measurement).
+  for (int i = 0; i < 200 && ReadWholeFile(m_tempDir.File("companion.log")).find("disconnect") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  companion.Stop();
   EXPECT_EQ(ReadWholeFile(m_tempDir.File("companion.log")),
             "connect REFRESHWITS\nrequest UWI 4711\nanswer Well 4711\nadvise start Well 4711\ndisconnect\n");
 }

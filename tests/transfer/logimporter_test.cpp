@@ -270,6 +270,29 @@ TEST_P(LogImportTest, TheOperatorsChosenMarkDecidesWhereThePassStarts) {
   EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "GR").arrSamples, expected);
 }
 
+// A log listing one mnemonic under two uids (the shared sample log does): the first keeps the
+// database curve, the second is left out with a line, and its values never replace the first's.
+TEST_P(LogImportTest, TwoCurvesWithOneMnemonicNeverMix) {
+  Start(EStoreData::Demo);
+  CImportSelection selection = LogSelection("w-12", "B-01", "f34a", {});
+  selection.arrCurves = {CCurveRef{"Max - Min TQ", "lci-14"}, CCurveRef{"Max - Min TQ", "lci-15"}};
+  CLogImportReport report = Pass(selection);
+  ASSERT_TRUE(report.AllOk()) << Lines(report);
+  EXPECT_TRUE(HasLine(report, "Curve Max - Min TQ (uid lci-15) has the mnemonic of curve uid lci-14")) << Lines(report);
+  ASSERT_EQ(report.arrCurves.size(), 2u);
+  EXPECT_GT(report.arrCurves[0].nSamplesWritten, 0);
+  EXPECT_EQ(report.arrCurves[1].nSamplesWritten, 0);
+  CStoredCurve curve = m_pRig->ReadCurve(m_strUWI, "Max - Min TQ");
+  EXPECT_EQ(curve.strUnits, "kft.lbf") << "the row is the first curve's";
+  // Alone, the first curve stores the same block: nothing of the second got in.
+  std::string strFirstOnly = CImportTestRig::NewUWI("LOGFIRST");
+  std::swap(m_strUWI, strFirstOnly);
+  m_maxLog = CNumberText("-1.00");
+  selection.arrCurves.pop_back();
+  ASSERT_TRUE(Pass(selection).AllOk());
+  EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "Max - Min TQ").arrBytes, curve.arrBytes);
+}
+
 // The start index lies at or below the mark less the lag, whatever the lag: rows between the mark
 // and the next whole number are asked for too.
 TEST(LogStartIndexTest, NeverAboveTheMarkLessTheLag) {

@@ -246,19 +246,25 @@ int StoppedExit() {
   return kSyncStopped;
 }
 
-}  // namespace
+// What every round of a run works with.
+struct CSyncRound {
+  CCliContext& context;
+  CCliStore& store;
+  CSessionStoreQuery& query;
+  const CUpdatePass::FNotifier& notify;
+  const CCliDatabaseLogin& login;
+  CSyncTransferLog& transferLog;
+  std::string strEvery;     // the interval as the Started line gives it
+  bool bConnected = false;
+  int nRefusals = 0;        // the store's refusals of the login in a row
+  std::string strNotReady;  // why a well that is not ready gets no pass this round
+};
 
-int RunSyncCommand(CCliContext& context) {
-  CResult<CSyncOptions> parsed = ParseOptions(context.m_arrArgs);
-  if (!parsed.IsOk()) return CliUsageError("sync", parsed.Status().ToString());
-  CSyncOptions& options = parsed.Value();
-  if (std::string strProblem = PasswordFileProblem(); !strProblem.empty()) {
-    std::fprintf(stderr, "%s\n", strProblem.c_str());
-    return kSyncUsage;
-  }
-
-  std::vector<std::unique_ptr<CFollowedWell>> arrWells;
-  for (CFollowOptions& follow : options.arrFollows) {
+// The wells of the options with their selection files, each claimed for this process; 0, or the
+// exit code (said on standard error) when one cannot be followed.
+int ClaimWells(CCliContext& context, std::vector<CFollowOptions>& arrFollows,
+               std::vector<std::unique_ptr<CFollowedWell>>& arrWells) {
+  for (CFollowOptions& follow : arrFollows) {
     auto pWell = std::make_unique<CFollowedWell>();
     pWell->follow = std::move(follow);
     CResult<std::optional<CSelectionFile>> selectionFile = LoadSelectionOf(pWell->follow);
@@ -271,7 +277,7 @@ int RunSyncCommand(CCliContext& context) {
     for (const std::unique_ptr<CFollowedWell>& pEarlier : arrWells)
       if (EqualsNoCase(pEarlier->follow.strWell, pWell->follow.strWell)) {
         std::fprintf(stderr, "Store well %s is named by two jobs; its marks in the settings file can follow one "
-                     "database well only.\n", pWell->follow.strWell.c_str());
+                     "database well only.\n", EscapeControls(pWell->follow.strWell).c_str());
         return kSyncUsage;
       }
     CFollowStart::CClaimOutcome claim =
@@ -282,6 +288,83 @@ int RunSyncCommand(CCliContext& context) {
     }
     arrWells.push_back(std::move(pWell));
   }
+  return 0;
+}
+
+// Every well not yet ready is made ready, as Start freezes before its first pass. The wells are
+// listed once; the frozen selections keep copies of theirs. False when a stop was asked for.
+bool MakeWellsReady(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells) {
+  round.strNotReady = "the well is not ready; the next round tries again";
+  for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
+    if (CStopSignal::Requested()) return false;
+    if (pWell->pFrozen) continue;
+    if (!round.bConnected) {
+      round.bConnected = round.store.ConnectOrSay() == 0;
+      round.nRefusals = round.store.LoginRefused() ? round.nRefusals + 1 : 0;
+    }
+    if (!round.bConnected) {
+      round.strNotReady = round.nRefusals > 0 ? "the store refused the user ID or password"
+                                              : "the store was not reached; the next round tries again";
+      break;
+    }
+    if (MakeReady(*pWell, round.store.Session(), round.context.m_profile))
+      round.transferLog.AddEvent(CFollowStart::StartedLine(pWell->pFrozen->well, pWell->follow.strUWI, round.strEvery));
+  }
+  return true;
+}
+
+// One pass of a ready well, or its line saying why none ran. False when a stop was asked for.
+bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed) {
+  // Said every round, not only at the start: a log read days later still shows it.
+  for (const std::string& strWarning : followed.arrSelectionWarnings) {
+    SayWarning(followed.Name() + ": " + strWarning);
+    round.transferLog.AddEvent("warning: " +
+                               CTransferLog::WellText(followed.pFrozen ? followed.pFrozen->well.name : "",
+                                                      followed.follow.strWell) +
+                               ": " + strWarning);
+  }
+  // A pass that cannot run still gets its line, so a log shows every round of every well.
+  auto notRun = [&](const std::string& strWhy) {
+    SayOut(followed.follow.strWell + " " + followed.follow.strUWI + ": pass not run, " + strWhy);
+    bRoundFailed = true;
+    return true;
+  };
+  if (!followed.pFrozen) return notRun(round.strNotReady);
+  if (!EnsureDatabase(followed, round.context.m_profile, round.login))
+    return notRun("the database was not reached; the next round tries again");
+  CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
+  pass.SetStopCheck([] { return CStopSignal::Requested(); });
+  CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
+  SayPass(report, followed.follow.strWell);
+  round.transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(),
+                                                 followed.pFrozen->well.name, followed.pFrozen->well.uid));
+  bRoundFailed = bRoundFailed || report.HasFailures();
+  return !report.bStoppedOnRequest;
+}
+
+// The wait before the next round: the interval, or longer after the store refused the login.
+long long NextWaitMs(const CSyncRound& round, long long nIntervalMs) {
+  if (round.nRefusals == 0) return nIntervalMs;
+  long long nWaitMs = RefusalWaitMs(nIntervalMs, round.nRefusals);
+  SayErr("The store refused the user ID or password " + std::to_string(round.nRefusals) +
+         (round.nRefusals == 1 ? " time" : " times") + " in a row; the next try in " + std::to_string(nWaitMs / 1000) +
+         " s (each refusal doubles the wait, up to " + std::to_string(kMaxRefusalWaitMs / 1000) +
+         " s, so the store account is not locked).");
+  return nWaitMs;
+}
+
+}  // namespace
+
+int RunSyncCommand(CCliContext& context) {
+  CResult<CSyncOptions> parsed = ParseOptions(context.m_arrArgs);
+  if (!parsed.IsOk()) return CliUsageError("sync", parsed.Status().ToString());
+  CSyncOptions& options = parsed.Value();
+  if (std::string strProblem = PasswordFileProblem(); !strProblem.empty()) {
+    std::fprintf(stderr, "%s\n", strProblem.c_str());
+    return kSyncUsage;
+  }
+  std::vector<std::unique_ptr<CFollowedWell>> arrWells;
+  if (int nExit = ClaimWells(context, options.arrFollows, arrWells); nExit != 0) return nExit;
 
   // Passwords first (a prompt has handlers of its own), then the stop signals.
   CCliDatabaseLogin login = CCliDatabaseLogin::Read(context);
@@ -306,78 +389,22 @@ int RunSyncCommand(CCliContext& context) {
   };
   CSessionStoreQuery query(store.Session());
   CSyncTransferLog transferLog;
-  std::string strEvery = options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0
-                             ? std::to_string(options.nIntervalMs / 60000) + " min"
-                             : std::to_string(options.nIntervalMs / 1000) + " s";
+  CSyncRound round{context, store, query, notify, login, transferLog,
+                   options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0
+                       ? std::to_string(options.nIntervalMs / 60000) + " min"
+                       : std::to_string(options.nIntervalMs / 1000) + " s",
+                   false, 0, ""};
   auto stopped = [&] {
     transferLog.AddEvent("Stopped");
     return StoppedExit();
   };
-
-  bool bConnected = false;
-  int nRefusals = 0;  // the store's refusals of the login in a row
   for (;;) {
+    if (!MakeWellsReady(round, arrWells)) return stopped();
     bool bRoundFailed = false;
-    // Every well not yet ready is made ready first, as Start freezes before its first pass. The
-    // wells are listed once; the frozen selections keep copies of theirs.
-    std::string strNotReady = "the well is not ready; the next round tries again";
-    for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
-      if (CStopSignal::Requested()) return stopped();
-      if (pWell->pFrozen) continue;
-      if (!bConnected) {
-        bConnected = store.ConnectOrSay() == 0;
-        nRefusals = store.LoginRefused() ? nRefusals + 1 : 0;
-      }
-      if (!bConnected) {
-        strNotReady = nRefusals > 0 ? "the store refused the user ID or password"
-                                    : "the store was not reached; the next round tries again";
-        break;
-      }
-      if (MakeReady(*pWell, store.Session(), context.m_profile))
-        transferLog.AddEvent(CFollowStart::StartedLine(pWell->pFrozen->well, pWell->follow.strUWI, strEvery));
-    }
-    for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
-      if (CStopSignal::Requested()) return stopped();
-      CFollowedWell& followed = *pWell;
-      // Said every round, not only at the start: a log read days later still shows it.
-      for (const std::string& strWarning : followed.arrSelectionWarnings) {
-        SayWarning(followed.Name() + ": " + strWarning);
-        transferLog.AddEvent("warning: " + CTransferLog::WellText(followed.pFrozen ? followed.pFrozen->well.name : "",
-                                                                   followed.follow.strWell) +
-                             ": " + strWarning);
-      }
-      // A pass that cannot run still gets its line, so a log shows every round of every well.
-      auto notRun = [&](const std::string& strWhy) {
-        SayOut(followed.follow.strWell + " " + followed.follow.strUWI + ": pass not run, " + strWhy);
-        bRoundFailed = true;
-      };
-      if (!followed.pFrozen) {
-        notRun(strNotReady);
-        continue;
-      }
-      if (!EnsureDatabase(followed, context.m_profile, login)) {
-        notRun("the database was not reached; the next round tries again");
-        continue;
-      }
-      CUpdatePass pass(query, *followed.pDatabase, context.m_profile, notify);
-      pass.SetStopCheck([] { return CStopSignal::Requested(); });
-      CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
-      SayPass(report, followed.follow.strWell);
-      transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(), followed.pFrozen->well.name,
-                                               followed.pFrozen->well.uid));
-      bRoundFailed = bRoundFailed || report.HasFailures();
-      if (report.bStoppedOnRequest) return stopped();
-    }
+    for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
+      if (CStopSignal::Requested() || !RunWellPass(round, *pWell, bRoundFailed)) return stopped();
     if (CStopSignal::Requested()) return stopped();
     if (options.bOnce) return bRoundFailed ? kSyncFailed : kSyncOk;
-    long long nWaitMs = options.nIntervalMs;
-    if (nRefusals > 0) {
-      nWaitMs = RefusalWaitMs(options.nIntervalMs, nRefusals);
-      SayErr("The store refused the user ID or password " + std::to_string(nRefusals) +
-             (nRefusals == 1 ? " time" : " times") + " in a row; the next try in " + std::to_string(nWaitMs / 1000) +
-             " s (each refusal doubles the wait, up to " + std::to_string(kMaxRefusalWaitMs / 1000) +
-             " s, so the store account is not locked).");
-    }
-    if (!CStopSignal::Sleep(nWaitMs)) return stopped();
+    if (!CStopSignal::Sleep(NextWaitMs(round, options.nIntervalMs))) return stopped();
   }
 }
