@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -152,6 +153,10 @@ class CRig {
   }
 
   CPassReport Pass(int nDb, CUpdateObject& update, const std::string& strUWI) {
+    // A pass writes only into a well the well table holds.
+    if (m_setWells.insert(std::to_string(nDb) + "|" + strUWI).second)
+      (void)Database(nDb).ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
+                                     {CSqlParam::Text(strUWI), CSqlParam::Text("Benchmark well")});
     CUpdatePass pass(*m_pQuery, Database(nDb), m_profile, [](const std::string&) { return true; });
     return pass.Run(update, strUWI);
   }
@@ -369,6 +374,7 @@ class CRig {
   CURL* m_pCurl = nullptr;
   std::string m_strUrl;
   std::map<int, CXYBinary> m_mapBlocks;  // the stored blocks by sample count, made once
+  std::set<std::string> m_setWells;      // "database|UWI" of the well rows made
   std::string m_strProblem;
 };
 

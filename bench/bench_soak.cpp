@@ -123,6 +123,11 @@ void BM_SoakPasses(benchmark::State& state) {
   if (CStatus status = RunSqlScript(database, std::string(QUORVEL_SOURCE_DIR) + "/tools/db/schema-sqlite.sql");
       !status.IsOk())
     return state.SkipWithError(status.ToString().c_str());
+  // A pass writes only into a well the well table holds.
+  if (CStatus status = database.ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
+                                           {CSqlParam::Text(kUWI), CSqlParam::Text("Soak well")});
+      !status.IsOk())
+    return state.SkipWithError(status.ToString().c_str());
 
   // The store as the window reaches it, and the selection frozen once.
   CStoreSettings settings;
