@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// The stored form is little-endian whatever the machine is.
-double ReadDouble(const unsigned char* p) {
+double CXYBinary::ReadDouble(const unsigned char* p) {
   uint64_t nBits = 0;
   for (int i = 7; i >= 0; --i) nBits = (nBits << 8) | p[i];
   return std::bit_cast<double>(nBits);
 }
+
+namespace {
 
 void WriteDouble(unsigned char* p, double d) {
   uint64_t nBits = std::bit_cast<uint64_t>(d);
@@ -210,7 +209,7 @@ class CMergeView {
     if (bInserted) return m_arrInserted[nEntry].m_sample.m_dX;
     auto it = m_mapReplaced.find(nIndex - nEntry);
     if (it != m_mapReplaced.end()) return it->second.m_dX;
-    return ReadDouble(m_pStored + static_cast<size_t>(nIndex - nEntry) * CXYBinary::kSampleSize);
+    return CXYBinary::ReadDouble(m_pStored + static_cast<size_t>(nIndex - nEntry) * CXYBinary::kSampleSize);
   }
 
   void ReplaceAt(int nIndex, const CXYSample& sample) {

@@ -37,6 +37,8 @@ class CXYBinary {
   // unchanged, when memory is short or the data length would pass kMaxLength.
   bool Add(double dX, double dY);
   int GetCount() const { return static_cast<int>(m_nLength / kSampleSize); }
+  // One double of the stored form (little-endian whatever the machine is), as a sample's x or y.
+  static double ReadDouble(const unsigned char* p);
   // x or y of sample nIndex; 0.0 when nIndex is negative or not below the count.
   double GetX(int nIndex) const;
   double GetY(int nIndex) const;

@@ -1,27 +1,13 @@
 #include "transfer/targetholdings.h"
 
-#include <cstring>
 #include <memory>
 
 #include "common/numberrules.h"
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "db/odbcstatement.h"
-#include "db/stored/storedwellreader.h"
 #include "db/xybinary.h"
 
-namespace {
-
-// One little-endian double of a DIGITS block.
-double ReadDouble(const unsigned char* pBytes) {
-  unsigned long long nBits = 0;
-  for (int i = 7; i >= 0; --i) nBits = (nBits << 8) | pBytes[i];
-  double dValue = 0.0;
-  std::memcpy(&dValue, &nBits, sizeof dValue);
-  return dValue;
-}
-
-}  // namespace
 
 CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const std::string& strMnemonic) {
   // The first and the last 16 bytes of the block: both test databases cut binary values with
@@ -45,7 +31,7 @@ CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const s
   if (status = statement.GetBinary(1, pFirst, nFirst, bFirstNull); !status.IsOk()) return status;
   if (status = statement.GetBinary(2, pLast, nLast, bLastNull); !status.IsOk()) return status;
   if (!bFirstNull && !bLastNull && nFirst == CXYBinary::kSampleSize && nLast == CXYBinary::kSampleSize)
-    holding.extent = CCurveExtent{ReadDouble(pFirst.get()), ReadDouble(pLast.get())};
+    holding.extent = CCurveExtent{CXYBinary::ReadDouble(pFirst.get()), CXYBinary::ReadDouble(pLast.get())};
   return holding;
 }
 
@@ -80,5 +66,3 @@ CResult<std::optional<double>> CTargetHoldings::DeepestStation(const std::string
   if (bNull) return std::optional<double>();
   return CNumberRules::StoreNumber(strText, true);
 }
-
-CResult<bool> CTargetHoldings::HasWell(const std::string& strUWI) { return CStoredWellReader(m_database).HasWell(strUWI); }

@@ -1,8 +1,7 @@
 // CTargetHoldings: what a target of the transfer already holds, read from the database itself, so
 // that a pass never takes a progress mark for proof of what is stored: the depth range of a curve's
-// samples (database well + curve), the deepest station of a survey (database well + trajectory),
-// and whether the well table holds the database well at all. A curve's range comes from the first
-// and last sample of its DIGITS block, read without the rest of the block where the database can
+// samples (database well + curve) and the deepest station of a survey (database well +
+// trajectory). A curve's range comes from the first and last sample of its DIGITS block, read without the rest of the block where the database can
 // cut a binary value; elsewhere the block is read whole. Borrows the connection, which must
 // outlive it. One thread.
 #pragma once
@@ -34,7 +33,6 @@ class CTargetHoldings {
   CResult<CCurveHolding> Curve(const std::string& strUWI, const std::string& strMnemonic);
   // The deepest measured depth stored for the survey; nullopt when it has no station.
   CResult<std::optional<double>> DeepestStation(const std::string& strUWI, const std::string& strSurveyID);
-  CResult<bool> HasWell(const std::string& strUWI);
 
  private:
   CResult<CCurveHolding> CurveFromWholeBlock(const std::string& strUWI, const std::string& strMnemonic);
