@@ -84,6 +84,11 @@ inline constexpr char kLogCurvesHoldLess[] =
 inline constexpr char kLogCurveHoldsNothing[] =
     "Curve %1 has never been written into the database well; this pass fetches the log from its start, not from "
     "the mark %2.";
+inline constexpr char kLogNoIndexRange[] =
+    "Neither log %1 nor its ticked curves give an index range; its rows were asked for as far as the store answers.";
+inline constexpr char kLogAnswersStopShort[] =
+    "The store's answers for log %1 stop at %2, short of its end index %3, and bring nothing further when asked "
+    "again; the rest is asked for on the next pass.";
 inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
 
 // Trajectory import report lines (%1, %2, %3: filled in by the importer).

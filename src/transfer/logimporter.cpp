@@ -12,11 +12,12 @@
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "transfer/depthunit.h"
-#include "transfer/logdataanswer.h"
-#include "transfer/storequery.h"
-#include "witsml/queryescape.h"
 #include "transfer/followprogress.h"
+#include "transfer/logdataanswer.h"
+#include "transfer/logdirection.h"
+#include "transfer/storequery.h"
 #include "transfer/targetholdings.h"
+#include "witsml/queryescape.h"
 
 namespace {
 
@@ -33,16 +34,27 @@ std::string LogOpen(const CImportSelection& selection) {
          "' uidWellbore='" + XmlEscapeValue(selection.strWellboreUid) + "' >";
 }
 
+// An index bound a header gives (a curve's minIndex or maxIndex, a log's startIndex or endIndex):
+// its text as the store wrote it (commas removed) and its unit when the store gives one.
+struct CIndexBound {
+  std::string strText;
+  std::string strUom;
+};
+
+CIndexBound ReadBound(pugi::xml_node element) {
+  std::string strText = GetNodeText(element);  // the trimmed view below points into it
+  return {CNumberRules::RemoveCommas(TrimWhitespace(strText)),
+          std::string(TrimWhitespace(FindLastAttribute(element, "uom").value()))};
+}
+
 // What a curve header answer says.
 struct CCurveHeader {
   std::string strUnit;
   std::string strNullValue;
-  std::string strMaxIndex;     // commas removed
-  std::string strMaxIndexUom;  // the unit of the index, when the store gives it
+  std::vector<CIndexBound> arrBounds;  // its minIndex and maxIndex, when given
 };
 
-// The elements of one logCurveInfo answer: unit, null value and end index (commas removed, with
-// its unit when the store gives one).
+// The elements of one logCurveInfo answer: unit, null value and index range.
 CCurveHeader ReadCurveHeader(const CNodeList& elements) {
   CCurveHeader header;
   for (pugi::xml_node element : elements) {
@@ -51,17 +63,12 @@ CCurveHeader ReadCurveHeader(const CNodeList& elements) {
       header.strUnit = GetNodeText(element);
     } else if (EqualsNoCase(strName, "nullValue")) {
       header.strNullValue = GetNodeText(element);
-    } else if (EqualsNoCase(strName, "maxIndex")) {
-      std::string strText = GetNodeText(element);  // the trimmed view below points into it
-      header.strMaxIndex = CNumberRules::RemoveCommas(TrimWhitespace(strText));
-      header.strMaxIndexUom = std::string(TrimWhitespace(FindLastAttribute(element, "uom").value()));
+    } else if (EqualsNoCase(strName, "minIndex") || EqualsNoCase(strName, "maxIndex")) {
+      header.arrBounds.push_back(ReadBound(element));
     }
   }
   return header;
 }
-
-// The whole number at or below dValue, as a start index.
-std::string WholeBelow(double dValue) { return CNumberRules::FixedText(std::floor(dValue), 0).value_or("0"); }
 
 std::string Fill3(std::string strText, std::string_view strFirst, std::string_view strSecond, std::string_view strThird) {
   ReplaceAll(strText, "%3", strThird);
@@ -70,16 +77,37 @@ std::string Fill3(std::string strText, std::string_view strFirst, std::string_vi
 
 }  // namespace
 
-// What the ticked curves' headers say: each curve's header in tick order, and the log's end index
-// (the largest maxIndex, as the store wrote it, with its unit).
+// What the headers say: each ticked curve's header in tick order, the log's direction and null
+// value, and the log's end index: the furthest bound of its ticked curves along its direction, as
+// the store wrote it, with its unit; the log's own start and end index when no curve has a range
+// (both are optional on a curve); none when neither is given.
 struct CLogHeaders {
   std::vector<CCurveHeader> arrCurves;
+  CLogDirection direction = CLogDirection::Increasing();
+  std::string strLogNullValue;
+  std::vector<CIndexBound> arrLogBounds;
   std::optional<double> dEnd;
   std::string strEndText;
   std::string strEndUom;
+
+  // Sets the end index from the furthest of arrBounds; false when none of them is a number.
+  bool TakeEnd(const std::vector<CIndexBound>& arrBounds) {
+    for (const CIndexBound& bound : arrBounds)
+      if (std::optional<double> d = CNumberRules::StoreNumber(bound.strText); d && (!dEnd || direction.Beyond(*d, *dEnd))) {
+        dEnd = *d;
+        strEndText = bound.strText;
+        strEndUom = bound.strUom;
+      }
+    return dEnd.has_value();
+  }
+  // The null value of curve n: its own, else the log's (the default of its curves).
+  const std::string& NullValueOf(size_t n) const {
+    return TrimWhitespace(arrCurves[n].strNullValue).empty() ? strLogNullValue : arrCurves[n].strNullValue;
+  }
 };
 
-// The rows a pass fetched: each data curve's samples (x in metres), and the last index received.
+// The rows a pass fetched: each data curve's samples (x in metres), and the last index received
+// (the furthest along the log's direction).
 struct CLogRows {
   std::vector<std::vector<CXYSample>> arrSamples;
   std::optional<double> dLast;
@@ -129,10 +157,16 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     }
     dFrom = held.Value();
   }
-  if (!arrDataCurves.empty() && headers.dEnd && *headers.dEnd > dFrom) {
-    // From a little behind (the lag) to the end index.
-    if (report.status = FetchRows(selection, arrDataCurves, headers, StartIndex(dFrom, progress.Lag()), rows, report);
-        !report.status.IsOk())
+  const CLogDirection direction = headers.direction;
+  const bool bEverything = dFrom <= CFollowProgress::kNothingFetched;
+  if (!arrDataCurves.empty() && !headers.dEnd)
+    report.arrLines.push_back(Fill(kText::kLogNoIndexRange, selection.strLogUid));
+  if (!arrDataCurves.empty() && (!headers.dEnd || bEverything || direction.Beyond(*headers.dEnd, dFrom))) {
+    // From a little behind (the lag) to the end index. An upward log fetched from its start needs
+    // no start index: its start is its largest index, which the end index does not tell.
+    std::optional<std::string> strStart;
+    if (!bEverything || !direction.IsDecreasing()) strStart = direction.StartBehind(dFrom, progress.Lag());
+    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, report); !report.status.IsOk())
       return report;
   }
 
@@ -145,92 +179,120 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     return report;
   CCrashPoint::Reach("log-written");
   report.bMarkMoved = true;
-  report.status = progress.SaveLogMark(m_profile, *rows.dLast);
+  // The rows asked for lie a lag behind where the pass started, so with answers of very few rows
+  // the last one received can lie behind it: the mark never moves back from what is held.
+  report.status = progress.SaveLogMark(m_profile, bEverything ? *rows.dLast : direction.Furthest(*rows.dLast, dFrom));
   CCrashPoint::Reach("log-marked");
   return report;
 }
 
 std::string CLogImporter::StartIndex(double dFrom, double dLag) {
-  return WholeBelow(dFrom > 0 ? std::max(dFrom - dLag, 0.0) : dFrom);
+  return CLogDirection::Increasing().StartBehind(dFrom, dLag);
 }
 
 CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
                                        const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers,
                                        double dMark, CLogImportReport& report) {
+  if (dMark <= CFollowProgress::kNothingFetched) return dMark;  // everything is fetched anyway
   // The blocks hold metres; the mark is in the log's index unit, which the headers give.
   std::optional<double> dFactor = CDepthUnit::MetresPerUnit(headers.strEndUom.empty() ? "m" : headers.strEndUom);
   if (!dFactor) return dMark;  // the data answer refuses such a unit with its own line
+  const CLogDirection direction = headers.direction;
   CTargetHoldings holdings(m_database);
-  double dFrom = dMark;
-  std::optional<double> dDeepestHeld;
+  std::optional<double> dFurthestHeld;
+  bool bCurveWithoutRow = false;
   for (const CCurveRef& curve : arrDataCurves) {
     CResult<CCurveHolding> holding = holdings.Curve(strUWI, curve.strMnemonic);
     if (!holding.IsOk()) return holding.Status();
     if (!holding.Value().bRow) {
       // No pass ever wrote this curve into this well (another database well, a curve ticked later).
-      if (dMark <= CFollowProgress::kNothingFetched) continue;
       report.arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
-      dFrom = CFollowProgress::kNothingFetched;
+      bCurveWithoutRow = true;
     } else if (holding.Value().extent) {
-      double dHeld = holding.Value().extent->dLast / *dFactor;
-      dDeepestHeld = std::max(dDeepestHeld.value_or(dHeld), dHeld);
+      // A block is sorted by depth: an upward log's furthest sample is its first.
+      const CCurveExtent& extent = *holding.Value().extent;
+      double dHeld = (direction.IsDecreasing() ? extent.dFirst : extent.dLast) / *dFactor;
+      dFurthestHeld = dFurthestHeld ? direction.Furthest(*dFurthestHeld, dHeld) : dHeld;
     }
   }
-  // A curve's values may end before the log's (nulls at the bottom), so one curve ending early
+  if (bCurveWithoutRow) return CFollowProgress::kNothingFetched;
+  // A curve's values may end before the log's (nulls at the end), so one curve ending early
   // proves nothing; all of them ending before the mark means the mark is ahead of the database (a
   // settings file from elsewhere, a database put back). The tolerance covers the way back from
   // metres.
-  if (dDeepestHeld && *dDeepestHeld < dMark - 1e-9 * std::max(1.0, std::fabs(dMark))) {
+  const double dTolerance = 1e-9 * std::max(1.0, std::fabs(dMark));
+  if (dFurthestHeld &&
+      direction.Beyond(dMark, *dFurthestHeld + (direction.IsDecreasing() ? -dTolerance : dTolerance))) {
     // Back from metres the depth carries rounding noise: two decimals say it.
     report.arrLines.push_back(Fill3(kText::kLogCurvesHoldLess, selection.strLogUid,
-                                    CNumberRules::FixedText(*dDeepestHeld, 2).value_or(""), CFollowProgress::Text(dMark)));
-    dFrom = std::min(dFrom, *dDeepestHeld);
+                                    CNumberRules::FixedText(*dFurthestHeld, 2).value_or(""), CFollowProgress::Text(dMark)));
+    return *dFurthestHeld;
   }
-  return dFrom;
+  return dMark;
 }
 
 CStatus CLogImporter::ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report) {
-  // The end index is the largest maxIndex given; stores leave maxIndex out for a curve without
-  // data, which is no end index.
+  // Every curve's request also asks for the log's direction, null value and index range, which the
+  // first answer that gives them decides. Stores leave a curve's range out while it has no data.
+  bool bLogRead = false;
   for (const CCurveRef& curve : selection.arrCurves) {
     report.arrCurves.push_back({curve.strMnemonic, 0, CStatus::Ok()});
-    std::string strQuery = LogOpen(selection) + "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
+    std::string strQuery = LogOpen(selection) +
+                           "<startIndex uom=''/><endIndex uom=''/><direction/><nullValue/>"
+                           "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
                            XmlEscapeValue(curve.strMnemonic) +
-                           "</mnemonic><unit/><nullValue/><minIndex/><maxIndex/><columnIndex/><curveDescription/>"
-                           "<typeLogData/></logCurveInfo></log></logs>";
+                           "</mnemonic><unit/><nullValue/><minIndex uom=''/><maxIndex uom=''/><columnIndex/>"
+                           "<curveDescription/><typeLogData/></logCurveInfo></log></logs>";
     ++report.nRequests;
     CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
     if (!answer.IsOk()) return answer.Status();
     CResult<CNodeList> elements = answer.Value().document.SelectNodes("//logs/log/logCurveInfo/*");
     if (!elements.IsOk()) return elements.Status();
-    CCurveHeader header = ReadCurveHeader(elements.Value());
-    if (std::optional<double> d = CNumberRules::StoreNumber(header.strMaxIndex); d && (!headers.dEnd || *d > *headers.dEnd)) {
-      headers.dEnd = *d;
-      headers.strEndText = header.strMaxIndex;
-      headers.strEndUom = header.strMaxIndexUom;
+    headers.arrCurves.push_back(ReadCurveHeader(elements.Value()));
+    if (bLogRead) continue;
+    CResult<CNodeList> logElements = answer.Value().document.SelectNodes("//logs/log/*");
+    if (!logElements.IsOk()) return logElements.Status();
+    for (pugi::xml_node element : logElements.Value()) {
+      std::string_view strName = LocalName(element.name());
+      bLogRead = true;
+      if (EqualsNoCase(strName, "direction"))
+        headers.direction = CLogDirection::FromText(GetNodeText(element));
+      else if (EqualsNoCase(strName, "nullValue"))
+        headers.strLogNullValue = GetNodeText(element);
+      else if (EqualsNoCase(strName, "startIndex") || EqualsNoCase(strName, "endIndex"))
+        headers.arrLogBounds.push_back(ReadBound(element));
     }
-    headers.arrCurves.push_back(std::move(header));
   }
+  // The end lies along the log's direction, so it is found once the direction is known.
+  bool bCurveEnd = false;
+  for (const CCurveHeader& header : headers.arrCurves) bCurveEnd = headers.TakeEnd(header.arrBounds) || bCurveEnd;
+  if (!bCurveEnd) headers.TakeEnd(headers.arrLogBounds);
   return CStatus::Ok();
 }
 
 CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
-                                const CLogHeaders& headers, std::string strStart, CLogRows& rows,
+                                const CLogHeaders& headers, std::optional<std::string> strStart, CLogRows& rows,
                                 CLogImportReport& report) {
-  // Asked again from the last index received while a capped answer leaves rows out. The start
-  // index is inclusive, so the boundary row comes twice and is dropped the second time.
+  // Asked again from the last index received while the store says it cut its answer or the end
+  // index lies further. The start index is inclusive, so the boundary row comes twice and is
+  // dropped the second time; an answer that brings only that row (a store capping at one row, or
+  // one that ignores the start) is asked once more from just past it before the pass gives up
+  // on the rest and says so.
+  const CLogDirection direction = headers.direction;
   std::string strCurveList;
   for (const CCurveRef& curve : arrDataCurves)
     strCurveList += "<logCurveInfo uid='" + XmlEscapeValue(curve.strUid) + "'><mnemonic>" +
                     XmlEscapeValue(curve.strMnemonic) + "</mnemonic></logCurveInfo>";
+  const std::string strEnd = headers.dEnd ? "<endIndex>" + XmlEscapeValue(headers.strEndText) + "</endIndex>" : "";
   std::optional<double> dFactor;
   int nSkippedValues = 0;
+  bool bAskedPast = false;
   for (int nAnswer = 0;; ++nAnswer) {
     if (nAnswer >= kMaxDataRequests)
       return CStatus::Error("store", "the store kept answering with more rows; nothing was written");
-    std::string strQuery = LogOpen(selection) + "<startIndex>" + XmlEscapeValue(strStart) + "</startIndex><endIndex>" +
-                           XmlEscapeValue(headers.strEndText) + "</endIndex>" + strCurveList +
-                           "<logData><data/></logData></log></logs>";
+    std::string strQuery = LogOpen(selection) +
+                           (strStart ? "<startIndex>" + XmlEscapeValue(*strStart) + "</startIndex>" : std::string()) +
+                           strEnd + strCurveList + "<logData><data/></logData></log></logs>";
     ++report.nRequests;
     CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
     if (!answer.IsOk()) return answer.Status();
@@ -244,8 +306,21 @@ CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::ve
     }
     report.nRowsSkipped += data.Value().SkippedRows();
     nSkippedValues += data.Value().SkippedValues();
-    if (!TakeRows(data.Value(), *dFactor, rows, report) || !rows.dLast || *rows.dLast >= *headers.dEnd) break;
-    strStart = rows.strLastText;
+    bool bNewRows = TakeRows(data.Value(), *dFactor, direction, rows, report);
+    if (!rows.dLast) break;  // nothing in the range asked
+    bool bEndReached = headers.dEnd && !direction.Beyond(*headers.dEnd, *rows.dLast);
+    if (bEndReached || (!headers.dEnd && !answer.Value().IsPartial())) break;
+    if (bNewRows) {
+      strStart = rows.strLastText;
+      bAskedPast = false;
+    } else if (!bAskedPast) {
+      strStart = direction.JustPast(*rows.dLast);
+      bAskedPast = true;
+    } else {
+      report.arrLines.push_back(Fill3(kText::kLogAnswersStopShort, selection.strLogUid, rows.strLastText,
+                                      headers.dEnd ? headers.strEndText : std::string("?")));
+      break;
+    }
   }
   if (report.nRowsSkipped > 0)
     report.arrLines.push_back(Fill(kText::kLogRowsSkipped, selection.strLogUid, std::to_string(report.nRowsSkipped)));
@@ -275,22 +350,24 @@ CResult<double> CLogImporter::IndexFactor(const CImportSelection& selection, con
   return *dFactor;
 }
 
-bool CLogImporter::TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows& rows, CLogImportReport& report) {
+bool CLogImporter::TakeRows(const CLogDataAnswer& data, double dFactor, CLogDirection direction, CLogRows& rows,
+                            CLogImportReport& report) {
+  // Only rows further along than the last one taken are new (the boundary row asked again is
+  // not); the furthest of them is where the next answer starts.
+  std::optional<double> dLastBefore = rows.dLast;
   bool bNewRow = false;
   for (const CLogRow& row : data.Rows()) {
-    if (rows.dLast && row.dIndex <= *rows.dLast) continue;  // the boundary row asked again
+    if (dLastBefore && !direction.Beyond(row.dIndex, *dLastBefore)) continue;
     bNewRow = true;
     ++report.nRowsReceived;
     double dX = row.dIndex * dFactor;
     for (size_t k = 0; k < rows.arrSamples.size(); ++k)
       if (row.arrValues[k]) rows.arrSamples[k].push_back({dX, *row.arrValues[k]});
-  }
-  // Rows come in ascending index; the last new one is where the next answer starts.
-  for (const CLogRow& row : data.Rows())
-    if (!rows.dLast || row.dIndex > *rows.dLast) {
+    if (!rows.dLast || direction.Beyond(row.dIndex, *rows.dLast)) {
       rows.dLast = row.dIndex;
       rows.strLastText = row.strIndexText;
     }
+  }
   return bNewRow;
 }
 
@@ -300,7 +377,7 @@ void CLogImporter::MakeCurveRows(const CImportSelection& selection, const std::s
   for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
     if (arrLeftOut[n]) continue;
     CStatus status = EnsureCurveHeader(strUWI, selection.arrCurves[n].strMnemonic, headers.arrCurves[n].strUnit,
-                                       headers.arrCurves[n].strNullValue, report);
+                                       headers.NullValueOf(n), report);
     if (!status.IsOk()) {
       report.arrCurves[n].status = status;
       report.arrLines.push_back(Fill(kText::kLogCurveRowNotMade, selection.arrCurves[n].strMnemonic, status.ToString()));

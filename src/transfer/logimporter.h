@@ -1,7 +1,9 @@
 // CLogImporter: one update pass of the log import. It asks the store for the header of every
-// ticked curve (unit, null value, end index), makes sure each curve has its row in the curve table,
-// and when the store's end index lies beyond the log's mark asks for the rows from a little behind
-// the mark, again and again from the last index received while the store caps its answers. Values
+// ticked curve (unit, null value, index range) and the log's (direction, null value, index range),
+// makes sure each curve has its row in the curve table, and when the store's end index lies beyond
+// the log's mark asks for the rows from a little behind the mark, again and again from the last
+// index received while the store caps its answers. A log that grows upward (direction
+// "decreasing") is followed and paged the other way (CLogDirection). Values
 // are placed by the answer's own column list, depths are stored in metres, and each curve's new
 // samples are merged into its DIGITS block in one statement. The log mark and the lag are the
 // followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) moves to the
@@ -10,12 +12,14 @@
 // must outlive it. One thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/status.h"
 #include "db/xybinary.h"
 #include "transfer/importselection.h"
+#include "transfer/logdirection.h"
 
 class CDynaDatabase;
 class CFollowProgress;
@@ -82,15 +86,19 @@ class CLogImporter {
                            CLogImportReport& report);
   // The header of every ticked curve (unit, null value, end index), one request each.
   CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
-  // The data rows from strStart to the end index, asked again while a capped answer leaves rows out.
+  // The data rows from strStart (none: from the log's start) to the end index (none known: as far
+  // as the store answers), asked again while a capped answer leaves rows out.
   CStatus FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
-                    const CLogHeaders& headers, std::string strStart, CLogRows& rows, CLogImportReport& report);
+                    const CLogHeaders& headers, std::optional<std::string> strStart, CLogRows& rows,
+                    CLogImportReport& report);
   // Metres per index unit, decided by the first answer (its unit, else the header's, else metres,
   // said); fails for a unit that cannot be converted.
   static CResult<double> IndexFactor(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
                                      const CLogHeaders& headers, const CLogDataAnswer& data, CLogImportReport& report);
-  // Takes an answer's rows beyond the last one taken; false when it brought none.
-  static bool TakeRows(const CLogDataAnswer& data, double dFactor, CLogRows& rows, CLogImportReport& report);
+  // Takes an answer's rows beyond the last one taken, along the log's direction; false when it
+  // brought none.
+  static bool TakeRows(const CLogDataAnswer& data, double dFactor, CLogDirection direction, CLogRows& rows,
+                       CLogImportReport& report);
   // Makes every ticked curve's row but those left out, reporting the ones that could not be made.
   void MakeCurveRows(const CImportSelection& selection, const std::string& strUWI, const CLogHeaders& headers,
                      const std::vector<bool>& arrLeftOut, CLogImportReport& report);

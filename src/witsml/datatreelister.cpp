@@ -14,7 +14,8 @@ namespace {
 
 // The only index type whose logs the update passes can import.
 constexpr char kDepthIndexType[] = "measured depth";
-// The depth index curve; the passes key every sample on it, so it is never offered.
+// The depth index curve when a log does not name its own (indexCurve); the passes key every sample
+// on the index, so it is never offered as a curve.
 constexpr char kDepthCurveMnemonic[] = "dept";
 
 std::string Escaped(std::string_view strValue) { return XmlEscapeValue(strValue); }
@@ -41,7 +42,7 @@ std::string CDataTreeLister::BuildTrajectoryQuery(std::string_view strUidWell,
 
 std::string CDataTreeLister::BuildLogQuery(std::string_view strUidWell, std::string_view strUidWellbore) {
   return "<logs><log uidWell='" + Escaped(strUidWell) + "' uid='' uidWellbore='" + Escaped(strUidWellbore) +
-         "'><indexType/><logCurveInfo uid=''><mnemonic/><curveDescription/></logCurveInfo></log></logs>";
+         "'><indexType/><indexCurve/><logCurveInfo uid=''><mnemonic/><curveDescription/></logCurveInfo></log></logs>";
 }
 
 std::string CDataTreeLister::WellItemText(const CWellObj& well) { return well.name + " API#: " + well.numAPI; }
@@ -96,12 +97,15 @@ std::vector<pugi::xml_node> CDataTreeLister::Query(const char* pszType, std::str
 
 void CDataTreeLister::AddLog(pugi::xml_node log, CDataTreeNode& wellbore) {
   CDataTreeNode item = ObjectItem(EDataKind::Log, log);
+  std::string strIndexCurve = std::string(TrimWhitespace(GetNodeText(FindChild(log, "indexCurve"))));
+  if (strIndexCurve.empty()) strIndexCurve = kDepthCurveMnemonic;
   for (pugi::xml_node child = log.first_child(); child; child = child.next_sibling()) {
     if (!IsElement(child)) continue;
     if (EqualsNoCase(child.name(), "indexType")) {
       if (!EqualsNoCase(GetNodeText(child), kDepthIndexType)) return;
       continue;
     }
+    if (EqualsNoCase(child.name(), "indexCurve")) continue;
     // Whatever else the log holds is read as a curve.
     CDataTreeNode curve;
     curve.eKind = EDataKind::Curve;
@@ -110,7 +114,7 @@ void CDataTreeLister::AddLog(pugi::xml_node log, CDataTreeNode& wellbore) {
     for (pugi::xml_node field = child.first_child(); field; field = field.next_sibling()) {
       if (!IsElement(field) || !EqualsNoCase(field.name(), "mnemonic")) continue;
       if (curve.strMnemonic.empty()) curve.strMnemonic = GetNodeText(field);
-      if (EqualsNoCase(GetNodeText(field), kDepthCurveMnemonic)) bDepthCurve = true;
+      if (EqualsNoCase(TrimWhitespace(GetNodeText(field)), strIndexCurve)) bDepthCurve = true;
     }
     if (!bDepthCurve) item.AddChild(std::move(curve));
   }

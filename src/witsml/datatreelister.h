@@ -56,8 +56,8 @@ class CDataTreeLister {
   // every failure comes back as no nodes.
   std::vector<pugi::xml_node> Query(const char* pszType, std::string strQuery, const char* pszPath,
                                     CResponseDocument& document);
-  // Adds the log's item to wellbore unless the log is not depth-indexed; curves of the depth
-  // index ("DEPT") are left out.
+  // Adds the log's item to wellbore unless the log is not depth-indexed; the index curve (the
+  // one indexCurve names, else "DEPT") is left out, as it can never receive samples.
   static void AddLog(pugi::xml_node log, CDataTreeNode& wellbore);
 
   CStoreSession& m_session;

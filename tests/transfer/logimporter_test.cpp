@@ -155,18 +155,20 @@ TEST_P(LogImportTest, SparseRowsWriteOnlyTheValuesGiven) {
   EXPECT_EQ(m_maxLog.GetText(), "105.00");
 }
 
-// A curve whose maxIndex the store leaves out is no end index: alone it asks for no data and
-// leaves the mark where it was.
-TEST_P(LogImportTest, EmptyMaxIndexLeavesTheMark) {
+// A curve without minIndex and maxIndex (both optional) is fetched over the log's own range: the
+// rows up to the log's end index are asked for, the curve gets no sample (it has none), and the
+// mark moves to the last row the store sent.
+TEST_P(LogImportTest, ACurveWithoutRangeIsFetchedOverTheLogsRange) {
   Start(EStoreData::Fixtures);
   m_maxLog = CNumberText("103.00");
   ASSERT_TRUE(CWellSettings::Write(m_pRig->Profile(), "W-FIX", "maxLog", "103.00").IsOk());
   CLogImportReport report = Pass(FixtureLog("L-SPARSE", {"EMPTY"}));
   ASSERT_TRUE(report.AllOk()) << Lines(report);
-  EXPECT_EQ(report.nRequests, 1);
-  EXPECT_EQ(m_maxLog.GetText(), "103.00");
-  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxLog"), "103.00");
+  EXPECT_EQ(report.nRequests, 2);
+  EXPECT_EQ(m_maxLog.GetText(), "105.00");
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxLog"), "105.00");
   EXPECT_TRUE(m_pRig->ReadCurve(m_strUWI, "EMPTY").bFound);
+  EXPECT_TRUE(m_pRig->ReadCurve(m_strUWI, "EMPTY").arrSamples.empty());
 }
 
 // Depth units: feet are stored as metres (the mark stays in feet); a unit that is no length stops

@@ -5,6 +5,7 @@
 // duplicates nor changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,39 @@ const std::string kOddTrajectories =
     OddTrajectory("T-FEET", OddStation("1000", "ft", "rad", "dega/100ft") + OddStation("2000", "ft", "rad", "dega/100ft")) +
     OddTrajectory("T-ODDUNIT", OddStation("1000", "Euc", "dega", "dega/30m"));
 
+// Logs shaped as real stores keep them: an upward log (direction "decreasing", new rows at smaller
+// depths), one with a null value given only on the log, one whose curves and header give no index
+// range at all, and an ordinary one for a store that caps answers at one row.
+std::string ShapedLog(const char* szUid, const std::string& strHeader, const std::string& strCurveExtra,
+                      const std::vector<std::string>& arrRows) {
+  std::string strLog = std::string("<log uidWell=\"W-ODD\" uidWellbore=\"WB-ODD\" uid=\"") + szUid +
+                       "\"><nameWell>Odd</nameWell><nameWellbore>Odd bore</nameWellbore><name>" + szUid +
+                       "</name><indexType>measured depth</indexType>" + strHeader +
+                       "<indexCurve>DEPT</indexCurve><logCurveInfo uid=\"DEPT\"><mnemonic>DEPT</mnemonic><unit>m</unit>" +
+                       strCurveExtra + "</logCurveInfo><logCurveInfo uid=\"V\"><mnemonic>V</mnemonic><unit>u</unit>" +
+                       strCurveExtra + "</logCurveInfo><logData><mnemonicList>DEPT,V</mnemonicList><unitList>m,u</unitList>";
+  for (const std::string& strRow : arrRows) strLog += "<data>" + strRow + "</data>";
+  return strLog + "</logData></log>";
+}
+
+std::vector<std::string> Rows(int nFrom, int nTo, int nStep) {
+  std::vector<std::string> arrRows;
+  for (int n = nFrom; nStep > 0 ? n <= nTo : n >= nTo; n += nStep) arrRows.push_back(std::to_string(n) + "," + std::to_string(2 * n));
+  return arrRows;
+}
+
+std::string ShapedLogs() {
+  return ShapedLog("L-UPWARD",
+                   "<startIndex uom=\"m\">160</startIndex><endIndex uom=\"m\">101</endIndex><direction>decreasing</direction>",
+                   "<minIndex uom=\"m\">101</minIndex><maxIndex uom=\"m\">160</maxIndex>", Rows(160, 101, -1)) +
+         ShapedLog("L-LOGNULL",
+                   "<startIndex uom=\"m\">100</startIndex><endIndex uom=\"m\">102</endIndex><nullValue>-9999</nullValue>",
+                   "<minIndex uom=\"m\">100</minIndex><maxIndex uom=\"m\">102</maxIndex>", {"100,1", "101,-9999", "102,3"}) +
+         ShapedLog("L-NORANGE", "", "", {"100,1", "101,2"}) +
+         ShapedLog("L-CAP1", "<startIndex uom=\"m\">100</startIndex><endIndex uom=\"m\">110</endIndex>",
+                   "<minIndex uom=\"m\">100</minIndex><maxIndex uom=\"m\">110</maxIndex>", Rows(100, 110, 1));
+}
+
 void WriteDocuments(const std::string& strDir) {
   const std::string strNs = "xmlns=\"http://www.witsml.org/schemas/1series\" version=\"1.4.1.1\"";
   WriteWholeFile(strDir + "/well.xml", "<wells " + strNs + "><well uid=\"W-ODD\"><name>Odd</name></well></wells>");
@@ -88,7 +122,7 @@ void WriteDocuments(const std::string& strDir) {
     for (const std::string& strRow : c.arrRows) strLogs += "<data>" + strRow + "</data>";
     strLogs += "</logData></log>";
   }
-  WriteWholeFile(strDir + "/log.xml", strLogs + "</logs>");
+  WriteWholeFile(strDir + "/log.xml", strLogs + ShapedLogs() + "</logs>");
   std::string strStations;
   for (const char* szMd : {"300", "100", "200", "400"})
     strStations += std::string("<trajectoryStation uid=\"S-") + szMd + "\"><typeTrajStation>MWD</typeTrajStation><md uom=\"m\">" +
@@ -137,6 +171,98 @@ TEST_P(OddDataTest, OddLogsLandAsTheirSoundReading) {
     EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrBytes, arrBytes) << "the second pass changed the block";
   }
   m_pRig->Store().SetControl("{}");
+}
+
+CSamples TwiceTheIndex(int nFrom, int nTo) {
+  CSamples samples;
+  for (int n = nFrom; n <= nTo; ++n) samples.emplace_back(n, 2 * n);
+  return samples;
+}
+
+// An upward log grows towards smaller depths while the store caps its answers at 10 rows: the
+// first pass takes all 60 rows page by page from the top down, the log then grows by 30 rows
+// upward, the next pass brings exactly those, and a third pass changes nothing. The mark is the
+// smallest depth written.
+TEST_P(OddDataTest, AnUpwardLogIsFollowedAndPagedInItsOwnDirection) {
+  CImportSelection selection = Selection();
+  selection.strLogUid = "L-UPWARD";
+  selection.arrCurves = {CCurveRef{"V", "V"}};
+  std::string strUWI = CImportTestRig::NewUWI("UPWARD");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection);
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  m_pRig->Store().SetControl(R"({"rowCap": 10})");
+  CLogImportReport first = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(first.AllOk()) << ::testing::PrintToString(first.arrLines);
+  EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, TwiceTheIndex(101, 160));
+  EXPECT_EQ(CFollowProgress::Text(progress.LogMark()), "101.00");
+
+  // The log goes on upward to 71; the new rows repeat the last row's value.
+  m_pRig->Store().SetControl(R"({"rowCap": 10, "grow": {"rows": 30, "maxRows": 90}})");
+  CLogImportReport second = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(second.AllOk()) << ::testing::PrintToString(second.arrLines);
+  CSamples expected;
+  for (int n = 71; n <= 100; ++n) expected.emplace_back(n, 202);
+  for (const auto& sample : TwiceTheIndex(101, 160)) expected.push_back(sample);
+  EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, expected);
+  EXPECT_EQ(CFollowProgress::Text(progress.LogMark()), "71.00");
+
+  std::vector<unsigned char> arrBytes = m_pRig->ReadCurve(strUWI, "V").arrBytes;
+  CLogImportReport third = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(third.AllOk()) << ::testing::PrintToString(third.arrLines);
+  EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrBytes, arrBytes);
+  EXPECT_EQ(CFollowProgress::Text(progress.LogMark()), "71.00");
+  m_pRig->Store().SetControl("{}");
+}
+
+// A store that answers one row at a time: every row arrives (each boundary row asked again is
+// followed by a request from just past it), and a later pass, which starts a lag behind the mark,
+// never moves the mark back.
+TEST_P(OddDataTest, AStoreCappingAtOneRowStillDeliversEveryRow) {
+  CImportSelection selection = Selection();
+  selection.strLogUid = "L-CAP1";
+  selection.arrCurves = {CCurveRef{"V", "V"}};
+  std::string strUWI = CImportTestRig::NewUWI("CAP1");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection);
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  m_pRig->Store().SetControl(R"({"rowCap": 1})");
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    CLogImportReport report = importer.ImportLogCurves(selection, strUWI, progress);
+    ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.arrLines);
+    EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, TwiceTheIndex(100, 110)) << "pass " << nPass;
+    EXPECT_EQ(CFollowProgress::Text(progress.LogMark()), "110.00") << "pass " << nPass;
+    EXPECT_EQ(m_pRig->Setting("W-ODD", "maxLog"), "110.00");
+  }
+  m_pRig->Store().SetControl("{}");
+}
+
+// What the log header says stands in for what its curves leave out: a null value given only on
+// the log is the null value of its curves; a log whose curves and header give no index range is
+// still fetched, and the report says no end was known.
+TEST_P(OddDataTest, TheLogHeaderStandsInForWhatItsCurvesLeaveOut) {
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  CImportSelection selection = Selection();
+  selection.arrCurves = {CCurveRef{"V", "V"}};
+
+  selection.strLogUid = "L-LOGNULL";
+  std::string strUWI = CImportTestRig::NewUWI("LOGNULL");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection);
+  CLogImportReport nulls = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(nulls.AllOk()) << ::testing::PrintToString(nulls.arrLines);
+  CStoredCurve curve = m_pRig->ReadCurve(strUWI, "V");
+  EXPECT_EQ(curve.strNullValue, "-9999");
+  EXPECT_EQ(curve.arrSamples, (CSamples{{100, 1}, {101, -9999}, {102, 3}}));
+
+  selection.strLogUid = "L-NORANGE";
+  strUWI = CImportTestRig::NewUWI("NORANGE");
+  progress = m_pRig->FreezeProgress(selection);
+  CLogImportReport noRange = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(noRange.AllOk()) << ::testing::PrintToString(noRange.arrLines);
+  EXPECT_EQ(m_pRig->ReadCurve(strUWI, "V").arrSamples, (CSamples{{100, 1}, {101, 2}}));
+  EXPECT_NE(std::find(noRange.arrLines.begin(), noRange.arrLines.end(),
+                      "Neither log L-NORANGE nor its ticked curves give an index range; its rows were asked for as far "
+                      "as the store answers."),
+            noRange.arrLines.end())
+      << ::testing::PrintToString(noRange.arrLines);
 }
 
 TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {

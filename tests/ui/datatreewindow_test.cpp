@@ -94,7 +94,7 @@ TEST_F(DataTreeWindowTest, SelectingAWellListsItsDataUntickedAndShowsDefaultSett
   EXPECT_EQ(m_pDlg->m_strWellInfo.rfind("Name: NO 15/9-F-4\nAPI: \nOperator: ", 0), 0u) << m_pDlg->m_strWellInfo;
 
   std::vector<std::string> arrLines = DataLines();
-  ASSERT_EQ(arrLines.size(), 5u + 42u);
+  ASSERT_EQ(arrLines.size(), 5u + 41u);  // 42 curves less the index curve "Depth"
   const std::string strIds = std::string("uidWell:") + kVolveF4 + " uidWellbore:dbffce7a-74d8-4443-8b7e-b937e5fede95";
   EXPECT_EQ(arrLines[0], "NO 15/9-F-4 API#: ");
   EXPECT_EQ(arrLines[2], "    rig--" + strIds + " uid:2TLII33");
@@ -160,7 +160,8 @@ TEST_F(DataTreeWindowTest, TicksStayOnTheirItemAndCheckSelectionFreezesThem) {
   EXPECT_EQ(update.m_strRigUid, "xr31");
   EXPECT_EQ(update.m_arrTrajectoryUids, std::vector<std::string>{"pe84e"});
   EXPECT_EQ(update.m_strLogUid, "f34a");
-  EXPECT_EQ(update.m_arrCurves, (std::vector<CCurveSelection>{{"Mdepth", "lci-1"}, {"Vdepth", "lci-2"}}));
+  // The log indexes on Mdepth, which is not offered: its first two curves are Vdepth and Bit Dist.
+  EXPECT_EQ(update.m_arrCurves, (std::vector<CCurveSelection>{{"Vdepth", "lci-2"}, {"Bit Dist", "lci-3"}}));
   EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "-1.00");
   EXPECT_EQ(CFollowProgress::Text(update.m_progress.TrajectoryMark()), "-1.00");
 }

@@ -87,12 +87,12 @@ TEST_F(DataTreeListerTest, SendsTheFourQueryDocumentsWithEscapedValuesOncePerWel
     EXPECT_EQ(Body(3 + i), Expected("trajectory", "<trajectorys><trajectory uid='' uidWell='" + strWell +
                                                       "' uidWellbore='" + strBore + "'></trajectory></trajectorys>"));
     EXPECT_EQ(Body(5 + i), Expected("log", "<logs><log uidWell='" + strWell + "' uid='' uidWellbore='" + strBore +
-                                               "'><indexType/><logCurveInfo uid=''><mnemonic/><curveDescription/>"
+                                               "'><indexType/><indexCurve/><logCurveInfo uid=''><mnemonic/><curveDescription/>"
                                                "</logCurveInfo></log></logs>"));
   }
 }
 
-TEST_F(DataTreeListerTest, ListsItemsUnderTheirWellboreAndLeavesOutTimeLogsAndTheDepthCurve) {
+TEST_F(DataTreeListerTest, ListsItemsUnderTheirWellboreAndLeavesOutTimeLogsAndTheIndexCurve) {
   m_transport.QueueReply(Wellbores("<wellbore uid=\"b1\" uidWell=\"w-1\"><name>One</name></wellbore>"
                                          "<wellbore uid=\"b2\" uidWell=\"w-1\"><name>Two</name></wellbore>"), 200);
   m_transport.QueueReply(Rigs("<rig uid=\"r1\" uidWell=\"w-1\" uidWellbore=\"b1\"><name>R</name></rig>"), 200);
@@ -106,8 +106,11 @@ TEST_F(DataTreeListerTest, ListsItemsUnderTheirWellboreAndLeavesOutTimeLogsAndTh
                                     Curve("GR", "GR", "Gamma Ray") + "</log>"
                                     "<log uid=\"L2\">" + Curve("GR", "GR", "Gamma Ray") +
                                     "<indexType>elapsed time</indexType></log>"), 200);
+  // A log naming its own index curve: that one is left out, whatever its mnemonic.
   m_transport.QueueReply(Logs("<log uid=\"L3\"><indexType>measured depth</indexType>"
-                                    "<logCurveInfo uid=\"X\"><mnemonic unit=\"m\">X</mnemonic></logCurveInfo></log>"), 200);
+                                    "<logCurveInfo uid=\"X\"><mnemonic unit=\"m\">X</mnemonic></logCurveInfo></log>"
+                                    "<log uid=\"L4\"><indexType>measured depth</indexType><indexCurve>MDEPTH</indexCurve>" +
+                                    Curve("MDEPTH", "MDEPTH", "Measured depth") + Curve("GR", "GR", "") + "</log>"), 200);
 
   EXPECT_EQ(List(), (std::vector<std::string>{
                         "Alpha API#: 42-001",
@@ -122,6 +125,8 @@ TEST_F(DataTreeListerTest, ListsItemsUnderTheirWellboreAndLeavesOutTimeLogsAndTh
                         "    rig--uid:r2",
                         "    log--uid:L3",
                         "      X-- unit:muid:X",  // the curve's own summary follows without a blank
+                        "    log--uid:L4",
+                        "      GR-- : uid:GR",
                     }));
 }
 

@@ -100,10 +100,11 @@ TEST_P(DataTreeStoreTest, DepthLogListsItsCurvesAndTheTimeLogsStayOut) {
   EXPECT_EQ(arrLines[3], "    trajectory--" + strIds + " uid:5VIRG33");
   EXPECT_EQ(arrLines[4], "    log--" + strIds + " uid:48VIRG33");
   EXPECT_EQ(arrLines[5], "      FLOWOUT-- Mud Flow Out: uid:FLOWOUT");
-  // The depth log's 42 curves and nothing else: the two time logs (TripConn, GlcSettingsLog)
-  // are not depth-indexed.
-  EXPECT_EQ(arrLines.size(), 5u + 42u);
+  // The depth log's 42 curves less its index curve ("Depth", which can never receive samples) and
+  // nothing else: the two time logs (TripConn, GlcSettingsLog) are not depth-indexed.
+  EXPECT_EQ(arrLines.size(), 5u + 41u);
   for (const std::string& strLine : arrLines) {
+    EXPECT_NE(strLine.rfind("      Depth--", 0), 0u) << strLine;
     EXPECT_EQ(strLine.find("47VIRG33"), std::string::npos) << strLine;
     EXPECT_EQ(strLine.find("GlcSettingsLog"), std::string::npos) << strLine;
   }
@@ -156,7 +157,9 @@ TEST(CliTreeTest, PrintsTheTreeOfTheWellAndRefusesAnUnknownUid) {
                           "    rig--uidWell:W-12 uidWellbore:B-01 uid:xr31\n", 0),
             0u)
       << strTree;
-  EXPECT_NE(strTree.find("\n      Mdepth-- Measured depth: uid:lci-1\n"), std::string::npos) << strTree;
+  // The log's index curve (Mdepth) is not offered; its data curves are.
+  EXPECT_NE(strTree.find("\n      Vdepth-- Vertical depth: uid:lci-2\n"), std::string::npos) << strTree;
+  EXPECT_EQ(strTree.find("Mdepth--"), std::string::npos) << strTree;
 
   std::string strMissing = run("no-such-well", nExit);
   EXPECT_EQ(nExit, 1);

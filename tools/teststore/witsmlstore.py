@@ -264,6 +264,8 @@ class LogTable:
         self.log = log
         self.is_time = element_text(first_child(log, "indexType")).lower() in ("date time", "elapsed time") \
             or first_child(log, "startDateTimeIndex") is not None
+        # An upward log (logged while pulling out) grows towards smaller indexes.
+        self.decreasing = element_text(first_child(log, "direction")).strip().lower() == "decreasing"
         self.curves = children_named(log, "logCurveInfo")
         self.log_data = first_child(log, "logData")
         self.mnemonics = []
@@ -387,7 +389,8 @@ class LogTable:
             self.rows.append(row)
         end_text = new_texts[-1]
         self._set_text(self.header_range_names()[1], end_text)
-        max_name = self.curve_range_names()[1]
+        # The bound a growing log moves: maxIndex, or minIndex for an upward log.
+        max_name = self.curve_range_names()[0 if self.decreasing else 1]
         for curve in self.curves:
             column = self.curve_columns.get(id(curve))
             value = last[column].strip() if column is not None and column < len(last) else ""
@@ -742,7 +745,8 @@ def requested_curves(table, template, mode):
 
 
 def row_range(table, template):
-    """The inclusive index range a template asks for: (low, high), either may be None."""
+    """The inclusive index range a template asks for: (low, high), either may be None. The start index
+    of an upward log's request is its larger end, as the log's own startIndex is."""
     start_names = ("startDateTimeIndex", "startIndex") if table.is_time else ("startIndex",)
     end_names = ("endDateTimeIndex", "endIndex") if table.is_time else ("endIndex",)
     low = high = None
@@ -756,6 +760,8 @@ def row_range(table, template):
         if text:
             high = table.index_value(text)
             break
+    if table.decreasing and not table.is_time:
+        return high, low
     return low, high
 
 
