@@ -70,8 +70,14 @@ CStatus CExtRecordset::Open(EOpenType eType, const std::string& strTable, unsign
   if (IsOpen()) return Fail("open", CStatus::Error("", "the recordset is already open"));
   m_eOpenType = m_pDatabase->IsDynaset() ? EOpenType::Dynaset : eType;
 
+  // Drivers bring every selected column of a row across whether or not it is read, so a long
+  // binary column that is not wanted is not selected: a NULL keeps the column positions.
   m_strSQL = "SELECT ";
-  for (size_t i = 0; i < m_arrFields.size(); ++i) m_strSQL += (i > 0 ? ", " : "") + m_arrFields[i].m_strName;
+  for (size_t i = 0; i < m_arrFields.size(); ++i) {
+    const CField& field = m_arrFields[i];
+    bool bLeftOut = field.m_eKind == EKind::LongBinary && !m_bFetchLongBinary;
+    m_strSQL += (i > 0 ? ", " : "") + (bLeftOut ? "NULL AS " + field.m_strName : field.m_strName);
+  }
   m_strSQL += " FROM " + TableName();
   if (!m_strFilter.empty()) m_strSQL += " WHERE " + m_strFilter;
   if (!m_strSort.empty()) m_strSQL += " ORDER BY " + m_strSort;

@@ -39,7 +39,8 @@ class CExtRecordset {
   std::string m_strFilter;
   std::vector<CSqlParam> m_arrFilterParams;
   std::string m_strSort;
-  // Off: long binary columns keep their member untouched when a row is fetched.
+  // Off: long binary columns are not selected (nor brought across by the driver) and keep their
+  // member untouched when a row is fetched.
   bool m_bFetchLongBinary = true;
 
   // Selects the bound columns of strTable (empty: the default table) with the filter and sort,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/status.h"
+#include "transfer/blockmemo.h"
 
 class CProfile;
 
@@ -73,6 +74,9 @@ class CFollowProgress {
   CStatus SaveWellTrajectoryMark(CProfile& profile);
   CStatus SaveLag(CProfile& profile) const;
 
+  // What the passes of this run last found in the curve blocks of the target (never saved).
+  CBlockMemo& Blocks() { return m_blocks; }
+
  private:
   CStatus Save(CProfile& profile, const std::string& strKey, double dValue) const;
 
@@ -83,4 +87,5 @@ class CFollowProgress {
   bool m_bLogMarkChosen = false;
   bool m_bTrajectoryMarkChosen = false;
   std::map<std::string, double> m_trajectoryMarks;
+  CBlockMemo m_blocks;
 };

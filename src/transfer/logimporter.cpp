@@ -150,7 +150,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   // it holds, unless the operator chose where to start.
   double dFrom = progress.LogMark();
   if (!arrDataCurves.empty() && !progress.LogMarkChosen()) {
-    CResult<double> held = HeldUpTo(strUWI, selection, arrDataCurves, headers, dFrom, report);
+    CResult<double> held = HeldUpTo(strUWI, selection, arrDataCurves, headers, dFrom, progress.Blocks(), report);
     if (!held.IsOk()) {
       report.status = held.Status();
       return report;
@@ -192,7 +192,7 @@ std::string CLogImporter::StartIndex(double dFrom, double dLag) {
 
 CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
                                        const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers,
-                                       double dMark, CLogImportReport& report) {
+                                       double dMark, CBlockMemo& blocks, CLogImportReport& report) {
   if (dMark <= CFollowProgress::kNothingFetched) return dMark;  // everything is fetched anyway
   // The blocks hold metres; the mark is in the log's index unit, which the headers give.
   std::optional<double> dFactor = CDepthUnit::MetresPerUnit(headers.strEndUom.empty() ? "m" : headers.strEndUom);
@@ -202,7 +202,7 @@ CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportS
   std::optional<double> dFurthestHeld;
   bool bCurveWithoutRow = false;
   for (const CCurveRef& curve : arrDataCurves) {
-    CResult<CCurveHolding> holding = holdings.Curve(strUWI, curve.strMnemonic);
+    CResult<CCurveHolding> holding = holdings.Curve(strUWI, curve.strMnemonic, &blocks);
     if (!holding.IsOk()) return holding.Status();
     if (!holding.Value().bRow) {
       // No pass ever wrote this curve into this well (another database well, a curve ticked later).

@@ -21,6 +21,7 @@
 #include "transfer/importselection.h"
 #include "transfer/logdirection.h"
 
+class CBlockMemo;
 class CDynaDatabase;
 class CFollowProgress;
 class CLogDataAnswer;
@@ -83,7 +84,7 @@ class CLogImporter {
   // ends before the mark. Said in the report.
   CResult<double> HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
                            const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers, double dMark,
-                           CLogImportReport& report);
+                           CBlockMemo& blocks, CLogImportReport& report);
   // The header of every ticked curve (unit, null value, end index), one request each.
   CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
   // The data rows from strStart (none: from the log's start) to the end index (none known: as far

@@ -9,14 +9,44 @@
 #include "db/xybinary.h"
 
 
-CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const std::string& strMnemonic) {
+CResult<std::optional<size_t>> CTargetHoldings::BlockLength(const std::string& strUWI, const std::string& strMnemonic) {
+  // length() of a binary value is known from the row without reading the value (both test
+  // databases); a missing row gives no length, a NULL block a length of 0.
+  CODBCStatement statement(m_database);
+  CStatus status = statement.Allocate();
+  if (status.IsOk())
+    status = statement.Execute("SELECT length(DIGITS) FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
+                               {CSqlParam::Text(strUWI), CSqlParam::Text(strMnemonic)});
+  if (!status.IsOk()) return status;
+  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
+  if (!row.IsOk()) return row.Status();
+  if (!row.Value()) return std::optional<size_t>();
+  std::string strText;
+  bool bNull = true;
+  if (status = statement.GetText(1, strText, bNull); !status.IsOk()) return status;
+  std::optional<long> nBytes = bNull ? std::optional<long>(0) : CNumberRules::StoreInteger(strText);
+  if (!nBytes || *nBytes < 0) return CStatus::Error("LV_DIGITAL_CURVE", "the block length \"" + strText + "\" is no length");
+  return std::optional<size_t>(static_cast<size_t>(*nBytes));
+}
+
+CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const std::string& strMnemonic,
+                                              CBlockMemo* pMemo) {
+  std::optional<size_t> nBytes;
+  if (pMemo != nullptr) {
+    CResult<std::optional<size_t>> length = BlockLength(strUWI, strMnemonic);
+    if (!length.IsOk()) return CurveFromWholeBlock(strUWI, strMnemonic);
+    if (!length.Value()) return CCurveHolding{};  // no row
+    nBytes = *length.Value();
+    if (*nBytes == 0) return CCurveHolding{true, std::nullopt};
+    if (std::optional<CCurveExtent> extent = pMemo->Find(strUWI, strMnemonic, *nBytes)) return CCurveHolding{true, extent};
+  }
   // The first and the last 16 bytes of the block: both test databases cut binary values with
   // substr; a database that cannot is asked for the whole block instead.
   CODBCStatement statement(m_database);
   CStatus status = statement.Allocate();
   if (status.IsOk())
     status = statement.Execute(
-        "SELECT substr(DIGITS, 1, 16), substr(DIGITS, length(DIGITS) - 15, 16) FROM LV_DIGITAL_CURVE "
+        "SELECT substr(DIGITS, 1, 16), substr(DIGITS, length(DIGITS) - 15, 16), length(DIGITS) FROM LV_DIGITAL_CURVE "
         "WHERE UWI = ? AND ID = ?",
         {CSqlParam::Text(strUWI), CSqlParam::Text(strMnemonic)});
   if (!status.IsOk()) return CurveFromWholeBlock(strUWI, strMnemonic);
@@ -25,6 +55,9 @@ CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const s
   CCurveHolding holding;
   holding.bRow = row.Value();
   if (!holding.bRow) return holding;
+  std::string strLength;
+  bool bLengthNull = true;
+  if (status = statement.GetText(3, strLength, bLengthNull); !status.IsOk()) return status;
   std::unique_ptr<unsigned char[]> pFirst, pLast;
   size_t nFirst = 0, nLast = 0;
   bool bFirstNull = true, bLastNull = true;
@@ -32,6 +65,10 @@ CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const s
   if (status = statement.GetBinary(2, pLast, nLast, bLastNull); !status.IsOk()) return status;
   if (!bFirstNull && !bLastNull && nFirst == CXYBinary::kSampleSize && nLast == CXYBinary::kSampleSize)
     holding.extent = CCurveExtent{CXYBinary::ReadDouble(pFirst.get()), CXYBinary::ReadDouble(pLast.get())};
+  // Noted under the length read with the range, so a block changed in between is read again.
+  long nReadBytes = bLengthNull ? 0 : CNumberRules::StoreInteger(strLength).value_or(0);
+  if (pMemo != nullptr && holding.extent && nReadBytes > 0)
+    pMemo->Note(strUWI, strMnemonic, static_cast<size_t>(nReadBytes), *holding.extent);
   return holding;
 }
 

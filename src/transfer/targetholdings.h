@@ -6,18 +6,14 @@
 // outlive it. One thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "common/status.h"
+#include "transfer/blockmemo.h"
 
 class CDynaDatabase;
-
-// The depths (metres) of a curve's first and last stored sample.
-struct CCurveExtent {
-  double dFirst = 0.0;
-  double dLast = 0.0;
-};
 
 // What the database holds of a curve: whether its row exists (a pass made it), and its samples'
 // range when it has any.
@@ -30,11 +26,15 @@ class CTargetHoldings {
  public:
   explicit CTargetHoldings(CDynaDatabase& database) : m_database(database) {}
 
-  CResult<CCurveHolding> Curve(const std::string& strUWI, const std::string& strMnemonic);
+  // The curve's row and range. With a memo, the block's length is read first and a length the
+  // memo knows gives the range noted then, without touching the block; what is read is noted.
+  CResult<CCurveHolding> Curve(const std::string& strUWI, const std::string& strMnemonic, CBlockMemo* pMemo = nullptr);
   // The deepest measured depth stored for the survey; nullopt when it has no station.
   CResult<std::optional<double>> DeepestStation(const std::string& strUWI, const std::string& strSurveyID);
 
  private:
+  // The block's length in bytes (0 for a NULL block); nullopt when the curve has no row.
+  CResult<std::optional<size_t>> BlockLength(const std::string& strUWI, const std::string& strMnemonic);
   CResult<CCurveHolding> CurveFromWholeBlock(const std::string& strUWI, const std::string& strMnemonic);
 
   CDynaDatabase& m_database;
