@@ -18,6 +18,7 @@
 #include "dbtestenv.h"
 #include "db/dynadatabase.h"
 #include "db/export/curveexporter.h"
+#include "db/export/exportnumber.h"
 #include "db/stored/storedwellreader.h"
 #include "lasreader.h"
 #include "storeddata.h"
@@ -27,11 +28,19 @@ namespace {
 
 using storeddata::kDemoUWI;
 
-// The stored samples of a curve that are not null, as depth -> value.
+// A stored double as the exports write it: to 15 significant digits, binary noise dropped.
+double AsWritten(double dValue) {
+  std::string strText = ExportNumberText(dValue);
+  double dWritten = std::nan("");
+  std::from_chars(strText.data(), strText.data() + strText.size(), dWritten);
+  return dWritten;
+}
+
+// The stored samples of a curve that are not null, as depth -> value, as the exports write them.
 std::map<double, double> RealSamples(const std::vector<CXYSample>& arrSamples, double dNull) {
   std::map<double, double> mapSamples;
   for (const CXYSample& sample : arrSamples)
-    if (sample.m_dY != dNull) mapSamples[sample.m_dX] = sample.m_dY;
+    if (sample.m_dY != dNull) mapSamples[AsWritten(sample.m_dX)] = AsWritten(sample.m_dY);
   return mapSamples;
 }
 
@@ -178,7 +187,8 @@ TEST_P(StoredDataTest, SamplesWithoutAFiniteDepthAreLeftOutAndCounted) {
     EXPECT_TRUE(std::isfinite(info.dTopDepth) && std::isfinite(info.dBottomDepth)) << info.strMnemonic;
 }
 
-TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredDoubles) {
+TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredNumbers) {
+  ASSERT_TRUE(m_pDatabase->ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET REMARK = 'Bulk density' WHERE ID = 'RHOB'").IsOk());
   CLasFile las = ReadLas(Export(EExportFormat::Las));
   EXPECT_TRUE(las.arrErrors.empty()) << ::testing::PrintToString(las.arrErrors);
   EXPECT_EQ(las.arrSectionOrder, (std::vector<std::string>{"V", "W", "C", "A"}));
@@ -189,19 +199,21 @@ TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredDou
   EXPECT_EQ(las.Data("W", "COMP"), "Quorvel Demo Energy");
   EXPECT_EQ(las.Data("W", "CTRY"), "Canada");
   EXPECT_EQ(las.Data("W", "NULL"), "-999.25");
-  EXPECT_EQ(las.Data("W", "STRT"), "1000");
+  EXPECT_EQ(las.Data("W", "STRT"), "1000.0000") << "the depths carry four decimals";
   EXPECT_EQ(las.Find("W", "STRT")->strUnit, "M");
-  EXPECT_EQ(ParseNumber(las.Data("W", "STOP")), storeddata::DemoGR().back().m_dX);
-  EXPECT_EQ(ParseNumber(las.Data("W", "STEP")), 0.0) << "GR and RHOB interleave: depths are not evenly spaced";
+  EXPECT_EQ(las.Data("W", "STOP"), "1005.9436");
+  EXPECT_EQ(las.Data("W", "STEP"), "0.0000") << "GR and RHOB interleave: depths are not evenly spaced";
   ASSERT_EQ(las.mapSections["C"].size(), 3u);
   EXPECT_EQ(las.mapSections["C"][0].strMnemonic, "DEPT");
   EXPECT_EQ(las.mapSections["C"][0].strUnit, "M");
   EXPECT_EQ(las.mapSections["C"][1].strMnemonic, "GR");
   EXPECT_EQ(las.mapSections["C"][1].strUnit, "API");
   EXPECT_EQ(las.mapSections["C"][2].strUnit, "G/C3");
+  EXPECT_EQ(las.mapSections["C"][1].strDescription, "GR") << "no REMARK: the curve's name";
+  EXPECT_EQ(las.mapSections["C"][2].strDescription, "Bulk density") << "the curve row's REMARK";
 
-  // Every stored sample that is not null comes back as the same double at the same depth; every
-  // other cell is the file's NULL.
+  // Every stored sample that is not null comes back, to 15 significant digits, at its depth;
+  // every other cell is the file's NULL.
   std::map<double, double> mapGR = RealSamples(storeddata::DemoGR(), -999.25);
   std::map<double, double> mapRHOB = RealSamples(storeddata::DemoRHOB(), -999.25);
   size_t nGR = 0, nRHOB = 0;
@@ -235,12 +247,12 @@ TEST_P(StoredDataTest, CsvExportHasAHeaderAndEmptyCellsForNulls) {
     strLine.pop_back();
     size_t nComma = strLine.find(',');
     ASSERT_NE(nComma, std::string::npos);
-    EXPECT_EQ(ParseNumber(strLine.substr(0, nComma)), sample.m_dX);
+    EXPECT_EQ(ParseNumber(strLine.substr(0, nComma)), AsWritten(sample.m_dX));
     std::string strValue = strLine.substr(nComma + 1);
     if (sample.m_dY == -999.25) {
       EXPECT_EQ(strValue, "");
     } else {
-      EXPECT_EQ(ParseNumber(strValue), sample.m_dY);
+      EXPECT_EQ(ParseNumber(strValue), AsWritten(sample.m_dY));
     }
   }
   EXPECT_FALSE(std::getline(stream, strLine));
@@ -251,8 +263,10 @@ TEST_P(StoredDataTest, ExportRefusesUnknownCurvesAndMixedDepthUnits) {
   CCurveExporter exporter(reader);
   EXPECT_NE(exporter.Text(kDemoUWI, {"GR", "SP"}, EExportFormat::Csv).Status().Message().find("has no curve SP"),
             std::string::npos);
-  EXPECT_NE(exporter.Text("nowhere", {}, EExportFormat::Las).Status().Message().find("has no curves"),
+  EXPECT_NE(exporter.Text("nowhere", {}, EExportFormat::Las).Status().Message().find("no such well nowhere"),
             std::string::npos);
+  ASSERT_TRUE(storeddata::WriteWell(*m_pDatabase, "bare", "Bare").IsOk());
+  EXPECT_NE(exporter.Text("bare", {}, EExportFormat::Las).Status().Message().find("has no curves"), std::string::npos);
   ASSERT_TRUE(m_pDatabase->ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET DEPTH_UNITS = 'ft' WHERE ID = 'RHOB'").IsOk());
   EXPECT_NE(exporter.Text(kDemoUWI, {}, EExportFormat::Las).Status().Message().find("different depth units"),
             std::string::npos);
