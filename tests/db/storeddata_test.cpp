@@ -311,6 +311,41 @@ TEST_P(StoredDataTest, QuorvelCliExportWritesTheFileAndKeepsAnExistingOneWithout
   EXPECT_EQ(nFiles, 0u);
 }
 
+// quorvel-cli names what it cannot find: a data source may be given as "dsn" prints it, a
+// source that does not exist is named in the failure, and a well that is not in LV_WELL is one.
+TEST_P(StoredDataTest, QuorvelCliTakesTheSourceAsListedAndNamesWhatIsMissing) {
+  CTempDir dir;
+  CChildOptions options;
+  bool bSQLite = GetParam() == EDriver::SQLite;
+  options.arrEnv = {"QUORVEL_DB_USER=" + (bSQLite ? std::string("lithovar") : CDbTestEnvironment::PgUser()),
+                    "QUORVEL_DB_PASSWORD=" + (bSQLite ? std::string("unused") : CDbTestEnvironment::PgPassword())};
+  auto run = [&](std::vector<std::string> arrArgs) {
+    arrArgs.insert(arrArgs.begin(), {BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI")});
+    return RunProgram(arrArgs, options);
+  };
+  CProgramRun listed = run({"dsn"});
+  ASSERT_EQ(listed.nExitCode, 0) << listed.strErr;
+  std::string strEntry;
+  std::string strPrefix = std::string(CDbTestEnvironment::DSN(GetParam())) + " (";
+  std::istringstream lines(listed.strOut);
+  for (std::string strLine; std::getline(lines, strLine);)
+    if (strLine.size() > 2 && strLine.compare(2, strPrefix.size(), strPrefix) == 0) strEntry = strLine.substr(2);
+  ASSERT_FALSE(strEntry.empty()) << listed.strOut;
+
+  CProgramRun wells = run({"dbwells", strEntry});
+  EXPECT_EQ(wells.nExitCode, 0) << wells.strErr;
+  EXPECT_NE(wells.strOut.find("Alder"), std::string::npos) << wells.strOut;
+
+  CProgramRun nope = run({"dbwells", "Nope"});
+  EXPECT_EQ(nope.nExitCode, 1);
+  EXPECT_NE(nope.strErr.find("data source Nope: "), std::string::npos) << nope.strErr;
+  EXPECT_NE(nope.strErr.find("quorvel-cli dsn lists"), std::string::npos) << nope.strErr;
+
+  CProgramRun nosuch = run({"export", "NOSUCH", "--dsn", strEntry, "--las", dir.File("x.las")});
+  EXPECT_EQ(nosuch.nExitCode, 1);
+  EXPECT_NE(nosuch.strErr.find("no such well NOSUCH"), std::string::npos) << nosuch.strErr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, StoredDataTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
                          [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 
