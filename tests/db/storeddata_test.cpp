@@ -346,6 +346,65 @@ TEST_P(StoredDataTest, QuorvelCliTakesTheSourceAsListedAndNamesWhatIsMissing) {
   EXPECT_NE(nosuch.strErr.find("no such well NOSUCH"), std::string::npos) << nosuch.strErr;
 }
 
+// quorvel-cli check on the demo well: GR's run of five null samples is a gap (six steps between
+// values), RHOB's single null is none; a block written out of order and with a repeated depth
+// breaks those rules; exit 1 for a broken rule, 0 when the curves checked pass.
+TEST_P(StoredDataTest, QuorvelCliCheckListsTheFiguresAndFailsOnABrokenRule) {
+  CTempDir dir;
+  CChildOptions options;
+  bool bSQLite = GetParam() == EDriver::SQLite;
+  options.arrEnv = {"QUORVEL_DB_USER=" + (bSQLite ? std::string("lithovar") : CDbTestEnvironment::PgUser()),
+                    "QUORVEL_DB_PASSWORD=" + (bSQLite ? std::string("unused") : CDbTestEnvironment::PgPassword())};
+  auto check = [&](std::vector<std::string> arrArgs) {
+    arrArgs.insert(arrArgs.begin(), {BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "check"});
+    arrArgs.insert(arrArgs.end(), {"--dsn", CDbTestEnvironment::DSN(GetParam())});
+    return RunProgram(arrArgs, options);
+  };
+  CProgramRun all = check({kDemoUWI});
+  EXPECT_EQ(all.nExitCode, 1) << all.strErr;
+  EXPECT_NE(all.strOut.find("GR (API): 40 samples, 12.5% null, 1000.0000 to 1005.9436 m, median step 0.1524\n"
+                            "  gap 1002.1336 to 1003.0480 (6.0 steps)\n"
+                            "  FAIL: 1 gap\n"),
+            std::string::npos)
+      << all.strOut;
+  EXPECT_NE(all.strOut.find("RHOB (G/C3): 30 samples, 3.3% null, 1000.0762 to 1004.4958 m, median step 0.1524\n"
+                            "  ok\n"),
+            std::string::npos)
+      << all.strOut;
+  EXPECT_NE(all.strErr.find("1 of 2 curves of " + std::string(kDemoUWI) + " break a rule"), std::string::npos)
+      << all.strErr;
+
+  CProgramRun rhob = check({kDemoUWI, "--curve", "rhob"});
+  EXPECT_EQ(rhob.nExitCode, 0) << rhob.strOut << rhob.strErr;
+  EXPECT_EQ(rhob.strOut.find("GR ("), std::string::npos) << "only the named curve";
+  EXPECT_EQ(check({kDemoUWI, "--curve", "GR", "--gap-steps", "6"}).nExitCode, 0) << "a six-step gap within the limit";
+
+  // A block written outside the sorted insert: 1, 3, 2, 2, 4.
+  std::vector<double> arrBlock = {1, 10, 3, 30, 2, 20, 2, 21, 4, 40};
+  ASSERT_TRUE(m_pDatabase
+                  ->ExecuteSQL("INSERT INTO LV_DIGITAL_CURVE (UWI, ID, UNITS, DEPTH_UNITS, DIGITS) VALUES (?, ?, ?, ?, ?)",
+                               {CSqlParam::Text(kDemoUWI), CSqlParam::Text("ODD"), CSqlParam::Text("API"),
+                                CSqlParam::Text("m"),
+                                CSqlParam::Binary(reinterpret_cast<const unsigned char*>(arrBlock.data()),
+                                                  arrBlock.size() * sizeof(double))})
+                  .IsOk());
+  CProgramRun odd = check({kDemoUWI, "--curve", "ODD"});
+  EXPECT_EQ(odd.nExitCode, 1);
+  EXPECT_NE(odd.strOut.find("  FAIL: 1 sample out of order\n  FAIL: 1 sample repeats a depth\n"), std::string::npos)
+      << odd.strOut;
+
+  CProgramRun nosuch = check({"NOSUCH"});
+  EXPECT_EQ(nosuch.nExitCode, 1);
+  EXPECT_NE(nosuch.strErr.find("no such well NOSUCH"), std::string::npos) << nosuch.strErr;
+  CProgramRun unknown = check({kDemoUWI, "--curve", "SP"});
+  EXPECT_EQ(unknown.nExitCode, 1);
+  EXPECT_NE(unknown.strErr.find("has no curve SP"), std::string::npos) << unknown.strErr;
+  EXPECT_EQ(check({kDemoUWI, "--gap-steps", "0"}).nExitCode, 2);
+  EXPECT_EQ(RunProgram({BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "check", kDemoUWI}, options).nExitCode,
+            2)
+      << "--dsn is required";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, StoredDataTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),
                          [](const ::testing::TestParamInfo<EDriver>& param) { return DriverName(param.param); });
 

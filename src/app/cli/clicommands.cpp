@@ -1,6 +1,7 @@
 // The command table of quorvel-cli. A new command is one line here plus its own source file.
 #include "clicommand.h"
 
+#include "checkcommand.h"
 #include "dbcommands.h"
 #include "ddecommands.h"
 #include "passcommand.h"
@@ -19,6 +20,14 @@ constexpr char kExportDetails[] =
     "  file's NULL stands in every cell without a sample. CSV: a header line DEPT,MNEMONIC...; such\n"
     "  cells are empty. Depths carry the decimals of the data, values up to 15 significant digits.\n"
     "exit codes: 0 written, 1 failed (no such well or curve, database or file error), 2 usage\n";
+
+constexpr char kCheckDetails[] =
+    "  DSN is a data source name, or a whole line of quorvel-cli dsn as it prints it.\n"
+    "  Per curve: samples, share of null values, depth range, median step, and the gaps (listed):\n"
+    "  stretches of more than N median steps (--gap-steps, default 5) between samples with values.\n"
+    "  A curve breaks a rule when it has a gap, samples out of order, samples repeating a depth,\n"
+    "  samples without a finite depth, no samples, or only null values.\n"
+    "exit codes: 0 every curve passes, 1 a curve breaks a rule or the well cannot be read, 2 usage\n";
 
 constexpr char kSyncDetails[] =
     "  A job file (--job, repeatable) names one well, as INI text (keys and section ignore case):\n"
@@ -52,6 +61,10 @@ const std::vector<CCliCommand>& CliCommands() {
        "write the well's stored curves (all, or the named ones) merged on depth as LAS 2.0 or CSV; an "
        "existing FILE is replaced only with --force (database user and password as for dbwells)",
        RunExportCommand, false, kExportDetails},
+      {"check", "UWI --dsn DSN [--curve MNEMONIC]... [--gap-steps N]",
+       "check the well's stored curves (all, or the named ones): samples, nulls, depth range, median step, "
+       "gaps, order; exit 1 when a curve breaks a rule (database user and password as for dbwells)",
+       RunCheckCommand, false, kCheckDetails},
       {"notify", "UWI", "send one refresh notice for the well to the companion application", RunNotifyCommand},
       {"pass", "--well UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID [--rig UID] "
        "[--trajectory UID]... [--log UID --curve MNEMONIC...])",
