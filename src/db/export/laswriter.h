@@ -6,11 +6,12 @@
 // (ExportNumberText), STEP as an exact decimal or 0 when the rows are not evenly spaced.
 //
 // The file has one NULL value: the first curve's own null value (the curves' shared one when they
-// agree, as the import writes them), else -999.25. Every empty cell (no sample at that depth, or the curve's
-// null value there) is written as it. Mnemonics may not hold blanks, periods or
+// agree, as the import writes them), else -999.25. Every empty cell (no sample at that depth, or
+// the curve's null value there) is written as it. Mnemonics may not hold blanks, periods or
 // colons in LAS, so those become "_" in a mnemonic (the curve's full name stays in the
-// description) and blanks and colons do in a unit (a unit keeps its periods: "ohm.m"); a
-// mnemonic that repeats gets "_2", "_3" … Header texts lose line breaks. Plain functions.
+// description); a unit ends at the first blank and keeps its periods ("ohm.m"), so only blanks
+// and colons become "_" there. A mnemonic that repeats gets "_2", "_3" … Header texts lose line
+// breaks. Plain functions.
 #pragma once
 
 #include <string>
