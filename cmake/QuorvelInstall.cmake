@@ -16,9 +16,31 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/quorvel.desktop DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_SOURCE_DIR}/dist/systemd/quorvel-sync@.service DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 
+# The manual pages (written by hand, the version filled in) and the changelog, gzipped without a
+# name or time stamp as Debian keeps them, so two builds of one tree give the same package; and the
+# copyright file, which Debian keeps uncompressed.
+set(QUORVEL_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
+set(arrDistFiles)
+foreach(strPage quorvel.1 quorvel-cli.1)
+  configure_file(${CMAKE_SOURCE_DIR}/dist/man/${strPage} ${QUORVEL_DIST_DIR}/${strPage} @ONLY)
+  list(APPEND arrDistFiles ${QUORVEL_DIST_DIR}/${strPage}.gz)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/dist/doc/changelog ${QUORVEL_DIST_DIR}/changelog COPYONLY)
+list(APPEND arrDistFiles ${QUORVEL_DIST_DIR}/changelog.gz)
+foreach(strGzipped ${arrDistFiles})
+  string(REGEX REPLACE "\\.gz$" "" strPlain ${strGzipped})
+  add_custom_command(OUTPUT ${strGzipped} COMMAND gzip -9nkf ${strPlain} DEPENDS ${strPlain} VERBATIM)
+endforeach()
+add_custom_target(quorvel_dist_files ALL DEPENDS ${arrDistFiles})
+install(FILES ${QUORVEL_DIST_DIR}/quorvel.1.gz ${QUORVEL_DIST_DIR}/quorvel-cli.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUORVEL_DIST_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/dist/doc/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
+
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Quorvel")
-set(CPACK_PACKAGE_CONTACT "Quorvel developers <quorvel@localhost>")
+set(CPACK_PACKAGE_CONTACT "Quorvel developers <quorvel-dev@users.noreply.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "WITSML store to geology database transfer")
 set(CPACK_PACKAGE_DESCRIPTION
     "Quorvel pulls trajectories and log curves from a WITSML store (SOAP over HTTPS) into a geology database \

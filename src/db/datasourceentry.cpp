@@ -20,3 +20,12 @@ std::string CDataSourceEntry::ServerType(std::string_view strEntry) {
   if (strUpper.find(kOracle) != std::string::npos) return kOracle;
   return kJet;
 }
+
+std::optional<std::string> CDataSourceEntry::NamedSource(std::string_view strText,
+                                                         const std::vector<std::string>& arrEntries) {
+  for (const std::string& strEntry : arrEntries)
+    if (DataSourceName(strEntry) == strText) return std::string(strText);
+  for (const std::string& strEntry : arrEntries)
+    if (strEntry == strText) return DataSourceName(strEntry);
+  return std::nullopt;
+}

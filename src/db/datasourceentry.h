@@ -1,11 +1,13 @@
 // CDataSourceEntry: the rules for one entry of the data source list, "<name> (<driver
-// description>)": whether the Connect Database dialog offers it, the data source name in it, and
-// the database server type it implies. Shared by the dialog and quorvel-cli. Plain functions.
+// description>)": whether the Connect Database dialog offers it, the data source name in it, the
+// database server type it implies, and which data source an operator's text names. Shared by the
+// dialog and quorvel-cli. Plain functions.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDataSourceEntry {
  public:
@@ -21,4 +23,8 @@ class CDataSourceEntry {
   // "SYBASE" when the entry contains it in any case, else "ORACLE" when that occurs, else
   // "MICROSOFT JET": name and description together decide.
   static std::string ServerType(std::string_view strEntry);
+  // The listed data source that strText names: strText itself when an entry has that name, else
+  // the name of the entry that strText is whole (what the list prints, pasted: "Lithovar Demo
+  // (SQLite3)"); nullopt when it names no listed source.
+  static std::optional<std::string> NamedSource(std::string_view strText, const std::vector<std::string>& arrEntries);
 };

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct CEntryCase {
@@ -32,6 +35,34 @@ TEST(DataSourceEntryTest, OfferNameAndServerTypeFollowTheEntryText) {
     else
       EXPECT_EQ(strDSN.value_or("<none>"), c.szDSN);
     EXPECT_EQ(CDataSourceEntry::ServerType(c.szEntry), c.szServerType);
+  }
+}
+
+// What "quorvel-cli dsn" prints may be pasted where a data source name is asked for.
+TEST(DataSourceEntryTest, ATextNamesASourceByItsNameOrByItsWholeEntry) {
+  const std::vector<std::string> arrEntries = {"Lithovar Demo (SQLite3)", "Lithovar PG (PostgreSQL Unicode)",
+                                               "Payroll (SQLite3)"};
+  const struct {
+    const char* szName;
+    const char* szText;
+    const char* szSource;  // nullptr: names no listed source
+  } arrCases[] = {
+      {"TheName", "Lithovar Demo", "Lithovar Demo"},
+      {"TheWholeEntryAsListed", "Lithovar Demo (SQLite3)", "Lithovar Demo"},
+      {"AnEntryWithBlanksInTheDriver", "Lithovar PG (PostgreSQL Unicode)", "Lithovar PG"},
+      {"AnotherDriverIsNotThisEntry", "Lithovar Demo (PostgreSQL Unicode)", nullptr},
+      {"NameInOtherCaseIsNotListed", "lithovar demo", nullptr},
+      {"Unknown", "Nope", nullptr},
+      {"Empty", "", nullptr},
+  };
+  for (const auto& c : arrCases) {
+    SCOPED_TRACE(c.szName);
+    std::optional<std::string> strSource = CDataSourceEntry::NamedSource(c.szText, arrEntries);
+    if (c.szSource == nullptr) {
+      EXPECT_FALSE(strSource.has_value()) << *strSource;
+    } else {
+      EXPECT_EQ(strSource.value_or("<none>"), c.szSource);
+    }
   }
 }
 

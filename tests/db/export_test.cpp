@@ -13,6 +13,7 @@
 
 #include "db/export/csvwriter.h"
 #include "db/export/curvetable.h"
+#include "db/export/depthcolumn.h"
 #include "db/export/exportfile.h"
 #include "db/export/exportnumber.h"
 #include "db/export/laswriter.h"
@@ -80,31 +81,103 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ACurveWithoutSamples", {Curve("A", {}), Curve("B", {{5, 50}})}, {"5 - 50"}}),
     [](const ::testing::TestParamInfo<MergeCase>& row) { return std::string(row.param.pszName); });
 
-TEST(ExportNumberTest, TextsAreShortAndReadBackExactly) {
-  EXPECT_EQ(ExportNumberText(2345.5), "2345.5");
-  EXPECT_EQ(ExportNumberText(0.1), "0.1");
-  EXPECT_EQ(ExportNumberText(-999.25), "-999.25");
-  EXPECT_EQ(ExportNumberText(1000), "1000");
-  for (double d : {1.0 / 3.0, 0.1 + 0.2, 1000.0762 + 7 * 0.1524, 1e-300, 5e-324, 1.7976931348623157e308, -0.0,
-                   123456789.123456789}) {
-    std::string strText = ExportNumberText(d);
-    double dBack = 0;
-    std::from_chars(strText.data(), strText.data() + strText.size(), dBack);
-    EXPECT_EQ(std::memcmp(&dBack, &d, sizeof d), 0) << strText;
+// Values come from the store as decimals, or from a unit conversion that leaves noise in the last
+// bits (35.5 ft is 10.820400000000001 m as a double): the text is the decimal either meant.
+TEST(ExportNumberTest, TextsCarryTheDecimalsOfTheDataWithoutBinaryNoise) {
+  const std::pair<double, const char*> arrCases[] = {
+      {35.5 * 0.3048, "10.8204"},     {6234.5 * 0.3048, "1900.2756"}, {0.1 + 0.2, "0.3"},
+      {0.1, "0.1"},                   {2345.5, "2345.5"},
+      {-999.25, "-999.25"},           {1000, "1000"},                 {1e-7, "1e-07"},
+      {1.0 / 3.0, "0.333333333333333"}, {-0.0, "-0"},                 {1.7976931348623157e308, "1.79769313486232e+308"},
+  };
+  for (const auto& [dValue, szText] : arrCases) EXPECT_EQ(ExportNumberText(dValue), szText);
+  // Any decimal of up to 15 significant digits comes back as written.
+  for (const char* szDecimal : {"1234.56789012345", "0.000123456789012345", "-98765.4321", "2.2000000000001"}) {
+    double dValue = 0;
+    std::from_chars(szDecimal, szDecimal + std::strlen(szDecimal), dValue);
+    EXPECT_EQ(ExportNumberText(dValue), szDecimal);
   }
 }
 
-TEST(LasWriterTest, StepIsTheSpacingOnlyWhenEveryDepthIsOnTheGrid) {
-  std::vector<double> arrGrid;
-  for (int i = 0; i < 1000; ++i) arrGrid.push_back(1000.0 + i * 0.1524);
-  EXPECT_EQ(CLasWriter::DepthStep(arrGrid), arrGrid[1] - arrGrid[0]);
-  std::vector<double> arrSummed{1000.0};
-  for (int i = 1; i < 1000; ++i) arrSummed.push_back(arrSummed.back() + 0.1524);  // rounding drifts
-  EXPECT_NEAR(CLasWriter::DepthStep(arrSummed), 0.1524, 1e-9);
-  arrGrid.erase(arrGrid.begin() + 500);
-  EXPECT_EQ(CLasWriter::DepthStep(arrGrid), 0.0) << "a missing row";
-  EXPECT_EQ(CLasWriter::DepthStep({5.0}), 0.0);
-  EXPECT_EQ(CLasWriter::DepthStep({}), 0.0);
+TEST(ExportNumberTest, DecimalsAreTheFewestThatGiveTheValueBack) {
+  const std::pair<double, int> arrCases[] = {{499, 0},       {6234.5 * 0.3048, 4}, {0.1524, 4}, {1e-7, 7},
+                                             {1.5e-7, 8},    {1e20, 0},            {-2.25, 2},  {1.0 / 3.0, 12}};
+  for (const auto& [dValue, nDecimals] : arrCases) EXPECT_EQ(ExportDecimals(dValue), nDecimals) << dValue;
+  EXPECT_EQ(ExportFixedText(499, 1), "499.0");
+  EXPECT_EQ(ExportFixedText(6234.5 * 0.3048, 4), "1900.2756");
+}
+
+struct DepthColumnCase {
+  const char* pszName;
+  std::vector<double> arrDepth;
+  const char* pszFirst;  // the first depth as the column prints it
+  const char* pszStep;   // the step as the column prints it
+};
+
+std::vector<double> Grid(double dFirst, double dStep, int nRows) {
+  std::vector<double> arrDepth;
+  for (int i = 0; i < nRows; ++i) arrDepth.push_back(dFirst + dStep * i);
+  return arrDepth;
+}
+
+std::vector<double> FeetInMetres(double dFirstFeet, double dStepFeet, int nRows) {
+  std::vector<double> arrDepth;
+  for (int i = 0; i < nRows; ++i) arrDepth.push_back((dFirstFeet + dStepFeet * i) * 0.3048);
+  return arrDepth;
+}
+
+std::vector<double> Summed(double dFirst, double dStep, int nRows) {
+  std::vector<double> arrDepth{dFirst};
+  for (int i = 1; i < nRows; ++i) arrDepth.push_back(arrDepth.back() + dStep);  // rounding drifts
+  return arrDepth;
+}
+
+std::vector<double> Without(std::vector<double> arrDepth, size_t nRow) {
+  arrDepth.erase(arrDepth.begin() + static_cast<std::ptrdiff_t>(nRow));
+  return arrDepth;
+}
+
+class DepthColumnTest : public ::testing::TestWithParam<DepthColumnCase> {};
+
+TEST_P(DepthColumnTest, PrintsTheDecimalsTheDepthsCarryAndAnExactStep) {
+  CDepthColumn column = CDepthColumn::Of(GetParam().arrDepth);
+  if (!GetParam().arrDepth.empty()) {
+    EXPECT_EQ(column.Text(GetParam().arrDepth.front()), GetParam().pszFirst);
+  }
+  EXPECT_EQ(column.Text(column.Step()), GetParam().pszStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DepthColumnTest,
+    ::testing::Values(
+        DepthColumnCase{"FeetConvertedToMetres", FeetInMetres(35.5, 0.5, 2000), "10.8204", "0.1524"},
+        DepthColumnCase{"WholeDepthsKeepOneDecimal", Grid(499, 1, 5), "499.0", "1.0"},
+        DepthColumnCase{"TheMostDecimalsOfAnyRow", {1, 1.25, 1.5, 1.75}, "1.00", "0.25"},
+        DepthColumnCase{"StepsSummedWithDrift", Summed(1000, 0.1524, 1000), "1000.0000", "0.1524"},
+        DepthColumnCase{"ACentimetreGrid", Grid(10.82, 0.01, 500), "10.82", "0.01"},
+        DepthColumnCase{"IrregularRowsHaveStepZero", {1, 1.5, 3}, "1.0", "0.0"},
+        DepthColumnCase{"AMissingRowHasStepZero", Without(FeetInMetres(35.5, 0.5, 1000), 500), "10.8204", "0.0000"},
+        DepthColumnCase{"OneRowHasStepZero", {5}, "5.0", "0.0"},
+        DepthColumnCase{"NoRows", {}, "", "0.0"}),
+    [](const ::testing::TestParamInfo<DepthColumnCase>& row) { return std::string(row.param.pszName); });
+
+// The faults of a real export, in one small file: a resistivity unit with a period, depths
+// converted from feet, values with binary noise, the database's description of the curve.
+TEST(LasWriterTest, UnitsKeepTheirPeriodsAndNumbersCarryNoBinaryNoise) {
+  CStoredCurve res = Curve("RES", {{35.5 * 0.3048, 0.1 + 0.2}, {36.0 * 0.3048, 20}, {36.5 * 0.3048, -999.25}});
+  res.info.strUnits = "ohm.m";
+  res.info.strRemark = "Deep resistivity";
+  std::string strText = CLasWriter::Text({}, CCurveTable::Merge({res}));
+  CLasFile las = ReadLas(strText);
+  EXPECT_TRUE(las.arrErrors.empty()) << ::testing::PrintToString(las.arrErrors);
+  EXPECT_EQ(las.Data("W", "STRT"), "10.8204");
+  EXPECT_EQ(las.Data("W", "STOP"), "11.1252");
+  EXPECT_EQ(las.Data("W", "STEP"), "0.1524");
+  ASSERT_EQ(las.mapSections["C"].size(), 2u);
+  EXPECT_EQ(las.mapSections["C"][1].strUnit, "ohm.m");
+  EXPECT_EQ(las.mapSections["C"][1].strDescription, "Deep resistivity");
+  std::string strData = strText.substr(strText.find("~ASCII\n") + 7);
+  EXPECT_EQ(strData, "10.8204 0.3\n10.9728 20\n11.1252 -999.25\n");
 }
 
 TEST(LasWriterTest, NamesAndTextsThatWouldBreakTheLineRulesAreMadeSafe) {
@@ -112,7 +185,7 @@ TEST(LasWriterTest, NamesAndTextsThatWouldBreakTheLineRulesAreMadeSafe) {
   header.strName = "Well: A\nsecond line";
   header.strUWI = "100/01";
   CStoredCurve odd = Curve("GR. corr:1", {{1, 2}});
-  odd.info.strUnits = "g/cm 3";
+  odd.info.strUnits = "g/cm 3:x";
   CStoredCurve dept = Curve("dept", {{1, 3}});
   CStoredCurve twice = Curve("GR_corr_1", {{1, 4}});
   CLasFile las = ReadLas(CLasWriter::Text(header, CCurveTable::Merge({odd, dept, twice})));
@@ -122,7 +195,7 @@ TEST(LasWriterTest, NamesAndTextsThatWouldBreakTheLineRulesAreMadeSafe) {
   std::vector<std::string> arrMnemonics;
   for (const CLasLine& line : las.mapSections["C"]) arrMnemonics.push_back(line.strMnemonic);
   EXPECT_EQ(arrMnemonics, (std::vector<std::string>{"DEPT", "GR__corr_1", "dept_2", "GR_corr_1"}));
-  EXPECT_EQ(las.mapSections["C"][1].strUnit, "g/cm_3");
+  EXPECT_EQ(las.mapSections["C"][1].strUnit, "g/cm_3_x");
   EXPECT_EQ(las.mapSections["C"][1].strDescription, "GR. corr 1") << "the full name, colon dropped";
   ASSERT_EQ(las.arrRows.size(), 1u);
   EXPECT_EQ(las.arrRows[0], (std::vector<double>{1, 2, 3, 4}));
@@ -148,7 +221,7 @@ TEST(CsvWriterTest, QuotesFieldsThatNeedItAndLeavesEmptyCellsEmpty) {
   EXPECT_EQ(CCsvWriter::Field("say \"x\""), "\"say \"\"x\"\"\"");
   EXPECT_EQ(CCsvWriter::Field("two\nlines"), "\"two\nlines\"");
   CCurveTable table = CCurveTable::Merge({Curve("A,1", {{1, 0.5}, {2, -999.25}}), Curve("B", {{2, 3}})});
-  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,\"A,1\",B\r\n1,0.5,\r\n2,,3\r\n");
+  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,\"A,1\",B\r\n1.0,0.5,\r\n2.0,,3\r\n");
 }
 
 // Mnemonics come from the store: a text cell a spreadsheet would run is written as plain text,
@@ -164,7 +237,7 @@ TEST(CsvWriterTest, TextThatASpreadsheetWouldRunIsNeutralised) {
   };
   for (const auto& [szIn, szOut] : arrCases) EXPECT_EQ(CCsvWriter::Field(szIn), szOut) << szIn;
   CCurveTable table = CCurveTable::Merge({Curve("=1+1", {{-1, -2.5}})});
-  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,'=1+1\r\n-1,-2.5\r\n");
+  EXPECT_EQ(CCsvWriter::Text(table), "DEPT,'=1+1\r\n-1.0,-2.5\r\n");
 }
 
 // A corrupt block's depths (NaN, infinities) make no rows, and the merge ends.

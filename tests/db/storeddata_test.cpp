@@ -18,6 +18,7 @@
 #include "dbtestenv.h"
 #include "db/dynadatabase.h"
 #include "db/export/curveexporter.h"
+#include "db/export/exportnumber.h"
 #include "db/stored/storedwellreader.h"
 #include "lasreader.h"
 #include "storeddata.h"
@@ -27,11 +28,19 @@ namespace {
 
 using storeddata::kDemoUWI;
 
-// The stored samples of a curve that are not null, as depth -> value.
+// A stored double as the exports write it: to 15 significant digits, binary noise dropped.
+double AsWritten(double dValue) {
+  std::string strText = ExportNumberText(dValue);
+  double dWritten = std::nan("");
+  std::from_chars(strText.data(), strText.data() + strText.size(), dWritten);
+  return dWritten;
+}
+
+// The stored samples of a curve that are not null, as depth -> value, as the exports write them.
 std::map<double, double> RealSamples(const std::vector<CXYSample>& arrSamples, double dNull) {
   std::map<double, double> mapSamples;
   for (const CXYSample& sample : arrSamples)
-    if (sample.m_dY != dNull) mapSamples[sample.m_dX] = sample.m_dY;
+    if (sample.m_dY != dNull) mapSamples[AsWritten(sample.m_dX)] = AsWritten(sample.m_dY);
   return mapSamples;
 }
 
@@ -178,7 +187,8 @@ TEST_P(StoredDataTest, SamplesWithoutAFiniteDepthAreLeftOutAndCounted) {
     EXPECT_TRUE(std::isfinite(info.dTopDepth) && std::isfinite(info.dBottomDepth)) << info.strMnemonic;
 }
 
-TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredDoubles) {
+TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredNumbers) {
+  ASSERT_TRUE(m_pDatabase->ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET REMARK = 'Bulk density' WHERE ID = 'RHOB'").IsOk());
   CLasFile las = ReadLas(Export(EExportFormat::Las));
   EXPECT_TRUE(las.arrErrors.empty()) << ::testing::PrintToString(las.arrErrors);
   EXPECT_EQ(las.arrSectionOrder, (std::vector<std::string>{"V", "W", "C", "A"}));
@@ -189,19 +199,21 @@ TEST_P(StoredDataTest, LasExportFollowsTheSectionRulesAndReadsBackAsTheStoredDou
   EXPECT_EQ(las.Data("W", "COMP"), "Quorvel Demo Energy");
   EXPECT_EQ(las.Data("W", "CTRY"), "Canada");
   EXPECT_EQ(las.Data("W", "NULL"), "-999.25");
-  EXPECT_EQ(las.Data("W", "STRT"), "1000");
+  EXPECT_EQ(las.Data("W", "STRT"), "1000.0000") << "the depths carry four decimals";
   EXPECT_EQ(las.Find("W", "STRT")->strUnit, "M");
-  EXPECT_EQ(ParseNumber(las.Data("W", "STOP")), storeddata::DemoGR().back().m_dX);
-  EXPECT_EQ(ParseNumber(las.Data("W", "STEP")), 0.0) << "GR and RHOB interleave: depths are not evenly spaced";
+  EXPECT_EQ(las.Data("W", "STOP"), "1005.9436");
+  EXPECT_EQ(las.Data("W", "STEP"), "0.0000") << "GR and RHOB interleave: depths are not evenly spaced";
   ASSERT_EQ(las.mapSections["C"].size(), 3u);
   EXPECT_EQ(las.mapSections["C"][0].strMnemonic, "DEPT");
   EXPECT_EQ(las.mapSections["C"][0].strUnit, "M");
   EXPECT_EQ(las.mapSections["C"][1].strMnemonic, "GR");
   EXPECT_EQ(las.mapSections["C"][1].strUnit, "API");
   EXPECT_EQ(las.mapSections["C"][2].strUnit, "G/C3");
+  EXPECT_EQ(las.mapSections["C"][1].strDescription, "GR") << "no REMARK: the curve's name";
+  EXPECT_EQ(las.mapSections["C"][2].strDescription, "Bulk density") << "the curve row's REMARK";
 
-  // Every stored sample that is not null comes back as the same double at the same depth; every
-  // other cell is the file's NULL.
+  // Every stored sample that is not null comes back, to 15 significant digits, at its depth;
+  // every other cell is the file's NULL.
   std::map<double, double> mapGR = RealSamples(storeddata::DemoGR(), -999.25);
   std::map<double, double> mapRHOB = RealSamples(storeddata::DemoRHOB(), -999.25);
   size_t nGR = 0, nRHOB = 0;
@@ -235,12 +247,12 @@ TEST_P(StoredDataTest, CsvExportHasAHeaderAndEmptyCellsForNulls) {
     strLine.pop_back();
     size_t nComma = strLine.find(',');
     ASSERT_NE(nComma, std::string::npos);
-    EXPECT_EQ(ParseNumber(strLine.substr(0, nComma)), sample.m_dX);
+    EXPECT_EQ(ParseNumber(strLine.substr(0, nComma)), AsWritten(sample.m_dX));
     std::string strValue = strLine.substr(nComma + 1);
     if (sample.m_dY == -999.25) {
       EXPECT_EQ(strValue, "");
     } else {
-      EXPECT_EQ(ParseNumber(strValue), sample.m_dY);
+      EXPECT_EQ(ParseNumber(strValue), AsWritten(sample.m_dY));
     }
   }
   EXPECT_FALSE(std::getline(stream, strLine));
@@ -251,8 +263,10 @@ TEST_P(StoredDataTest, ExportRefusesUnknownCurvesAndMixedDepthUnits) {
   CCurveExporter exporter(reader);
   EXPECT_NE(exporter.Text(kDemoUWI, {"GR", "SP"}, EExportFormat::Csv).Status().Message().find("has no curve SP"),
             std::string::npos);
-  EXPECT_NE(exporter.Text("nowhere", {}, EExportFormat::Las).Status().Message().find("has no curves"),
+  EXPECT_NE(exporter.Text("nowhere", {}, EExportFormat::Las).Status().Message().find("no such well nowhere"),
             std::string::npos);
+  ASSERT_TRUE(storeddata::WriteWell(*m_pDatabase, "bare", "Bare").IsOk());
+  EXPECT_NE(exporter.Text("bare", {}, EExportFormat::Las).Status().Message().find("has no curves"), std::string::npos);
   ASSERT_TRUE(m_pDatabase->ExecuteSQL("UPDATE LV_DIGITAL_CURVE SET DEPTH_UNITS = 'ft' WHERE ID = 'RHOB'").IsOk());
   EXPECT_NE(exporter.Text(kDemoUWI, {}, EExportFormat::Las).Status().Message().find("different depth units"),
             std::string::npos);
@@ -295,6 +309,100 @@ TEST_P(StoredDataTest, QuorvelCliExportWritesTheFileAndKeepsAnExistingOneWithout
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     if (entry.path().filename().string().rfind(".", 0) == 0) ++nFiles;
   EXPECT_EQ(nFiles, 0u);
+}
+
+// quorvel-cli names what it cannot find: a data source may be given as "dsn" prints it, a
+// source that does not exist is named in the failure, and a well that is not in LV_WELL is one.
+TEST_P(StoredDataTest, QuorvelCliTakesTheSourceAsListedAndNamesWhatIsMissing) {
+  CTempDir dir;
+  CChildOptions options;
+  bool bSQLite = GetParam() == EDriver::SQLite;
+  options.arrEnv = {"QUORVEL_DB_USER=" + (bSQLite ? std::string("lithovar") : CDbTestEnvironment::PgUser()),
+                    "QUORVEL_DB_PASSWORD=" + (bSQLite ? std::string("unused") : CDbTestEnvironment::PgPassword())};
+  auto run = [&](std::vector<std::string> arrArgs) {
+    arrArgs.insert(arrArgs.begin(), {BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI")});
+    return RunProgram(arrArgs, options);
+  };
+  CProgramRun listed = run({"dsn"});
+  ASSERT_EQ(listed.nExitCode, 0) << listed.strErr;
+  std::string strEntry;
+  std::string strPrefix = std::string(CDbTestEnvironment::DSN(GetParam())) + " (";
+  std::istringstream lines(listed.strOut);
+  for (std::string strLine; std::getline(lines, strLine);)
+    if (strLine.size() > 2 && strLine.compare(2, strPrefix.size(), strPrefix) == 0) strEntry = strLine.substr(2);
+  ASSERT_FALSE(strEntry.empty()) << listed.strOut;
+
+  CProgramRun wells = run({"dbwells", strEntry});
+  EXPECT_EQ(wells.nExitCode, 0) << wells.strErr;
+  EXPECT_NE(wells.strOut.find("Alder"), std::string::npos) << wells.strOut;
+
+  CProgramRun nope = run({"dbwells", "Nope"});
+  EXPECT_EQ(nope.nExitCode, 1);
+  EXPECT_NE(nope.strErr.find("data source Nope: "), std::string::npos) << nope.strErr;
+  EXPECT_NE(nope.strErr.find("quorvel-cli dsn lists"), std::string::npos) << nope.strErr;
+
+  CProgramRun nosuch = run({"export", "NOSUCH", "--dsn", strEntry, "--las", dir.File("x.las")});
+  EXPECT_EQ(nosuch.nExitCode, 1);
+  EXPECT_NE(nosuch.strErr.find("no such well NOSUCH"), std::string::npos) << nosuch.strErr;
+}
+
+// quorvel-cli check on the demo well: GR's run of five null samples is a gap (six steps between
+// values), RHOB's single null is none; a block written out of order and with a repeated depth
+// breaks those rules; exit 1 for a broken rule, 0 when the curves checked pass.
+TEST_P(StoredDataTest, QuorvelCliCheckListsTheFiguresAndFailsOnABrokenRule) {
+  CTempDir dir;
+  CChildOptions options;
+  bool bSQLite = GetParam() == EDriver::SQLite;
+  options.arrEnv = {"QUORVEL_DB_USER=" + (bSQLite ? std::string("lithovar") : CDbTestEnvironment::PgUser()),
+                    "QUORVEL_DB_PASSWORD=" + (bSQLite ? std::string("unused") : CDbTestEnvironment::PgPassword())};
+  auto check = [&](std::vector<std::string> arrArgs) {
+    arrArgs.insert(arrArgs.begin(), {BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "check"});
+    arrArgs.insert(arrArgs.end(), {"--dsn", CDbTestEnvironment::DSN(GetParam())});
+    return RunProgram(arrArgs, options);
+  };
+  CProgramRun all = check({kDemoUWI});
+  EXPECT_EQ(all.nExitCode, 1) << all.strErr;
+  EXPECT_NE(all.strOut.find("GR (API): 40 samples, 12.5% null, 1000.0000 to 1005.9436 m, median step 0.1524\n"
+                            "  gap 1002.1336 to 1003.0480 (6.0 steps)\n"
+                            "  FAIL: 1 gap\n"),
+            std::string::npos)
+      << all.strOut;
+  EXPECT_NE(all.strOut.find("RHOB (G/C3): 30 samples, 3.3% null, 1000.0762 to 1004.4958 m, median step 0.1524\n"
+                            "  ok\n"),
+            std::string::npos)
+      << all.strOut;
+  EXPECT_NE(all.strErr.find("1 of 2 curves of " + std::string(kDemoUWI) + " break a rule"), std::string::npos)
+      << all.strErr;
+
+  CProgramRun rhob = check({kDemoUWI, "--curve", "rhob"});
+  EXPECT_EQ(rhob.nExitCode, 0) << rhob.strOut << rhob.strErr;
+  EXPECT_EQ(rhob.strOut.find("GR ("), std::string::npos) << "only the named curve";
+  EXPECT_EQ(check({kDemoUWI, "--curve", "GR", "--gap-steps", "6"}).nExitCode, 0) << "a six-step gap within the limit";
+
+  // A block written outside the sorted insert: 1, 3, 2, 2, 4.
+  std::vector<double> arrBlock = {1, 10, 3, 30, 2, 20, 2, 21, 4, 40};
+  ASSERT_TRUE(m_pDatabase
+                  ->ExecuteSQL("INSERT INTO LV_DIGITAL_CURVE (UWI, ID, UNITS, DEPTH_UNITS, DIGITS) VALUES (?, ?, ?, ?, ?)",
+                               {CSqlParam::Text(kDemoUWI), CSqlParam::Text("ODD"), CSqlParam::Text("API"),
+                                CSqlParam::Text("m"),
+                                CSqlParam::Binary(reinterpret_cast<const unsigned char*>(arrBlock.data()),
+                                                  arrBlock.size() * sizeof(double))})
+                  .IsOk());
+  CProgramRun odd = check({kDemoUWI, "--curve", "ODD"});
+  EXPECT_EQ(odd.nExitCode, 1);
+  EXPECT_NE(odd.strOut.find("  FAIL: 1 sample out of order\n  FAIL: 1 sample repeats a depth\n"), std::string::npos)
+      << odd.strOut;
+
+  CProgramRun nosuch = check({"NOSUCH"});
+  EXPECT_EQ(nosuch.nExitCode, 1);
+  EXPECT_NE(nosuch.strErr.find("no such well NOSUCH"), std::string::npos) << nosuch.strErr;
+  CProgramRun unknown = check({kDemoUWI, "--curve", "SP"});
+  EXPECT_EQ(unknown.nExitCode, 1);
+  EXPECT_NE(unknown.strErr.find("has no curve SP"), std::string::npos) << unknown.strErr;
+  EXPECT_EQ(check({kDemoUWI, "--gap-steps", "0"}).nExitCode, 2);
+  EXPECT_EQ(RunProgram({BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), "check", kDemoUWI}, options).nExitCode,
+            2)
+      << "--dsn is required";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StoredDataTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),

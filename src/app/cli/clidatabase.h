@@ -27,12 +27,14 @@ class CCliDatabaseLogin {
 
  private:
   CCliDatabaseLogin() = default;
-  friend CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strDSN,
+  friend CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strSource,
                                                                   const CCliDatabaseLogin& login);
   std::string m_strUser;
   std::string m_strPassword;
 };
 
-// The open connection, or why not (the driver's reason; "the driver refused the connection").
-CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strDSN,
+// The open connection to the source strSource names: its name, or its whole entry as
+// "quorvel-cli dsn" prints it ("Lithovar Demo (SQLite3)"). Fails with the driver's reason under
+// the operator's text ("data source Nope: ..."), or "the driver refused the connection".
+CResult<std::unique_ptr<CDynaDatabase>> OpenCliDatabase(const CProfile& profile, const std::string& strSource,
                                                          const CCliDatabaseLogin& login);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "db/export/depthcolumn.h"
 #include "db/export/exportnumber.h"
 
 std::string CCsvWriter::Field(const std::string& strText) {
@@ -25,8 +26,9 @@ std::string CCsvWriter::Text(const CCurveTable& table) {
   for (const CStoredCurveInfo& curve : table.Curves()) strText += "," + Field(curve.strMnemonic);
   strText += "\r\n";
   strText.reserve(table.RowCount() * (1 + table.Curves().size()) * 12);
+  CDepthColumn column = CDepthColumn::Of(table.Depths());
   for (size_t nRow = 0; nRow < table.RowCount(); ++nRow) {
-    strText += ExportNumberText(table.Depths()[nRow]);
+    strText += column.Text(table.Depths()[nRow]);
     for (size_t c = 0; c < table.Curves().size(); ++c) {
       strText += ',';
       double dValue = table.Column(c)[nRow];

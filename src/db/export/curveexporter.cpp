@@ -8,6 +8,10 @@
 
 CResult<CCurveTable> CCurveExporter::Collect(const std::string& strUWI,
                                              const std::vector<std::string>& arrMnemonics) const {
+  // A mistyped UWI is named as such, not as a well without curves.
+  CResult<bool> known = m_reader.HasWell(strUWI);
+  if (!known.IsOk()) return known.Status();
+  if (!known.Value()) return CStatus::Error("export", "no such well " + strUWI);
   CResult<std::vector<CStoredCurveInfo>> listed = m_reader.ListCurves(strUWI);
   if (!listed.IsOk()) return listed.Status();
   const std::vector<CStoredCurveInfo>& arrStored = listed.Value();

@@ -20,8 +20,9 @@ class CCurveExporter {
 
   // The named curves merged on depth, in the order named (mnemonics compared without regard to
   // case, a repeated name taken once); every curve of the well, by mnemonic, when none is named.
-  // Fails naming a curve the well does not have, when the well has no curve at all, or when the
-  // curves' depth units differ (one depth column cannot hold both).
+  // Fails when LV_WELL has no such well, naming a curve the well does not have, when the well
+  // has no curve at all, or when the curves' depth units differ (one depth column cannot hold
+  // both).
   CResult<CCurveTable> Collect(const std::string& strUWI, const std::vector<std::string>& arrMnemonics) const;
   // The file's text for the well.
   CResult<std::string> Text(const std::string& strUWI, const std::vector<std::string>& arrMnemonics,

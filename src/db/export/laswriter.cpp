@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/textutil.h"
+#include "db/export/depthcolumn.h"
 #include "db/export/exportnumber.h"
 
 namespace {
@@ -32,10 +33,19 @@ std::string HeaderLine(const std::string& strMnemonic, const std::string& strUni
 
 }  // namespace
 
-std::string CLasWriter::LasWord(const std::string& strText) {
+std::string CLasWriter::LasMnemonic(const std::string& strText) {
   std::string strWord = OneLine(strText);
   for (char& c : strWord)
     if (c == ' ' || c == '.' || c == ':' || c == '~' || c == '#') c = '_';
+  return strWord;
+}
+
+std::string CLasWriter::LasUnit(const std::string& strText) {
+  // The unit runs from the mnemonic's period to the first blank, so periods belong to it
+  // ("ohm.m", "g/cm3"); a colon would be read as the start of the description by some readers.
+  std::string strWord = OneLine(strText);
+  for (char& c : strWord)
+    if (c == ' ' || c == ':') c = '_';
   return strWord;
 }
 
@@ -45,25 +55,14 @@ double CLasWriter::FileNullValue(const CCurveTable& table) {
   return kDefaultNull;
 }
 
-double CLasWriter::DepthStep(const std::vector<double>& arrDepth) {
-  if (arrDepth.size() < 2) return 0.0;
-  double dStep = arrDepth[1] - arrDepth[0];
-  // Depths are stored as doubles of decimal values (0.1524, 100.0584 …), so the spacing varies
-  // in the last bits; a row counts as on the grid when it lies within a millionth of a step of
-  // where the step puts it.
-  double dSlack = std::fabs(dStep) * 1e-6;
-  for (size_t i = 1; i < arrDepth.size(); ++i)
-    if (std::fabs(arrDepth[i] - (arrDepth[0] + dStep * static_cast<double>(i))) > dSlack) return 0.0;
-  return dStep;
-}
-
 std::string CLasWriter::Text(const CStoredWellHeader& header, const CCurveTable& table) {
   const std::vector<double>& arrDepth = table.Depths();
+  CDepthColumn column = CDepthColumn::Of(arrDepth);
   double dNull = FileNullValue(table);
   std::string strNull = ExportNumberText(dNull);
   std::string strDepthUnit = "M";
   if (!table.Curves().empty() && !table.Curves().front().strDepthUnits.empty())
-    strDepthUnit = ToUpperAscii(LasWord(table.Curves().front().strDepthUnits));
+    strDepthUnit = ToUpperAscii(LasUnit(table.Curves().front().strDepthUnits));
 
   std::string strText;
   strText += "~Version Information\n";
@@ -71,11 +70,11 @@ std::string CLasWriter::Text(const CStoredWellHeader& header, const CCurveTable&
   strText += HeaderLine("WRAP", "", "NO", "ONE LINE PER DEPTH STEP");
   strText += "~Well Information\n";
   strText += "#MNEM.UNIT       DATA                            : DESCRIPTION\n";
-  strText += HeaderLine("STRT", strDepthUnit, arrDepth.empty() ? strNull : ExportNumberText(arrDepth.front()),
+  strText += HeaderLine("STRT", strDepthUnit, arrDepth.empty() ? strNull : column.Text(arrDepth.front()),
                         "START DEPTH");
-  strText += HeaderLine("STOP", strDepthUnit, arrDepth.empty() ? strNull : ExportNumberText(arrDepth.back()),
+  strText += HeaderLine("STOP", strDepthUnit, arrDepth.empty() ? strNull : column.Text(arrDepth.back()),
                         "STOP DEPTH");
-  strText += HeaderLine("STEP", strDepthUnit, ExportNumberText(DepthStep(arrDepth)), "STEP");
+  strText += HeaderLine("STEP", strDepthUnit, column.Text(column.Step()), "STEP");
   strText += HeaderLine("NULL", "", strNull, "NULL VALUE");
   strText += HeaderLine("COMP", "", header.strOperator, "COMPANY");
   strText += HeaderLine("WELL", "", header.strName, "WELL");
@@ -93,18 +92,20 @@ std::string CLasWriter::Text(const CStoredWellHeader& header, const CCurveTable&
   strText += HeaderLine("DEPT", strDepthUnit, "", "DEPTH");
   std::set<std::string> setUsed{"DEPT"};
   for (const CStoredCurveInfo& curve : table.Curves()) {
-    std::string strBase = LasWord(curve.strMnemonic);
+    std::string strBase = LasMnemonic(curve.strMnemonic);
     if (strBase.empty()) strBase = "CURVE";
     std::string strMnemonic = strBase;
     for (int n = 2; setUsed.count(ToUpperAscii(strMnemonic)) != 0; ++n) strMnemonic = strBase + "_" + std::to_string(n);
     setUsed.insert(ToUpperAscii(strMnemonic));
-    strText += HeaderLine(strMnemonic, LasWord(curve.strUnits), "", curve.strMnemonic);
+    // The database's description of the curve where it keeps one, else the curve's full name.
+    const std::string& strDescription = curve.strRemark.empty() ? curve.strMnemonic : curve.strRemark;
+    strText += HeaderLine(strMnemonic, LasUnit(curve.strUnits), "", strDescription);
   }
 
   strText += "~ASCII\n";
   strText.reserve(strText.size() + table.RowCount() * (1 + table.Curves().size()) * 12);
   for (size_t nRow = 0; nRow < table.RowCount(); ++nRow) {
-    strText += ExportNumberText(arrDepth[nRow]);
+    strText += column.Text(arrDepth[nRow]);
     for (size_t c = 0; c < table.Curves().size(); ++c) {
       double dValue = table.Column(c)[nRow];
       strText += ' ';

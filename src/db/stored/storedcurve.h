@@ -12,6 +12,8 @@ struct CStoredCurveInfo {
   std::string strMnemonic;  // the curve's ID column
   std::string strUnits;
   std::string strDepthUnits;
+  // The row's REMARK: a description of the curve where the database keeps one, else empty.
+  std::string strRemark;
   bool bHasNullValue = false;  // NULL_VALUE is not empty
   double dNullValue = 0.0;
   size_t nSampleCount = 0;

@@ -44,6 +44,7 @@ CStatus CurveInfoOf(const CDigitalCurveSet& set, CStoredCurveInfo& info) {
   info.strMnemonic = set.m_strID;
   info.strUnits = set.m_strUnits;
   info.strDepthUnits = set.m_strDepthUnits;
+  info.strRemark = set.m_strRemark;
   double dNull = NumberOf(set.m_numNullValue);
   info.bHasNullValue = !std::isnan(dNull);
   info.dNullValue = info.bHasNullValue ? dNull : 0.0;

@@ -79,6 +79,17 @@ TEST(CliProgramTest, EveryCommandHasItsOwnHelp) {
     EXPECT_NE(run.strOut.find(command.pszHelp), std::string::npos) << command.pszName;
     EXPECT_EQ(run.strOut.find("commands:"), std::string::npos) << command.pszName << " printed the global usage";
   }
+  // What an operator needs beyond the usage line is in the command's own help.
+  const std::pair<const char*, std::vector<const char*>> kDetails[] = {
+      {"sync", {"[Job]", "well=", "uwi=", "dsn=", "selection=", "exit codes:"}},
+      {"dbwells", {"quorvel-cli dsn"}},
+      {"export", {"quorvel-cli dsn", "exit codes:"}},
+  };
+  for (const auto& [szCommand, arrTexts] : kDetails) {
+    CProgramRun run = RunProgram({BinPath("quorvel-cli"), "--ini", dir.File("LITHOVAR32.INI"), szCommand, "-h"});
+    EXPECT_EQ(run.nExitCode, 0) << szCommand;
+    for (const char* szText : arrTexts) EXPECT_NE(run.strOut.find(szText), std::string::npos) << szCommand << ": " << szText;
+  }
 }
 
 TEST(CliProgramTest, UsageErrorsHaveOneShape) {
