@@ -123,8 +123,10 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
 }
 
 void CQuorvelDlg::ReportHttpFailure(const CStoreAnswer& answer) {
+  // The status's short text, then why in words (the short text alone is empty for most statuses).
   if (answer.Failure() == CStoreAnswer::EFailure::HttpStatus)
-    m_messages.Show(CMessage::Plain(HttpStatusText(answer.HttpStatus()), kText::kHttpErrorCaption));
+    m_messages.Show(CMessage::Plain(HttpStatusText(answer.HttpStatus()) + answer.Explain(), kText::kHttpErrorCaption,
+                                    EMessageIcon::Warning));
 }
 
 CStoreAnswer CQuorvelDlg::PostToStore() {
@@ -160,8 +162,8 @@ void CQuorvelDlg::OnConnect() {
 void CQuorvelDlg::ShowConnectOutcome(const CConnectOutcome& outcome) {
   switch (outcome.eResult) {
     case EConnectResult::VersionMissing: {
-      ReportHttpFailure(outcome.versionAnswer);
-      // The fixed text first; the reason, when there is one, on the line below it.
+      // One box: the fixed text first; the reason, when there is one (a refused user ID or
+      // password, an HTTP status, an unreachable store), on the line below it.
       std::string strText = kText::kCannotFindVersion;
       std::string strReason = outcome.versionAnswer.Explain();
       if (!strReason.empty()) strText += "\n" + strReason;

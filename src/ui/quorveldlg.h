@@ -56,7 +56,8 @@ class CQuorvelDlg : public QDialog {
 
   // Sends m_strRequest to the store with the server, user id and password typed in the window
   // and leaves the result text in the session (empty after any failure). An HTTP failure is
-  // shown as "HTTP file error" with its status text; failures below HTTP go to the transport log.
+  // shown as "HTTP file error" with its status text and the reason in words; failures below HTTP
+  // go to the transport log.
   // A field that does not validate is reported and does not stop the request.
   CStoreAnswer PostToStore();
   // The last answer as a document (an empty one when it is not XML).
@@ -82,7 +83,7 @@ class CQuorvelDlg : public QDialog {
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
-  // previous wells and tree in place; the session shows why.
+  // previous wells and tree in place; one box says why (a refused user ID or password included).
   void OnConnect();
   // Exit: closes the window only when every field validates.
   void OnOK();
