@@ -668,8 +668,12 @@ TEST_F(UpdateCycleTest, SelectionFileRoundTripThroughTheFileWindows) {
   EXPECT_EQ(m_runner.Runs().size(), 4u);
 }
 
-TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
-  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, false, false));
+// A selection file that cannot be written, cannot be read or is no selection file at all (another
+// program's settings, a picture) is refused with the reason and the path, and no tick changes.
+TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhyAndTicksNothing) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, true, false));
+  WriteWholeFile(m_dir.File("other.ini"), "[General]\nDatabase Name=Lithovar Demo\n");
+  WriteWholeFile(m_dir.File("picture.wst"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   struct CCase {
     const char* szName;
     bool bSave;
@@ -679,7 +683,19 @@ TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
   const CCase arrCases[] = {
       {"save into a missing folder", true, m_dir.File("gone/follow.wst"), kText::kSelectionNotSaved},
       {"load a missing file", false, m_dir.File("missing.wst"), kText::kSelectionNotLoaded},
+      {"load another program's settings", false, m_dir.File("other.ini"), kText::kSelectionNotLoaded},
+      {"load a picture", false, m_dir.File("picture.wst"), kText::kSelectionNotLoaded},
   };
+  auto ticks = [this] {
+    std::vector<int> arrStates;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* pItem) {
+      arrStates.push_back(pItem->checkState(0));
+      for (int i = 0; i < pItem->childCount(); ++i) walk(pItem->child(i));
+    };
+    walk(DataTree()->topLevelItem(0));
+    return arrStates;
+  };
+  const std::vector<int> arrTicks = ticks();
   for (const CCase& row : arrCases) {
     SCOPED_TRACE(row.szName);
     m_messages.Clear();
@@ -693,8 +709,8 @@ TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
     const std::string& strShown = m_messages.Shown()[0].strText;
     EXPECT_EQ(strShown.rfind(row.strMessageStart, 0), 0u) << strShown;
     EXPECT_NE(strShown.find(row.strPath), std::string::npos) << strShown;
+    EXPECT_EQ(ticks(), arrTicks) << "a refused file ticks and unticks nothing";
   }
-  EXPECT_EQ(DataTree()->topLevelItem(0)->child(0)->checkState(0), Qt::Checked) << "a failed load unticks nothing";
 }
 
 // A file naming a trajectory by a prefix of its uid and a rig the store no longer lists: nothing
