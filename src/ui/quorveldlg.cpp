@@ -443,11 +443,13 @@ void CQuorvelDlg::StartCycle() {
   CWellListDlg selectWell(m_pDatabase, *m_pProfile, m_messages);
   if (m_dialogs.RunModal(selectWell) != QDialog::Accepted) return;
   m_strSelectedUWI = selectWell.GetChosenUWI();
-  if (m_strSelectedWellItem.empty()) {
+  // A second Connect forgets the current well while its item text stays: said the same way, never
+  // a Start that silently does nothing.
+  if (m_strSelectedWellItem.empty() || m_pCurrentWell == nullptr) {
     m_messages.Show(CMessage::App(kText::kNoWellSelected));
     return;
   }
-  if (m_pCurrentWell == nullptr || !CheckSelection()) return;
+  if (!CheckSelection()) return;
   CFollowStart start(*m_pProfile, m_wellLock);
   CFollowStart::CClaimOutcome claim = start.Claim(m_update.m_pWell->uid, m_strSelectedUWI);
   if (claim.eClaim != CFollowStart::EClaim::Held) {

@@ -96,7 +96,9 @@ class CQuorvelDlg : public QDialog {
   // Start/Stop: Start asks for the database well (Select Well), checks and freezes the selection,
   // writes "BHA", arms the timer and runs the first pass at once; an interval outside 1 to 1000
   // refuses Start with the field's message before anything else, and a store well that cannot be
-  // followed (no uid) with its message before Select Well opens. Stop disarms the timer.
+  // followed (no uid) with its message, also written to the transfer log, before Select Well
+  // opens. Without a current well (none selected, or forgotten by a second Connect) it says "No
+  // Well Selected". Stop disarms the timer.
   void OnStartStop();
   // The update timer's handler: a tick of kUpdateTimerId runs one pass, or, while a pass is still
   // running (a message box of it is open), one pass right after it; a pass's failure box that is

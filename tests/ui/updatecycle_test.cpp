@@ -380,6 +380,17 @@ TEST_F(UpdateCycleTest, NoWellSelectedComesAfterTheSelectWellWindow) {
   EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
   EXPECT_EQ(StartButton()->text(), "Start");
   EXPECT_FALSE(m_pTimer->IsActive());
+
+  // A well selected, then Connect again: the well is forgotten, and Start says so instead of
+  // doing nothing.
+  m_messages.Clear();
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  m_pDlg->OnConnect();
+  ASSERT_EQ(m_pDlg->m_pCurrentWell, nullptr);
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
+  EXPECT_EQ(StartButton()->text(), "Start");
 }
 
 TEST_F(UpdateCycleTest, AStoreWellFollowedElsewhereRefusesStartAndStopLetsOthersFollowIt) {
