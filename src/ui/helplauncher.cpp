@@ -38,7 +38,8 @@ bool CHelpLauncher::ShowInHelpWindow(const std::string& strFile) {
   if (path.extension() != ".html" && path.extension() != ".htm") return false;
   // While a window runs modally every other window is shut off from input, unless it is a child of
   // that window: the help window becomes one of the window that asked for it.
-  QWidget* pOwner = QApplication::activeModalWidget();
+  QWidget* pOwner = m_pAskedFrom;
+  if (pOwner == nullptr) pOwner = QApplication::activeModalWidget();
   if (pOwner == nullptr) pOwner = QApplication::activeWindow();
   if (pOwner != nullptr && pOwner == m_pWindow) pOwner = m_pWindow->parentWidget();  // asked from itself
   bool bNew = m_pWindow == nullptr;
@@ -65,7 +66,14 @@ std::string CHelpLauncher::ResolveHelpFile() const {
   return {};
 }
 
-CStatus CHelpLauncher::ShowHelp() {
+CStatus CHelpLauncher::ShowHelp(QWidget* pAskedFrom) {
+  m_pAskedFrom = pAskedFrom;
+  CStatus shown = ShowHelpFile();
+  m_pAskedFrom = nullptr;
+  return shown;
+}
+
+CStatus CHelpLauncher::ShowHelpFile() {
   std::string strFile = ResolveHelpFile();
   if (strFile.empty()) {
     m_messages.Show(CMessage::App(kText::kHelpMissing + m_strHelpPath, EMessageIcon::Warning));

@@ -18,6 +18,7 @@
 
 class CMessageService;
 class QUrl;
+class QWidget;
 
 class CHelpLauncher {
  public:
@@ -35,9 +36,11 @@ class CHelpLauncher {
   // The file that ShowHelp would open: the help file when it exists, else the HTML manual
   // beside it, else the installed manual, else empty.
   std::string ResolveHelpFile() const;
-  // Opens the help at its default topic: with the desktop's viewer, else in the program. Fails,
-  // after telling the operator with the path, when no file exists or neither way can show it.
-  CStatus ShowHelp();
+  // Opens the help at its default topic: with the desktop's viewer, else in the program's help
+  // window, as a window of pAskedFrom (the window whose F1 asked; without one, the window that
+  // runs modally now). Fails, after telling the operator with the path, when no file exists or
+  // neither way can show it.
+  CStatus ShowHelp(QWidget* pAskedFrom = nullptr);
   // The program's help window, once the default viewer has opened it (else null; null again once
   // the window it was opened over has closed for good).
   CHelpWindow* HelpWindow() const { return m_pWindow.data(); }
@@ -47,8 +50,10 @@ class CHelpLauncher {
   CMessageService& m_messages;
   FOpener m_opener;
   FViewer m_viewer;
-  // Shows strFile in the help window over the window that runs modally now.
+  CStatus ShowHelpFile();
+  // Shows strFile in the help window, a window of the one that asked (see ShowHelp).
   bool ShowInHelpWindow(const std::string& strFile);
 
   QPointer<CHelpWindow> m_pWindow;
+  QPointer<QWidget> m_pAskedFrom;  // set for the length of one ShowHelp
 };

@@ -230,7 +230,7 @@ bool CQuorvelDlg::ConfirmClose() {
 
 void CQuorvelDlg::OnHelp() {
   // Help always counts as handled: a missing file has been reported by the launcher.
-  (void)m_help.ShowHelp();
+  (void)m_help.ShowHelp(this);
 }
 
 void CQuorvelDlg::OnAbout() {
