@@ -93,7 +93,7 @@ bool CQuorvelApp::InitDdeClient() {
 bool CQuorvelApp::ConnectDatabase(CHelpLauncher& help) {
   CConnectDatabaseDlg dlg(m_profile, m_messages);
   // The compiled manual's topics cannot be addressed off its own viewer: help opens at the start.
-  dlg.SetHelpHandler([&help](const std::string&) { (void)help.ShowHelp(); });
+  dlg.SetHelpHandler([&help, &dlg](const std::string&) { (void)help.ShowHelp(&dlg); });
   if (m_dialogs.RunModal(dlg) != CConnectDatabaseDlg::kConnected) {
     m_messages.Show(CMessage::App(kText::kDbConnectFailedAtStart, EMessageIcon::Error));
     return false;

@@ -79,6 +79,11 @@ CResult<CSelectionFile> CSelectionFile::Load(const std::string& strPath) {
   selection.m_strRig = file.GetProfileString(kSection, "RIG", "");
   selection.m_strTrajectory = file.GetProfileString(kSection, "TRAJ", "");
   selection.m_strLog = file.GetProfileString(kSection, "LOG", "");
+  // Every save writes the wellbore: a file without one was never a selection file (another
+  // program's settings, a picture), and applying its nothing would untick the wellbore alone.
+  if (selection.m_strWellbore.empty())
+    return CStatus::Error("Load Selection", strPath + " is not a selection file: it names no wellbore (key \"WB\" of "
+                                                      "section [" + std::string(kSection) + "])");
   int nCurves = file.GetProfileInt(kSection, "LOGCNT", 0);
   for (int n = 1; n <= nCurves && n <= 100000; ++n)
     selection.m_arrCurves.push_back(file.GetProfileString(kSection, "CURVE" + std::to_string(n), ""));

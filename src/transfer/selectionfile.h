@@ -33,7 +33,8 @@ class CSelectionFile {
   // Writes the keys this selection has into strPath (other keys of the file stay). Fails with the
   // reason when the file cannot be written, and when there is nothing to save.
   CStatus Save(const std::string& strPath) const;
-  // Reads strPath; fails with the reason when it cannot be read.
+  // Reads strPath; fails with the reason when it cannot be read, and when it is not a selection
+  // file (it names no wellbore, which every save writes).
   static CResult<CSelectionFile> Load(const std::string& strPath);
   // The path a save writes: strPath as chosen, with ".wst" added when its file name has no
   // extension of its own.

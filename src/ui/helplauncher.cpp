@@ -1,5 +1,6 @@
 #include "ui/helplauncher.h"
 
+#include <QApplication>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -24,21 +25,33 @@ CHelpLauncher::CHelpLauncher(std::string strHelpPath, CMessageService& messages,
       m_opener(std::move(opener)),
       m_viewer(std::move(viewer)) {
   if (!m_opener) m_opener = [](const QUrl& url) { return CDesktopOpener().Open(url); };
-  if (!m_viewer) {
-    m_viewer = [this](const std::string& strFile) {
-      std::filesystem::path path(strFile);
-      if (path.extension() != ".html" && path.extension() != ".htm") return false;
-      if (!m_pWindow) m_pWindow = std::make_unique<CHelpWindow>();
-      if (!m_pWindow->ShowFile(QString::fromStdString(strFile))) return false;
-      m_pWindow->show();
-      m_pWindow->raise();
-      m_pWindow->activateWindow();
-      return true;
-    };
-  }
+  if (!m_viewer) m_viewer = [this](const std::string& strFile) { return ShowInHelpWindow(strFile); };
 }
 
-CHelpLauncher::~CHelpLauncher() = default;
+CHelpLauncher::~CHelpLauncher() {
+  // A window opened over another belongs to it; one opened over none is the launcher's.
+  if (m_pWindow != nullptr && m_pWindow->parent() == nullptr) delete m_pWindow.data();
+}
+
+bool CHelpLauncher::ShowInHelpWindow(const std::string& strFile) {
+  std::filesystem::path path(strFile);
+  if (path.extension() != ".html" && path.extension() != ".htm") return false;
+  // While a window runs modally every other window is shut off from input, unless it is a child of
+  // that window: the help window becomes one of the window that asked for it.
+  QWidget* pOwner = m_pAskedFrom;
+  if (pOwner == nullptr) pOwner = QApplication::activeModalWidget();
+  if (pOwner == nullptr) pOwner = QApplication::activeWindow();
+  if (pOwner != nullptr && pOwner == m_pWindow) pOwner = m_pWindow->parentWidget();  // asked from itself
+  bool bNew = m_pWindow == nullptr;
+  if (bNew) m_pWindow = new CHelpWindow(pOwner);
+  else if (m_pWindow->parentWidget() != pOwner) m_pWindow->setParent(pOwner, m_pWindow->windowFlags());
+  if (!m_pWindow->ShowFile(QString::fromStdString(strFile))) return false;
+  if (pOwner != nullptr && (bNew || !m_pWindow->isVisible())) m_pWindow->PlaceBeside(*pOwner);
+  m_pWindow->show();
+  m_pWindow->raise();
+  m_pWindow->activateWindow();
+  return true;
+}
 
 std::string CHelpLauncher::ResolveHelpFile() const {
   std::filesystem::path helpPath(m_strHelpPath);
@@ -53,7 +66,14 @@ std::string CHelpLauncher::ResolveHelpFile() const {
   return {};
 }
 
-CStatus CHelpLauncher::ShowHelp() {
+CStatus CHelpLauncher::ShowHelp(QWidget* pAskedFrom) {
+  m_pAskedFrom = pAskedFrom;
+  CStatus shown = ShowHelpFile();
+  m_pAskedFrom = nullptr;
+  return shown;
+}
+
+CStatus CHelpLauncher::ShowHelpFile() {
   std::string strFile = ResolveHelpFile();
   if (strFile.empty()) {
     m_messages.Show(CMessage::App(kText::kHelpMissing + m_strHelpPath, EMessageIcon::Warning));

@@ -2,20 +2,23 @@
 // help file cannot be read everywhere, so an HTML manual of the same name stands in when the
 // compiled one is missing: beside the program (the build tree) or, for an installed program, in
 // ../share/quorvel/help from the program's folder. When the desktop has no viewer, or its opener
-// fails, the manual opens in the program's own help window. Borrows the message service; owns the
-// help window once opened. The opener and the in-program viewer are seams so tests never start a
-// viewer. UI thread only.
+// fails, the manual opens in the program's own help window, as a window of the one that runs
+// modally at the time (so that it takes input beside it, and closes with it), placed beside it.
+// Borrows the message service; the help window belongs to the window it was opened over, or to
+// the launcher when there was none. The opener and the in-program viewer are seams so tests never
+// start a viewer. UI thread only.
 #pragma once
 
+#include <QPointer>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "common/status.h"
+#include "ui/helpwindow.h"
 
-class CHelpWindow;
 class CMessageService;
 class QUrl;
+class QWidget;
 
 class CHelpLauncher {
  public:
@@ -33,16 +36,24 @@ class CHelpLauncher {
   // The file that ShowHelp would open: the help file when it exists, else the HTML manual
   // beside it, else the installed manual, else empty.
   std::string ResolveHelpFile() const;
-  // Opens the help at its default topic: with the desktop's viewer, else in the program. Fails,
-  // after telling the operator with the path, when no file exists or neither way can show it.
-  CStatus ShowHelp();
-  // The program's help window, once the default viewer has opened it (else null).
-  CHelpWindow* HelpWindow() const { return m_pWindow.get(); }
+  // Opens the help at its default topic: with the desktop's viewer, else in the program's help
+  // window, as a window of pAskedFrom (the window whose F1 asked; without one, the window that
+  // runs modally now). Fails, after telling the operator with the path, when no file exists or
+  // neither way can show it.
+  CStatus ShowHelp(QWidget* pAskedFrom = nullptr);
+  // The program's help window, once the default viewer has opened it (else null; null again once
+  // the window it was opened over has closed for good).
+  CHelpWindow* HelpWindow() const { return m_pWindow.data(); }
 
  private:
   std::string m_strHelpPath;
   CMessageService& m_messages;
   FOpener m_opener;
   FViewer m_viewer;
-  std::unique_ptr<CHelpWindow> m_pWindow;
+  CStatus ShowHelpFile();
+  // Shows strFile in the help window, a window of the one that asked (see ShowHelp).
+  bool ShowInHelpWindow(const std::string& strFile);
+
+  QPointer<CHelpWindow> m_pWindow;
+  QPointer<QWidget> m_pAskedFrom;  // set for the length of one ShowHelp
 };

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,6 +23,7 @@ CHelpWindow::CHelpWindow(QWidget* pParent) : QDialog(pParent), m_pBrowser(new QT
   auto* pForward = new QPushButton("&Forward", this);
   auto* pHome = new QPushButton("&Contents", this);
   auto* pClose = new QPushButton("Close", this);
+  pClose->setObjectName("m_btnClose");
   pBack->setObjectName("m_btnBack");
   pForward->setObjectName("m_btnForward");
   pHome->setObjectName("m_btnHome");
@@ -46,6 +49,29 @@ CHelpWindow::CHelpWindow(QWidget* pParent) : QDialog(pParent), m_pBrowser(new QT
   pLayout->addLayout(pButtons);
   pLayout->addWidget(m_pBrowser, 1);
   resize(900, 700);
+  // Keys scroll the manual from the start.
+  m_pBrowser->setFocus();
+}
+
+void CHelpWindow::PlaceBeside(const QWidget& owner) {
+  QScreen* pScreen = owner.screen();
+  if (pScreen == nullptr) return;
+  constexpr int kGap = 8;
+  const QRect available = pScreen->availableGeometry();
+  const QRect ownerFrame = owner.frameGeometry();
+  // The frame this window adds around its contents, as far as it is known before it shows.
+  const QSize frameExtra = frameGeometry().size() - size();
+  const int nRightRoom = available.right() - ownerFrame.right() - kGap - frameExtra.width();
+  const int nLeftRoom = ownerFrame.left() - available.left() - kGap - frameExtra.width();
+  const bool bRight = nRightRoom >= nLeftRoom;
+  const int nRoom = bRight ? nRightRoom : nLeftRoom;
+  if (nRoom < kMinWidth) return;
+  const int nWidth = std::min(width(), nRoom);
+  const int nHeight = std::min(height(), available.height() - frameExtra.height());
+  resize(nWidth, nHeight);
+  const int nX = bRight ? ownerFrame.right() + 1 + kGap : ownerFrame.left() - kGap - nWidth - frameExtra.width();
+  const int nY = std::clamp(ownerFrame.top(), available.top(), available.bottom() - nHeight - frameExtra.height());
+  move(nX, nY);
 }
 
 bool CHelpWindow::ShowFile(const QString& strPath) {

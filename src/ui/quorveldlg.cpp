@@ -56,7 +56,8 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
       m_messages(messages),
       m_dialogs(dialogs),
       m_help(help),
-      m_pTimer(std::make_unique<CQtUpdateTimer>()) {
+      m_pTimer(std::make_unique<CQtUpdateTimer>()),
+      m_failureBox(dialogs) {
   InitUiResources();
   m_ui.setupUi(this);
   m_ui.m_layoutMain->setMenuBar(m_ui.m_menuBar);
@@ -122,8 +123,10 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
 }
 
 void CQuorvelDlg::ReportHttpFailure(const CStoreAnswer& answer) {
+  // The status's short text, then why in words (the short text alone is empty for most statuses).
   if (answer.Failure() == CStoreAnswer::EFailure::HttpStatus)
-    m_messages.Show(CMessage::Plain(HttpStatusText(answer.HttpStatus()), kText::kHttpErrorCaption));
+    m_messages.Show(CMessage::Plain(HttpStatusText(answer.HttpStatus()) + answer.Explain(), kText::kHttpErrorCaption,
+                                    EMessageIcon::Warning));
 }
 
 CStoreAnswer CQuorvelDlg::PostToStore() {
@@ -159,8 +162,8 @@ void CQuorvelDlg::OnConnect() {
 void CQuorvelDlg::ShowConnectOutcome(const CConnectOutcome& outcome) {
   switch (outcome.eResult) {
     case EConnectResult::VersionMissing: {
-      ReportHttpFailure(outcome.versionAnswer);
-      // The fixed text first; the reason, when there is one, on the line below it.
+      // One box: the fixed text first; the reason, when there is one (a refused user ID or
+      // password, an HTTP status, an unreachable store), on the line below it.
       std::string strText = kText::kCannotFindVersion;
       std::string strReason = outcome.versionAnswer.Explain();
       if (!strReason.empty()) strText += "\n" + strReason;
@@ -227,7 +230,7 @@ bool CQuorvelDlg::ConfirmClose() {
 
 void CQuorvelDlg::OnHelp() {
   // Help always counts as handled: a missing file has been reported by the launcher.
-  (void)m_help.ShowHelp();
+  (void)m_help.ShowHelp(this);
 }
 
 void CQuorvelDlg::OnAbout() {
@@ -366,11 +369,6 @@ bool CQuorvelDlg::CanImport() {
   return false;
 }
 
-void CQuorvelDlg::ShowFailures(const CPassReport& report) {
-  for (const std::string& strFailure : report.FailureMessages())
-    m_messages.Show(CMessage::App(strFailure, EMessageIcon::Warning));
-}
-
 void CQuorvelDlg::ShowMarks() {
   m_dMaxSurveyFetched = m_update.m_progress.TrajectoryMark();
   m_dMaxLogFetched = m_update.m_progress.LogMark();
@@ -380,12 +378,15 @@ void CQuorvelDlg::ShowMarks() {
 CPassReport CQuorvelDlg::RunUpdatePass() {
   CPassReport report;
   if (!CanImport()) return report;
+  const auto started = std::chrono::system_clock::now();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   CSessionStoreQuery store(m_session);
   report = CUpdatePass(store, *m_pDatabase, *m_pProfile, m_notify).Run(m_update, GetSelectedUWI());
   QApplication::restoreOverrideCursor();
-  ShowFailures(report);
   ShowMarks();
+  // Everything the pass did is on record before a box can wait on the operator.
+  RecordPass(report, started);
+  m_failureBox.Show(report.FailureMessages(), this);
   return report;
 }
 
@@ -435,22 +436,24 @@ void CQuorvelDlg::StartCycle() {
   if (m_pCurrentWell != nullptr) {
     std::string strWhy = CSelectionRules::WhyNotFollowable(*m_pCurrentWell);
     if (!strWhy.empty()) {
-      m_messages.Show(CMessage::App(strWhy, EMessageIcon::Warning));
+      RefuseStart(strWhy);
       return;
     }
   }
   CWellListDlg selectWell(m_pDatabase, *m_pProfile, m_messages);
   if (m_dialogs.RunModal(selectWell) != QDialog::Accepted) return;
   m_strSelectedUWI = selectWell.GetChosenUWI();
-  if (m_strSelectedWellItem.empty()) {
+  // A second Connect forgets the current well while its item text stays: said the same way, never
+  // a Start that silently does nothing.
+  if (m_strSelectedWellItem.empty() || m_pCurrentWell == nullptr) {
     m_messages.Show(CMessage::App(kText::kNoWellSelected));
     return;
   }
-  if (m_pCurrentWell == nullptr || !CheckSelection()) return;
+  if (!CheckSelection()) return;
   CFollowStart start(*m_pProfile, m_wellLock);
   CFollowStart::CClaimOutcome claim = start.Claim(m_update.m_pWell->uid, m_strSelectedUWI);
   if (claim.eClaim != CFollowStart::EClaim::Held) {
-    m_messages.Show(CMessage::App(claim.strMessage, EMessageIcon::Warning));
+    RefuseStart(claim.strMessage);
     return;
   }
   for (const std::string& strProblem : start.Begin(m_update, m_dDataLagDepth, &m_gate))
@@ -465,6 +468,11 @@ void CQuorvelDlg::StartCycle() {
       std::chrono::system_clock::now())});
   ShowStatus();
   RunGatedPasses();
+}
+
+void CQuorvelDlg::RefuseStart(const std::string& strWhy) {
+  AddLogLines({CTransferLog::FormatEvent("Not started: " + strWhy, std::chrono::system_clock::now())});
+  m_messages.Show(CMessage::App(strWhy, EMessageIcon::Warning));
 }
 
 void CQuorvelDlg::StopCycle() {
@@ -489,23 +497,27 @@ void CQuorvelDlg::EnableSelectionControls(bool bEnable) {
 void CQuorvelDlg::OnTimer(int nTimerId) {
   if (nTimerId != kUpdateTimerId || !IsRunning()) return;
   m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
-  if (!m_gate.Tick()) return;  // remembered; runs when the open pass ends
+  if (!m_gate.Tick()) {
+    // Remembered: it runs as soon as the open pass ends. A failure box nobody has answered is
+    // closed for it, so that an unattended window is never held up by its last failed pass.
+    m_failureBox.Dismiss();
+    ShowStatus();
+    return;
+  }
   RunGatedPasses();
 }
 
 void CQuorvelDlg::RunGatedPasses() {
   do {
     m_gate.BeginPass();
-    CPassReport report = RunUpdatePass();
-    RecordPass(report);
+    (void)RunUpdatePass();  // recorded and shown by the pass itself
   } while (m_gate.EndPass() && IsRunning());
 }
 
-void CQuorvelDlg::RecordPass(const CPassReport& report) {
-  m_timeLastPass = QDateTime::currentDateTime();
+void CQuorvelDlg::RecordPass(const CPassReport& report, std::chrono::system_clock::time_point started) {
+  m_timeLastPass = QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(started));
   const CWellObj* pWell = m_update.m_pWell;
-  AddLogLines(CTransferLog::FormatPass(report, std::chrono::system_clock::now(), pWell ? pWell->name : "",
-                                       pWell ? pWell->uid : ""));
+  AddLogLines(CTransferLog::FormatPass(report, started, pWell ? pWell->name : "", pWell ? pWell->uid : ""));
   ShowStatus();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <chrono>
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/status.h"
 #include "transfer/welllock.h"
 #include "transfer/passgate.h"
+#include "ui/passfailurebox.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
 #include "witsml/storeanswer.h"
@@ -54,7 +56,8 @@ class CQuorvelDlg : public QDialog {
 
   // Sends m_strRequest to the store with the server, user id and password typed in the window
   // and leaves the result text in the session (empty after any failure). An HTTP failure is
-  // shown as "HTTP file error" with its status text; failures below HTTP go to the transport log.
+  // shown as "HTTP file error" with its status text and the reason in words; failures below HTTP
+  // go to the transport log.
   // A field that does not validate is reported and does not stop the request.
   CStoreAnswer PostToStore();
   // The last answer as a document (an empty one when it is not XML).
@@ -72,14 +75,15 @@ class CQuorvelDlg : public QDialog {
   void SetCompanionNotifier(CUpdatePass::FNotifier notify) { m_notify = std::move(notify); }
 
   // One pass of the update cycle for m_update into the well of GetSelectedUWI(), run by the plain
-  // CUpdatePass (well lookup, wellbore, rig, trajectories, log, companion notice), then its
-  // failures shown and the advanced marks put in the fields. Returns the pass's report. Needs the
-  // database and the settings file.
+  // CUpdatePass (well lookup, wellbore, rig, trajectories, log, companion notice); then the
+  // advanced marks go into the fields, the pass into the log pane and the transfer log (at the
+  // time it started) and the status line, and only then are its failures shown, all in one box.
+  // Returns the pass's report. Needs the database and the settings file.
   CPassReport RunUpdatePass();
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
-  // previous wells and tree in place; the session shows why.
+  // previous wells and tree in place; one box says why (a refused user ID or password included).
   void OnConnect();
   // Exit: closes the window only when every field validates.
   void OnOK();
@@ -92,10 +96,13 @@ class CQuorvelDlg : public QDialog {
   // Start/Stop: Start asks for the database well (Select Well), checks and freezes the selection,
   // writes "BHA", arms the timer and runs the first pass at once; an interval outside 1 to 1000
   // refuses Start with the field's message before anything else, and a store well that cannot be
-  // followed (no uid) with its message before Select Well opens. Stop disarms the timer.
+  // followed (no uid) with its message, also written to the transfer log, before Select Well
+  // opens. Without a current well (none selected, or forgotten by a second Connect) it says "No
+  // Well Selected". Stop disarms the timer.
   void OnStartStop();
   // The update timer's handler: a tick of kUpdateTimerId runs one pass, or, while a pass is still
-  // running (one of its message boxes is open), one pass right after it; other ids are ignored.
+  // running (a message box of it is open), one pass right after it; a pass's failure box that is
+  // still open is closed for it. Other ids are ignored.
   void OnTimer(int nTimerId);
   // Save Selection / Load Selection: the ticks under the first wellbore to and from a selection
   // file chosen in a file window. A file that cannot be written or read is reported with the
@@ -183,8 +190,6 @@ class CQuorvelDlg : public QDialog {
   // Whether the Server field read last is a store address, and if not why.
   CStatus m_serverField;
   CUpdatePass::FNotifier m_notify;
-  // Shows each failure of a pass, or of one of its steps, as a message box.
-  void ShowFailures(const CPassReport& report);
   // The steps' shared set-up: false (after saying so) without a database or settings file.
   bool CanImport();
   // The marks of m_update into the fields and controls.
@@ -199,8 +204,10 @@ class CQuorvelDlg : public QDialog {
   void EnableSelectionControls(bool bEnable);
   // Runs a pass through the gate, and once more for a tick that fell due during it.
   void RunGatedPasses();
-  // The pass's lines into the log pane and the log file.
-  void RecordPass(const CPassReport& report);
+  // The pass's lines, stamped with the time it started, into the log pane and the log file.
+  void RecordPass(const CPassReport& report, std::chrono::system_clock::time_point started);
+  // A Start refused after it was asked for: the reason in a box and as a line of the log.
+  void RefuseStart(const std::string& strWhy);
   void AddLogLines(const std::vector<std::string>& arrLines);
   void ShowStatus();
   // While running: asks whether to stop and close; true when the window may close.
@@ -213,6 +220,7 @@ class CQuorvelDlg : public QDialog {
 
   std::unique_ptr<CUpdateTimer> m_pTimer;
   CPassGate m_gate;
+  CPassFailureBox m_failureBox;
   // The claim on the followed store well while running, so quorvel-cli sync and another window
   // on the same settings file keep off it.
   CWellLock m_wellLock;

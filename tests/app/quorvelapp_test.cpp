@@ -22,6 +22,7 @@
 #include "recordingmessageservice.h"
 #include "scripteddialogrunner.h"
 #include "tempdir.h"
+#include "ui/helpwindow.h"
 #include "ui/quorveldlg.h"
 #include "witsml/httptransport.h"
 #include "witsml/storesettings.h"
@@ -108,7 +109,7 @@ class QuorvelAppStartTest : public ::testing::Test {
         },
         [this](const QUrl& url) {
           m_arrOpened.push_back(url.toLocalFile().toStdString());
-          return true;
+          return m_bDesktopOpens;
         });
   }
   ~QuorvelAppStartTest() override {
@@ -160,6 +161,7 @@ class QuorvelAppStartTest : public ::testing::Test {
   CRecordingMessageService m_messages;
   CScriptedDialogRunner m_runner;
   std::vector<std::string> m_arrOpened;
+  bool m_bDesktopOpens = true;  // whether the desktop's opener shows the help
   std::vector<CStoreSettings> m_arrTransportSettings;
   std::unique_ptr<QProcess> m_pPeer;
   std::unique_ptr<CQuorvelApp> m_pApp;
@@ -417,6 +419,37 @@ TEST_F(QuorvelAppStartTest, HelpInBothWindowsOpensTheManualBesideTheProgram) {
   });
   EXPECT_EQ(m_pApp->InitInstance(), 0);
   EXPECT_EQ(m_arrOpened, std::vector<std::string>(2, BesideProgram("Quorvel Manual.html")));
+}
+
+// Without a desktop opener the manual opens in the help window, a window of the one whose F1
+// asked (Connect Database, then the main window), so it takes input while that one runs modally.
+TEST_F(QuorvelAppStartTest, WithoutADesktopOpenerHelpIsAWindowOfTheWindowThatAsked) {
+  WriteWholeFile(BesideProgram("Quorvel Manual.html"), "<html><title>Quorvel Manual</title><p>Manual</p></html>");
+  m_bDesktopOpens = false;
+  std::vector<std::string> arrOwners;
+  auto ownerOfHelp = [&arrOwners](QDialog& dialog) {
+    auto* pHelp = dialog.findChild<CHelpWindow*>();
+    arrOwners.push_back(pHelp != nullptr && pHelp->isWindow() && pHelp->isVisible()
+                            ? pHelp->parentWidget()->metaObject()->className()
+                            : "no help window");
+  };
+  m_runner.Queue([&](QDialog& dialog) {
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &f1);
+    ownerOfHelp(dialog);
+    auto& dlg = static_cast<CConnectDatabaseDlg&>(dialog);
+    dlg.findChild<QLineEdit*>("m_editPassword")->setText(kPassword);
+    dlg.OnConnect();
+    return dlg.result();
+  });
+  QueueMainWindow([&](CQuorvelDlg& dlg) {
+    dlg.OnHelp();
+    ownerOfHelp(dlg);
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_EQ(m_pApp->InitInstance(), 0);
+  EXPECT_EQ(arrOwners, (std::vector<std::string>{"CConnectDatabaseDlg", "CQuorvelDlg"}));
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
 }
 
 TEST_F(QuorvelAppStartTest, MissingHelpFileIsReportedWithItsPath) {

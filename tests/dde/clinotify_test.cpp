@@ -20,6 +20,13 @@ class CliNotifyTest : public CDdeProcessTest {
     while (cli.ReadLine(strLine)) strOutput += strLine + "\n";
     return cli.Wait();
   }
+  // The companion logs the disconnect when it reads it, which may be after the notifier ended: a
+  // stop before that would cut the conversation's last line (a guard limit, not a measurement).
+  void WaitForDisconnectLine() {
+    for (int i = 0; i < 200 && ReadWholeFile(m_tempDir.File("companion.log")).find("disconnect") == std::string::npos;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 };
 
 TEST_F(CliNotifyTest, NoticeReachesCompanion) {
@@ -29,10 +36,7 @@ TEST_F(CliNotifyTest, NoticeReachesCompanion) {
   std::string strOutput;
   EXPECT_EQ(RunCli({"notify", "4711"}, strOutput), 0);
   EXPECT_EQ(strOutput, "Notice sent to TARMISK|REFRESHWITS: UWI 4711\n");
-  // The companion logs the disconnect when it reads it, which may be after the notifier ended: a
-  // stop before that would cut the conversation's last line (a guard limit, not a measurement).
-  for (int i = 0; i < 200 && ReadWholeFile(m_tempDir.File("companion.log")).find("disconnect") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitForDisconnectLine();
   companion.Stop();
   EXPECT_EQ(ReadWholeFile(m_tempDir.File("companion.log")),
             "connect REFRESHWITS\nrequest UWI 4711\nanswer Well 4711\nadvise start Well 4711\ndisconnect\n");
@@ -45,6 +49,7 @@ TEST_F(CliNotifyTest, UwiTooLongForTheRequestItemSendsNothingAndFails) {
   std::string strOutput;
   EXPECT_EQ(RunCli({"notify", std::string(260, '7')}, strOutput), 1);
   EXPECT_EQ(strOutput, "");
+  WaitForDisconnectLine();
   companion.Stop();
   EXPECT_EQ(ReadWholeFile(m_tempDir.File("companion.log")), "connect REFRESHWITS\ndisconnect\n");
 }

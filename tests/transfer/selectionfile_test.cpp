@@ -179,7 +179,6 @@ TEST(SelectionFileTest, LoadTicksTheSavedUidsExactlyUnderTheFirstWellboreOnly) {
        {"wellbore--uid:b1", "trajectory--uid:t2"},
        {"trajectory--uid:t2"},
        {"wellbore b2"}},
-      {"empty section: only the untick", "", {"wellbore--uid:b1", "rig--uid:r1"}, {"rig--uid:r1"}, {}},
   };
   for (const CLoadCase& row : arrCases) {
     SCOPED_TRACE(row.szName);
@@ -225,6 +224,27 @@ TEST(SelectionFileTest, FilesThatCannotBeWrittenOrReadSayWhy) {
     WriteWholeFile(dir.File("locked.wst"), "[WITS Settings]\nWB=b1\n");
     ::chmod(dir.File("locked.wst").c_str(), 0);
     EXPECT_FALSE(CSelectionFile::Load(dir.File("locked.wst")).IsOk());
+  }
+}
+
+// Files that are not selection files are refused with the reason, before anything is ticked or
+// unticked: none of them names a wellbore, which every save writes.
+TEST(SelectionFileTest, AFileThatIsNoSelectionFileIsRefused) {
+  const std::pair<const char*, std::string> arrCases[] = {
+      {"empty file", ""},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"another program's settings", "[General]\nDatabase Name=Lithovar Demo\nWB=b1\n"},
+      {"the section without a wellbore", "[WITS Settings]\nTRAJ=t1\nLOG=L1\nLOGCNT=1\nCURVE1=GR--\n"},
+      {"an empty wellbore", "[WITS Settings]\nWB=\nTRAJ=t1\n"},
+  };
+  for (const auto& [szName, strContent] : arrCases) {
+    SCOPED_TRACE(szName);
+    CTempDir dir;
+    WriteWholeFile(dir.File("other.wst"), strContent);
+    CResult<CSelectionFile> loaded = CSelectionFile::Load(dir.File("other.wst"));
+    ASSERT_FALSE(loaded.IsOk());
+    EXPECT_NE(loaded.Status().Message().find(dir.File("other.wst") + " is not a selection file"), std::string::npos)
+        << loaded.Status().Message();
   }
 }
 

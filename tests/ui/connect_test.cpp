@@ -151,13 +151,28 @@ TEST_F(ConnectTest, FailedVersionRequestKeepsPreviousWells) {
   EXPECT_EQ(WellTreeLines(), kThreeWellTree);
 }
 
-TEST_F(ConnectTest, WrongPasswordShowsDeniedThenWhyNoVersion) {
-  m_transport.QueueReply("<html>no</html>", 401);
-  Dlg().OnConnect();
-  EXPECT_EQ(m_messages.Texts(),
-            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version\nThe store refused the user ID or password (HTTP 401)."}));
-  EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error");
-  EXPECT_EQ(m_messages.Shown().at(1).strCaption, "Quorvel");
+// A refused version request is one box with the reason, not an "HTTP file error" box first.
+TEST_F(ConnectTest, RefusedVersionRequestIsOneBoxWithTheReason) {
+  struct CCase {
+    const char* szName;
+    long nStatus;
+    const char* szBody;
+    const char* szText;
+  };
+  const CCase arrCases[] = {
+      {"user ID or password refused", 401, "<html>no</html>",
+       "Cannot find WITSML Version\nThe store refused the user ID or password (HTTP 401)."},
+      {"store out of service", 503, "down for maintenance", "Cannot find WITSML Version\nThe store answered HTTP status 503."},
+  };
+  for (const CCase& row : arrCases) {
+    SCOPED_TRACE(row.szName);
+    m_messages.Clear();
+    m_transport.QueueReply(row.szBody, row.nStatus);
+    Dlg().OnConnect();
+    ASSERT_EQ(m_messages.Texts(), std::vector<std::string>{row.szText});
+    EXPECT_EQ(m_messages.Shown()[0].strCaption, "Quorvel");
+    EXPECT_EQ(m_messages.Shown()[0].eIcon, EMessageIcon::Warning);
+  }
 }
 
 TEST_F(ConnectTest, ServerFieldThatIsNoAddressSaysWhyAndSendsNothing) {

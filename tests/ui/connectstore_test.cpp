@@ -74,19 +74,30 @@ TEST_F(ConnectStoreTest, ListsDemoWellsSortedWithFiveChildrenAndNamesIntact) {
   EXPECT_TRUE(pList->findItems("well", Qt::MatchExactly).size() == 1);
 }
 
-TEST_F(ConnectStoreTest, WrongPasswordIsDeniedAndListsNothing) {
+// A wrong or empty user ID, or a wrong password: one box that says the store refused them, with
+// its icon, and nothing listed.
+TEST_F(ConnectStoreTest, RefusedCredentialsAreOneBoxWithTheReasonAndListNothing) {
+  const std::pair<const char*, const char*> arrCases[] = {
+      {"demo", "not-the-password"},
+      {"", "demo"},
+      {"nobody", "demo"},
+  };
   Type("m_editServer", m_pStore->Server());
-  Type("m_editUserID", "demo");
-  Type("m_editPassword", "not-the-password");
-  m_pDlg->OnConnect();
-  EXPECT_EQ(m_messages.Texts(),
-            (std::vector<std::string>{"Denied\n", "Cannot find WITSML Version\nThe store refused the user ID or "
-                                                  "password (HTTP 401)."}));
-  EXPECT_EQ(m_messages.Shown().at(0).strCaption, "HTTP file error");
-  EXPECT_EQ(WellTree()->topLevelItemCount(), 0);
-  // Nothing after the refused version request (HTTP authentication may have asked twice).
-  for (int n = 1; n <= m_pStore->RequestCount(); ++n)
-    EXPECT_NE(m_pStore->RequestBody(n).find("WMLS_GetVersion"), std::string::npos) << n;
+  for (const auto& [szUser, szPassword] : arrCases) {
+    SCOPED_TRACE(std::string("user ID '") + szUser + "', password '" + szPassword + "'");
+    m_messages.Clear();
+    int nRequestsBefore = m_pStore->RequestCount();
+    Type("m_editUserID", szUser);
+    Type("m_editPassword", szPassword);
+    m_pDlg->OnConnect();
+    ASSERT_EQ(m_messages.Texts(), std::vector<std::string>{"Cannot find WITSML Version\nThe store refused the user ID "
+                                                           "or password (HTTP 401)."});
+    EXPECT_EQ(m_messages.Shown()[0].eIcon, EMessageIcon::Warning);
+    EXPECT_EQ(WellTree()->topLevelItemCount(), 0);
+    // Nothing after the refused version request (HTTP authentication may have asked twice).
+    for (int n = nRequestsBefore + 1; n <= m_pStore->RequestCount(); ++n)
+      EXPECT_NE(m_pStore->RequestBody(n).find("WMLS_GetVersion"), std::string::npos) << n;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDialog>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QUrl>
 #include <filesystem>
 
@@ -167,6 +177,76 @@ TEST(HelpLauncherTest, WithoutADesktopOpenerTheManualOpensInTheHelpWindow) {
   EXPECT_FALSE(compiled.ShowHelp().IsOk());
   EXPECT_EQ(compiled.HelpWindow(), nullptr);
   EXPECT_EQ(messages.Shown().size(), 1u);
+}
+
+// Help asked for while a window runs modally (Connect Database at start-up, the main window after
+// it) opens the help window as that window's own: a real click on Close and a key that scrolls
+// reach it instead of being held back by the modal window, and it is placed beside its owner,
+// not over its buttons.
+TEST(HelpLauncherTest, TheHelpWindowTakesInputWhileAModalWindowRuns) {
+  std::string strManual = std::string(QUORVEL_SOURCE_DIR) + "/res/help/Quorvel Manual.html";
+  CRecordingMessageService messages;
+  CHelpLauncher help(std::string(QUORVEL_SOURCE_DIR) + "/res/help/Quorvel Manual.chm", messages,
+                     [](const QUrl&) { return false; });
+  QDialog owner;
+  owner.setWindowTitle("Connect Database");
+  owner.setWindowModality(Qt::ApplicationModal);
+  owner.setGeometry(20, 40, 300, 220);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  ASSERT_EQ(QApplication::activeModalWidget(), &owner);
+
+  ASSERT_TRUE(help.ShowHelp().IsOk());
+  CHelpWindow* pWindow = help.HelpWindow();
+  ASSERT_NE(pWindow, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+  EXPECT_EQ(pWindow->parentWidget(), &owner);
+  EXPECT_TRUE(pWindow->isWindow());
+  EXPECT_FALSE(pWindow->frameGeometry().intersects(owner.frameGeometry())) << "beside its owner, not over it";
+
+  QTextBrowser* pBrowser = pWindow->Browser();
+  ASSERT_EQ(pBrowser->verticalScrollBar()->value(), 0);
+  QTest::keyClick(pWindow->windowHandle(), Qt::Key_PageDown);
+  EXPECT_GT(pBrowser->verticalScrollBar()->value(), 0) << "a key scrolls the manual";
+  auto* pClose = pWindow->findChild<QPushButton*>("m_btnClose");
+  ASSERT_NE(pClose, nullptr);
+  QTest::mouseClick(pWindow->windowHandle(), Qt::LeftButton, {}, pClose->mapTo(pWindow, pClose->rect().center()));
+  EXPECT_FALSE(pWindow->isVisible()) << "Close takes the click";
+  EXPECT_TRUE(owner.isVisible());
+  owner.hide();
+}
+
+// Every picture of the manual shows in the help window where it belongs: in a paragraph of its
+// own, its line as high as the picture (no blank gap where it should be), the picture itself
+// loaded from beside the manual.
+TEST(HelpLauncherTest, TheManualsPicturesShowInTheHelpWindowWithoutGaps) {
+  std::string strManual = std::string(QUORVEL_SOURCE_DIR) + "/res/help/Quorvel Manual.html";
+  CHelpWindow window;
+  window.resize(900, 700);
+  ASSERT_TRUE(window.ShowFile(QString::fromStdString(strManual)));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTextDocument* pDocument = window.Browser()->document();
+  int nPictures = 0;
+  for (QTextBlock block = pDocument->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isImageFormat()) continue;
+      QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+      SCOPED_TRACE(picture.name().toStdString());
+      ++nPictures;
+      QVariant resource = pDocument->resource(QTextDocument::ImageResource, QUrl(picture.name()));
+      ASSERT_EQ(resource.typeId(), QMetaType::QPixmap) << "loaded";
+      QPixmap pixmap = resource.value<QPixmap>();
+      EXPECT_FALSE(pixmap.isNull());
+      EXPECT_TRUE(block.text().trimmed().remove(QChar::ObjectReplacementCharacter).isEmpty())
+          << "a paragraph of its own: " << block.text().toStdString();
+      double dShownHeight = picture.width() > 0 ? pixmap.height() * picture.width() / pixmap.width() : pixmap.height();
+      QRectF rect = pDocument->documentLayout()->blockBoundingRect(block);
+      EXPECT_LT(rect.height(), dShownHeight + 30) << "no blank gap around it";
+      EXPECT_LE(rect.right(), window.Browser()->viewport()->width()) << "as wide as the window at most";
+    }
+  }
+  EXPECT_GE(nPictures, 8);
 }
 
 TEST(HelpLauncherTest, TheManualShowsInTheHelpWindowWithEveryImageItNames) {

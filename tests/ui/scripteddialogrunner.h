@@ -18,10 +18,13 @@ class CScriptedDialogRunner : public CDialogRunner {
  public:
   using FScript = std::function<int(QDialog&)>;
 
-  // What was run: the dialog's class and its caption at the time it was run.
+  // What was run: the dialog's class, object name and caption at the time it was run, and a
+  // message box's text.
   struct CRun {
     std::string strClass;
     std::string strTitle;
+    std::string strName;
+    std::string strText;
   };
 
   void Queue(FScript script) { m_queScripts.push_back(std::move(script)); }
@@ -35,7 +38,9 @@ class CScriptedDialogRunner : public CDialogRunner {
   }
 
   int RunModal(QDialog& dialog) override {
-    m_arrRuns.push_back({dialog.metaObject()->className(), dialog.windowTitle().toStdString()});
+    auto* pBox = qobject_cast<QMessageBox*>(&dialog);
+    m_arrRuns.push_back({dialog.metaObject()->className(), dialog.windowTitle().toStdString(),
+                         dialog.objectName().toStdString(), pBox ? pBox->text().toStdString() : std::string()});
     if (m_queScripts.empty()) return QDialog::Rejected;
     FScript script = std::move(m_queScripts.front());
     m_queScripts.pop_front();

@@ -4,8 +4,8 @@
 // the transfer log in the pane and its file, and the refresh notice reaching the companion
 // stand-in through the real socket transport. Store wells without an API number or a name are
 // started and followed; one without a uid is refused before Select Well. Then the faults an
-// operator met: an interval the timer should never see, a tick inside a pass's message box, Enter
-// closing the window, closing a running transfer unasked, selection files that fail silently, and
+// operator met: an interval the timer should never see, a pass's failure box left open (a tick
+// closes it; a night of store outages never holds the window up), Enter closing the window, closing a running transfer unasked, selection files that fail silently, and
 // messages hidden by the query.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +40,7 @@
 #include "transfer/transferlog.h"
 #include "ui/helplauncher.h"
 #include "ui/messagedlg.h"
+#include "ui/passfailurebox.h"
 #include "ui/quorveldlg.h"
 #include "ui/updatetimer.h"
 #include "ui/wellselect/welllistdlg.h"
@@ -174,6 +177,19 @@ class UpdateCycleTest : public ::testing::Test {
     int nCount = 0;
     for (const std::string& strLine : arrLines) nCount += strLine.find(strPart) != std::string::npos;
     return nCount;
+  }
+  // The texts of the update passes' failure boxes, in the order they were run.
+  std::vector<std::string> PassBoxTexts() const {
+    std::vector<std::string> arrTexts;
+    for (const CScriptedDialogRunner::CRun& run : m_runner.Runs())
+      if (run.strName == "CPassFailureBox") arrTexts.push_back(run.strText);
+    return arrTexts;
+  }
+  static std::vector<std::string> SplitLines(const std::string& strText) {
+    std::vector<std::string> arrLines;
+    for (size_t nStart = 0, nEnd; (nEnd = strText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+      arrLines.push_back(strText.substr(nStart, nEnd - nStart));
+    return arrLines;
   }
   int CountShown(const std::string& strText) {
     int nCount = 0;
@@ -364,6 +380,17 @@ TEST_F(UpdateCycleTest, NoWellSelectedComesAfterTheSelectWellWindow) {
   EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
   EXPECT_EQ(StartButton()->text(), "Start");
   EXPECT_FALSE(m_pTimer->IsActive());
+
+  // A well selected, then Connect again: the well is forgotten, and Start says so instead of
+  // doing nothing.
+  m_messages.Clear();
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
+  m_pDlg->OnConnect();
+  ASSERT_EQ(m_pDlg->m_pCurrentWell, nullptr);
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kNoWellSelected});
+  EXPECT_EQ(StartButton()->text(), "Start");
 }
 
 TEST_F(UpdateCycleTest, AStoreWellFollowedElsewhereRefusesStartAndStopLetsOthersFollowIt) {
@@ -402,10 +429,11 @@ TEST_F(UpdateCycleTest, MissingDatabaseWellIsReportedOncePerTickAndTheCycleGoesO
   QueueChooseWell([this] { m_pRig->Exec("DELETE FROM LV_WELL WHERE UWI = '" + m_strUWI + "'"); });
   StartButton()->click();
   std::string strMissing = "Well " + m_strUWI + " not found";
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{strMissing});
+  EXPECT_EQ(PassBoxTexts(), std::vector<std::string>{strMissing});
   m_pTimer->Fire();
   m_pTimer->Fire();
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(3, strMissing));
+  EXPECT_EQ(PassBoxTexts(), std::vector<std::string>(3, strMissing));
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
   EXPECT_TRUE(m_pTimer->IsActive());
   EXPECT_TRUE(m_arrNotices.empty()) << "a stopped pass tells the companion nothing";
   EXPECT_EQ(CountContaining(PaneLines(), "    Failed: " + strMissing), 3);
@@ -429,32 +457,123 @@ TEST_F(UpdateCycleTest, LogFileThatCannotBeWrittenIsSaidOnceAndThePassesGoOn) {
   EXPECT_NE(strStatus.find("transfer log file not written"), std::string::npos) << strStatus;
 }
 
-TEST_F(UpdateCycleTest, TicksDuringAPassMessageBoxRunOncePassAfterThePass) {
+// A pass's failure box waits for nobody: the pass is in the pane and the log file before it
+// opens, a tick that falls due while it is open closes it, and the missed pass runs right after
+// it, once however many ticks fell due; never a pass inside another.
+TEST_F(UpdateCycleTest, ATickClosesTheOpenFailureBoxAndThePassRunsRightAfter) {
   ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, true));
   QueueChooseWell([this] { m_pRig->Exec("DELETE FROM LV_WELL WHERE UWI = '" + m_strUWI + "'"); });
   std::string strMissing = "Well " + m_strUWI + " not found";
-  size_t nShownInsideBox = 0;
-  // Three ticks fall due while the first pass's message box is open.
-  m_messages.m_whileOpen = [&] {
+  int nPassesLoggedInBox = -1;
+  int nPassesAfterTicks = -1;
+  int nBoxResult = -1;
+  m_runner.Queue([&](QDialog& box) {
+    nPassesLoggedInBox = CountContaining(PaneLines(), PassLinePrefix());
     m_pTimer->Fire();
     m_pTimer->Fire();
     m_pTimer->Fire();
-    nShownInsideBox = m_messages.Shown().size();
-  };
+    nPassesAfterTicks = CountContaining(PaneLines(), PassLinePrefix());
+    nBoxResult = box.result();
+    return box.result();
+  });
   StartButton()->click();
-  EXPECT_EQ(nShownInsideBox, 1u) << "no second pass ran inside the first";
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>(2, strMissing)) << "the missed ticks ran as one pass";
+  EXPECT_EQ(nPassesLoggedInBox, 1) << "the pass is logged before its box opens";
+  EXPECT_EQ(CountContaining(SplitLines(ReadWholeFile(m_dir.File("state/quorvel/transfer.log"))), PassLinePrefix()), 2);
+  EXPECT_EQ(nPassesAfterTicks, 1) << "no second pass ran inside the first";
+  EXPECT_EQ(nBoxResult, static_cast<int>(QMessageBox::Ok)) << "the tick closed the box";
+  EXPECT_EQ(PassBoxTexts(), std::vector<std::string>(2, strMissing)) << "the missed ticks ran as one pass";
   EXPECT_EQ(CountContaining(PaneLines(), PassLinePrefix()), 2);
 
-  // A tick during a pass that Stop ends inside its message box runs nothing afterwards.
-  m_messages.Clear();
-  m_messages.m_whileOpen = [&] {
+  // A tick during a pass that Stop ends inside its box runs nothing afterwards.
+  m_runner.Queue([&](QDialog& box) {
     m_pTimer->Fire();
     StartButton()->click();
-  };
+    return box.result();
+  });
   m_pTimer->Fire();
-  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{strMissing});
+  EXPECT_EQ(PassBoxTexts(), std::vector<std::string>(3, strMissing));
   EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+}
+
+// A window left alone through a night of store outages (answers 503, then connections dropped,
+// then 503 again): each failed pass is in the pane, the log file and the status line before its
+// one box opens, with all of that pass's failures in that box; nobody answers, the next tick
+// closes it and runs; once the store is back the passes transfer again.
+TEST_F(UpdateCycleTest, ANightOfStoreOutagesNeverHoldsUpTheUnattendedWindow) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, true, false));
+  const std::string strGrow = R"({"grow": {"stations": 2, "rows": 3}})";
+  m_pRig->Store().SetControl(strGrow);
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Stop");
+  ASSERT_TRUE(m_runner.Runs().size() == 1u && PassBoxTexts().empty()) << ::testing::PrintToString(PassBoxTexts());
+  size_t nStationsBefore = m_pRig->ReadStations(m_strUWI, kTrajectory).size();
+  ASSERT_GT(nStationsBefore, 0u);
+
+  const std::string arrNight[] = {R"({"fault": {"kind": "status", "status": 503, "body": "down for the night"}})",
+                                  R"({"fault": {"kind": "drop"}})",
+                                  R"({"fault": {"kind": "status", "status": 503, "body": "still down"}})"};
+  const std::string strLogFile = m_dir.File("state/quorvel/transfer.log");
+  struct CSeenInBox {
+    std::string strText;
+    int nPassLines = 0;
+    int nPassLinesInFile = 0;
+    std::vector<std::string> arrFailures;  // the failures the pane gives the last pass
+    std::string strStatus;
+    QDateTime timeOpened;
+  };
+  std::vector<CSeenInBox> arrSeen;
+  const size_t nNight = std::size(arrNight);
+  for (size_t i = 0; i < nNight; ++i) {
+    m_runner.Queue([&, i](QDialog& box) {
+      CSeenInBox seen;
+      seen.strText = static_cast<QMessageBox&>(box).text().toStdString();
+      std::vector<std::string> arrPane = PaneLines();
+      seen.nPassLines = CountContaining(arrPane, PassLinePrefix());
+      seen.nPassLinesInFile = CountContaining(SplitLines(ReadWholeFile(strLogFile)), PassLinePrefix());
+      size_t nLast = 0;
+      for (size_t n = 0; n < arrPane.size(); ++n)
+        if (arrPane[n].find(PassLinePrefix()) != std::string::npos) nLast = n;
+      const std::string strFailed = "    Failed: ";
+      for (size_t n = nLast + 1; n < arrPane.size(); ++n)
+        if (arrPane[n].rfind(strFailed, 0) == 0) seen.arrFailures.push_back(arrPane[n].substr(strFailed.size()));
+      seen.strStatus = Find<QLabel>("m_labelStatus")->text().toStdString();
+      seen.timeOpened = QDateTime::currentDateTime();
+      arrSeen.push_back(seen);
+      // Nobody answers; the store's state for the next pass, and its tick.
+      m_pRig->Store().SetControl(i + 1 < nNight ? arrNight[i + 1] : strGrow);
+      m_pTimer->Fire();
+      return box.result();
+    });
+  }
+  m_pRig->Store().SetControl(arrNight[0]);
+  m_pTimer->Fire();
+
+  ASSERT_EQ(arrSeen.size(), nNight) << "one box per failed pass";
+  EXPECT_EQ(m_runner.PendingScripts(), 0u);
+  for (size_t i = 0; i < nNight; ++i) {
+    SCOPED_TRACE(i);
+    const CSeenInBox& seen = arrSeen[i];
+    EXPECT_EQ(seen.nPassLines, static_cast<int>(i) + 2) << "the failed pass is in the pane before its box opens";
+    EXPECT_EQ(seen.nPassLinesInFile, static_cast<int>(i) + 2) << "and in the log file";
+    ASSERT_GT(seen.arrFailures.size(), 1u) << "every step of the pass failed";
+    EXPECT_EQ(seen.strText, CPassFailureBox::Text(seen.arrFailures)) << "all of the pass's failures in its one box";
+    size_t nDue = seen.strStatus.find("next pass due ");
+    ASSERT_NE(nDue, std::string::npos) << seen.strStatus;
+    QDateTime timeDue = QDateTime::fromString(QString::fromStdString(seen.strStatus.substr(nDue + 14, 19)),
+                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_GT(timeDue, seen.timeOpened) << seen.strStatus;
+  }
+  EXPECT_EQ(PassBoxTexts().size(), nNight) << "the pass after the outage failed in nothing";
+  EXPECT_EQ(StartButton()->text(), "Stop");
+  EXPECT_EQ(CountContaining(PaneLines(), PassLinePrefix()), static_cast<int>(nNight) + 2);
+  EXPECT_GT(m_pRig->ReadStations(m_strUWI, kTrajectory).size(), nStationsBefore) << "the morning's pass transferred";
+  m_pTimer->Fire();
+  EXPECT_EQ(PassBoxTexts().size(), nNight);
+  EXPECT_EQ(CountContaining(PaneLines(), PassLinePrefix()), static_cast<int>(nNight) + 3);
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+  StartButton()->click();
 }
 
 TEST_F(UpdateCycleTest, EnterNeverClosesAndClosingARunningTransferAsksFirst) {
@@ -560,8 +679,12 @@ TEST_F(UpdateCycleTest, SelectionFileRoundTripThroughTheFileWindows) {
   EXPECT_EQ(m_runner.Runs().size(), 4u);
 }
 
-TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
-  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, false, false));
+// A selection file that cannot be written, cannot be read or is no selection file at all (another
+// program's settings, a picture) is refused with the reason and the path, and no tick changes.
+TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhyAndTicksNothing) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, true, false));
+  WriteWholeFile(m_dir.File("other.ini"), "[General]\nDatabase Name=Lithovar Demo\n");
+  WriteWholeFile(m_dir.File("picture.wst"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   struct CCase {
     const char* szName;
     bool bSave;
@@ -571,7 +694,19 @@ TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
   const CCase arrCases[] = {
       {"save into a missing folder", true, m_dir.File("gone/follow.wst"), kText::kSelectionNotSaved},
       {"load a missing file", false, m_dir.File("missing.wst"), kText::kSelectionNotLoaded},
+      {"load another program's settings", false, m_dir.File("other.ini"), kText::kSelectionNotLoaded},
+      {"load a picture", false, m_dir.File("picture.wst"), kText::kSelectionNotLoaded},
   };
+  auto ticks = [this] {
+    std::vector<int> arrStates;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* pItem) {
+      arrStates.push_back(pItem->checkState(0));
+      for (int i = 0; i < pItem->childCount(); ++i) walk(pItem->child(i));
+    };
+    walk(DataTree()->topLevelItem(0));
+    return arrStates;
+  };
+  const std::vector<int> arrTicks = ticks();
   for (const CCase& row : arrCases) {
     SCOPED_TRACE(row.szName);
     m_messages.Clear();
@@ -585,8 +720,8 @@ TEST_F(UpdateCycleTest, SelectionFileThatCannotBeWrittenOrReadSaysWhy) {
     const std::string& strShown = m_messages.Shown()[0].strText;
     EXPECT_EQ(strShown.rfind(row.strMessageStart, 0), 0u) << strShown;
     EXPECT_NE(strShown.find(row.strPath), std::string::npos) << strShown;
+    EXPECT_EQ(ticks(), arrTicks) << "a refused file ticks and unticks nothing";
   }
-  EXPECT_EQ(DataTree()->topLevelItem(0)->child(0)->checkState(0), Qt::Checked) << "a failed load unticks nothing";
 }
 
 // A file naming a trajectory by a prefix of its uid and a rig the store no longer lists: nothing
@@ -761,7 +896,8 @@ TEST_F(FollowableWellTest, WellsWithoutApiNumberOrNameAreStartedAndFollowed) {
 }
 
 // A well without a uid cannot be followed (the store would take an empty uid for every well's):
-// Start says so, with quorvel-cli's message, before the Select Well window opens, and starts nothing.
+// Start says so, with quorvel-cli's message, before the Select Well window opens, writes it to the
+// transfer log, and starts nothing.
 TEST_F(FollowableWellTest, AWellWithoutUidIsRefusedWithItsMessageBeforeSelectWell) {
   ASSERT_NO_FATAL_FAILURE(ConnectAndSelect(""));
   TickFirstWellbore(true, false, false);
@@ -773,6 +909,8 @@ TEST_F(FollowableWellTest, AWellWithoutUidIsRefusedWithItsMessageBeforeSelectWel
   EXPECT_FALSE(m_pTimer->IsActive());
   EXPECT_TRUE(m_arrNotices.empty());
   EXPECT_EQ(CountContaining(PaneLines(), "Started"), 0);
+  EXPECT_EQ(CountContaining(PaneLines(), std::string("Not started: ") + kText::kWellCannotBeFollowed), 1)
+      << "the refusal is in the transfer log too";
 }
 
 }  // namespace

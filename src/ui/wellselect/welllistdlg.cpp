@@ -1,6 +1,7 @@
 #include "ui/wellselect/welllistdlg.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,20 +16,29 @@ namespace {
 
 constexpr int kUwiColumn = 0;
 constexpr int kNameColumn = 1;
-// Column widths in pixels: database list, then recent list.
-constexpr int kWellListUwiWidth = 150;
-constexpr int kWellListNameWidth = 250;
-constexpr int kRecentUwiWidth = 250;
-constexpr int kRecentNameWidth = 250;
+// The UWI column is never narrower than this (pixels), and wider when a UWI needs it.
+constexpr int kMinUwiWidth = 150;
 
 QString ToQt(const std::string& strText) { return QString::fromStdString(strText); }
 std::string Cell(const QTreeWidgetItem* pRow, int nColumn) { return pRow->text(nColumn).toStdString(); }
 
-void SetColumns(QTreeWidget* pList, int nUwiWidth, int nNameWidth) {
+void SetColumns(QTreeWidget* pList) {
   pList->setColumnCount(2);
   pList->setHeaderLabels({QStringLiteral("UWI"), QStringLiteral("Name")});
-  pList->setColumnWidth(kUwiColumn, nUwiWidth);
-  pList->setColumnWidth(kNameColumn, nNameWidth);
+  // The name takes what the UWI leaves, so an empty or narrow list never scrolls sideways.
+  pList->header()->setStretchLastSection(true);
+  pList->setColumnWidth(kUwiColumn, kMinUwiWidth);
+}
+
+// UWIs are long and differ only at their end, so the whole UWI always shows; both lists get the
+// same width, so that their columns line up.
+void FitUwiColumns(QTreeWidget* pWells, QTreeWidget* pRecent) {
+  int nWidth = kMinUwiWidth;
+  for (QTreeWidget* pList : {pWells, pRecent}) {
+    pList->resizeColumnToContents(kUwiColumn);
+    nWidth = std::max(nWidth, pList->columnWidth(kUwiColumn));
+  }
+  for (QTreeWidget* pList : {pWells, pRecent}) pList->setColumnWidth(kUwiColumn, nWidth);
 }
 
 }  // namespace
@@ -46,11 +56,13 @@ CWellListDlg::CWellListDlg(CDynaDatabase* pDatabase, CProfile& profile, CMessage
   m_ui.m_listRecent->viewport()->installEventFilter(this);
 
   m_ui.m_listWells->clear();
-  SetColumns(m_ui.m_listWells, kWellListUwiWidth, kWellListNameWidth);
+  SetColumns(m_ui.m_listWells);
   FillWellList();
+  // The list comes in ascending name order, so the first header click sorts descending.
   m_ui.m_listWells->SetSortState(true, false);
-  SetColumns(m_ui.m_listRecent, kRecentUwiWidth, kRecentNameWidth);
+  SetColumns(m_ui.m_listRecent);
   LoadRecentList();
+  FitUwiColumns(m_ui.m_listWells, m_ui.m_listRecent);
   m_ui.m_listWells->clearSelection();
   m_ui.m_listRecent->clearSelection();
 }
@@ -77,6 +89,9 @@ bool CWellListDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
 void CWellListDlg::InsertRow(QTreeWidget* pList, int nPosition, const std::string& strUWI,
                              const std::string& strName) {
   auto* pRow = new QTreeWidgetItem(QStringList{ToQt(strUWI), ToQt(strName)});
+  // A name cut off by a narrow window is whole on hovering.
+  pRow->setToolTip(kUwiColumn, ToQt(strUWI));
+  pRow->setToolTip(kNameColumn, ToQt(strName));
   pList->insertTopLevelItem(std::min(nPosition, pList->topLevelItemCount()), pRow);
 }
 
@@ -87,8 +102,9 @@ void CWellListDlg::FillWellList() {
     m_messages.Show(CMessage::Plain(wells.Status().ToString(), ""));
     return;
   }
-  // Every row goes to the top, so the list shows the wells in the reverse of the query order.
-  for (const CStoredWellEntry& well : wells.Value()) InsertRow(m_ui.m_listWells, 0, well.strUWI, well.strName);
+  // In the query's order, ascending by name: an operator looks for a well from the top.
+  for (const CStoredWellEntry& well : wells.Value())
+    InsertRow(m_ui.m_listWells, m_ui.m_listWells->topLevelItemCount(), well.strUWI, well.strName);
 }
 
 bool CWellListDlg::SplitRecentEntry(const std::string& strValue, std::string& strUWI, std::string& strName) {

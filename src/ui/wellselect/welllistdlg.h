@@ -1,7 +1,7 @@
-// CWellListDlg: the Select Well window. It lists the geology database's wells (sortable by a
-// click on a column header) and the most recently chosen wells from the settings file, checks
-// that the chosen UWI still exists, remembers the choice among the recent wells and hands the UWI
-// back to its caller. Cancel changes nothing. Borrows the database connection (may be null), the
+// CWellListDlg: the Select Well window. It lists the geology database's wells (in name order,
+// sortable by a click on a column header) and, under a caption of their own, the most recently
+// chosen wells from the settings file; the whole UWI always shows. It checks that the chosen UWI
+// still exists, remembers the choice among the recent wells and hands the UWI back to its caller. Cancel changes nothing. Borrows the database connection (may be null), the
 // settings service and the message service, which must outlive it. Its form is
 // res/welllistdlg.ui. Runs modally through the dialog runner; UI thread only.
 #pragma once

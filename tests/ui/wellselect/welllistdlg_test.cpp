@@ -1,9 +1,11 @@
 // The Select Well window on real databases through unixODBC (SQLite and PostgreSQL, private ODBC
-// files), headless: the database list in reverse name order, the shared sort direction, the
+// files), headless: the database list in name order, the shared sort direction, the
 // recent wells in the settings file, the click, double-click and OK rules, the existence check.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -73,22 +75,48 @@ class WellListDlgTest : public ::testing::TestWithParam<EDriver> {
   std::unique_ptr<CDynaDatabase> m_pDatabase;
 };
 
-TEST_P(WellListDlgTest, OpensWithTheWellsInReverseNameOrderAndNothingSelected) {
+TEST_P(WellListDlgTest, OpensWithTheWellsInNameOrderAndNothingSelected) {
   auto pDlg = Open(m_pDatabase.get());
   EXPECT_EQ(pDlg->windowTitle().toStdString(), kText::kSelectWellCaption);
   QTreeWidget* pWells = WellList(*pDlg);
-  EXPECT_EQ(Names(pWells), (std::vector<std::string>{"Cedar", "Birch", "Alder"}));
-  EXPECT_EQ(Rows(pWells)[0], std::string(kCedar) + "|Cedar");
+  EXPECT_EQ(Names(pWells), (std::vector<std::string>{"Alder", "Birch", "Cedar"}));
+  EXPECT_EQ(Rows(pWells)[0], std::string(kAlder) + "|Alder");
   EXPECT_TRUE(pWells->selectedItems().isEmpty());
   EXPECT_EQ(pWells->headerItem()->text(0), "UWI");
   EXPECT_EQ(pWells->headerItem()->text(1), "Name");
-  EXPECT_EQ(pWells->columnWidth(0), 150);
-  EXPECT_EQ(pWells->columnWidth(1), 250);
   EXPECT_EQ(pWells->selectionMode(), QAbstractItemView::SingleSelection);
-  EXPECT_EQ(RecentList(*pDlg)->columnWidth(0), 250);
-  EXPECT_EQ(RecentList(*pDlg)->columnWidth(1), 250);
   EXPECT_EQ(RecentList(*pDlg)->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Shown at its own size: each list under a caption that tells recent wells from all wells, every
+// UWI whole (the longest too), and no scroll bar on a list with room to spare or none at all.
+TEST_P(WellListDlgTest, ShownListsHaveCaptionsWholeUwisAndNoNeedlessScrollBars) {
+  const std::string strLongUWI = "100/07-21-003-04W5/00-LONG-SUFFIX-0042";
+  ASSERT_TRUE(m_pDatabase->ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
+                                      {CSqlParam::Text(strLongUWI), CSqlParam::Text("Dogwood")})
+                  .IsOk());
+  auto pDlg = Open(m_pDatabase.get());
+  pDlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pDlg.get()));
+  const std::pair<QTreeWidget*, const char*> arrLists[] = {{RecentList(*pDlg), "Recently chosen wells"},
+                                                          {WellList(*pDlg), "All wells in the database"}};
+  for (const auto& [pList, szCaption] : arrLists) {
+    SCOPED_TRACE(szCaption);
+    auto* pLabel = qobject_cast<QLabel*>(
+        pDlg->findChild<QLabel*>(pList == RecentList(*pDlg) ? "m_labelRecent" : "m_labelWells"));
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_EQ(pLabel->buddy(), pList);
+    EXPECT_TRUE(pLabel->text().remove('&').startsWith(szCaption)) << pLabel->text().toStdString();
+    EXPECT_LT(pLabel->geometry().bottom(), pList->geometry().top()) << "the caption stands above its list";
+    EXPECT_FALSE(pList->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(pList->verticalScrollBar()->isVisible());
+  }
+  EXPECT_EQ(RecentList(*pDlg)->topLevelItemCount(), 0);
+  QTreeWidget* pWells = WellList(*pDlg);
+  int nNeeded = pWells->fontMetrics().horizontalAdvance(QString::fromStdString(strLongUWI));
+  EXPECT_GE(pWells->columnWidth(0), nNeeded) << "the longest UWI is not cut off";
+  EXPECT_GE(pWells->columnWidth(0), 150);
 }
 
 TEST_P(WellListDlgTest, OneDirectionFlagServesEveryColumn) {
@@ -162,7 +190,7 @@ TEST_P(WellListDlgTest, OnlyTenRecentWellsAreWritten) {
 TEST_P(WellListDlgTest, DoubleClickAcceptsAGoneUwiWithoutCheckingOrWriting) {
   auto pDlg = Open(m_pDatabase.get());
   ASSERT_TRUE(m_pDatabase->ExecuteSQL("DELETE FROM LV_WELL WHERE WELL_NAME = 'Cedar'").IsOk());
-  SelectRow(WellList(*pDlg), 0);
+  SelectRow(WellList(*pDlg), 2);
   pDlg->OnDblClkWellList();
   EXPECT_EQ(pDlg->result(), QDialog::Accepted);
   EXPECT_EQ(pDlg->GetChosenUWI(), kCedar);
@@ -226,7 +254,7 @@ TEST_P(WellListDlgTest, ClickTakesTheClickedListAndClearsTheOther) {
 
 TEST_P(WellListDlgTest, ADatabaseErrorDuringTheCheckIsShownAndTheChoiceStands) {
   auto pDlg = Open(m_pDatabase.get());
-  SelectRow(WellList(*pDlg), 2);  // Alder
+  SelectRow(WellList(*pDlg), 0);  // Alder
   m_pDatabase->Close();
   pDlg->OnOK();
   ASSERT_EQ(m_messages.Shown().size(), 1u);
@@ -268,8 +296,8 @@ TEST(WellListDlgPlainTest, WithoutADatabaseTheListIsEmptyAndTheRecentWellsShow) 
   EXPECT_TRUE(messages.Shown().empty());
 }
 
-// The demo database tool's file: its five wells, listed in reverse name order.
-TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromCedarDownToAlder) {
+// The demo database tool's file: its five wells, listed in name order.
+TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromAlderToElm) {
   CTempDir dir;
   std::string strCommand = "python3 '" + std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py' --db '" +
                            dir.File("demo.db") + "' --dsn 'Lithovar Select Well Demo' >/dev/null";
@@ -282,7 +310,7 @@ TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromCedarDownToAlder) {
   CRecordingMessageService messages;
   CWellListDlg dlg(&database, profile, messages);
   EXPECT_EQ(Names(dlg.findChild<QTreeWidget*>("m_listWells")),
-            (std::vector<std::string>{"Elm", "Dogwood", "Cedar", "Birch", "Alder"}));
+            (std::vector<std::string>{"Alder", "Birch", "Cedar", "Dogwood", "Elm"}));
 }
 
 }  // namespace
