@@ -111,6 +111,11 @@ CResult<bool> CDynaDatabase::Open(const std::string& strDSN, bool bExclusive, bo
   }
   m_strDSN = strDSN;
   m_bCursorLib = bUseCursorLib;
+  SQLCHAR szDbms[128] = {};
+  SQLSMALLINT nDbmsLength = 0;
+  m_strDbmsName.clear();
+  if (SQL_SUCCEEDED(SQLGetInfo(hDbc, SQL_DBMS_NAME, szDbms, sizeof szDbms, &nDbmsLength)))
+    m_strDbmsName.assign(reinterpret_cast<const char*>(szDbms));
   return true;
 }
 

@@ -57,6 +57,9 @@ class CDynaDatabase {
   void SetDynaset(bool bDynaset) { m_bDynaset = bDynaset; }
   bool UsesCursorLibrary() const { return m_bCursorLib; }
   const std::string& GetDSN() const { return m_strDSN; }
+  // The database product the driver reports ("SQLite", "PostgreSQL"), for the few statements
+  // whose SQL differs between products; "" when the driver does not say.
+  const std::string& DbmsName() const { return m_strDbmsName; }
   // The ODBC driver manager's own version ("03.52.0002.0003"); "" when it does not say.
   static std::string DriverManagerVersion();
 
@@ -81,4 +84,5 @@ class CDynaDatabase {
   int m_nLoginTimeout = 15;
   int m_nOpenStatements = 0;
   std::string m_strDSN;
+  std::string m_strDbmsName;
 };

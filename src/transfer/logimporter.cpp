@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "common/crashpoint.h"
@@ -9,6 +10,7 @@
 #include "common/profile.h"
 #include "common/texts.h"
 #include "common/textutil.h"
+#include "db/curveblockwriter.h"
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "transfer/depthunit.h"
@@ -161,28 +163,40 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   const bool bEverything = dFrom <= CFollowProgress::kNothingFetched;
   if (!arrDataCurves.empty() && !headers.dEnd)
     report.arrLines.push_back(Fill(kText::kLogNoIndexRange, selection.strLogUid));
+  // Each answer's rows are written as they arrive (database first, then the mark), so memory
+  // holds one answer whatever the log's length, and a pass cut short keeps every answer written.
+  bool bRowsMade = false;
+  auto writePage = [&](CLogRows& page) -> CStatus {
+    if (!bRowsMade) {
+      MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
+      CCrashPoint::Reach("curve-rows-made");
+      bRowsMade = true;
+    }
+    if (CStatus status = WriteCurveSamples(strUWI, arrDataCurves, page.arrSamples, report, &progress.Blocks());
+        !status.IsOk())
+      return status;
+    CCrashPoint::Reach("log-written");
+    report.bMarkMoved = true;
+    // The rows asked for lie a lag behind where the pass started, so with answers of very few
+    // rows the last one received can lie behind it: the mark never moves back from what is held.
+    CStatus status = progress.SaveLogMark(m_profile, bEverything ? *page.dLast : direction.Furthest(*page.dLast, dFrom));
+    CCrashPoint::Reach("log-marked");
+    for (std::vector<CXYSample>& arrCurveSamples : page.arrSamples) arrCurveSamples.clear();
+    return status;
+  };
   if (!arrDataCurves.empty() && (!headers.dEnd || bEverything || direction.Beyond(*headers.dEnd, dFrom))) {
     // From a little behind (the lag) to the end index. An upward log fetched from its start needs
     // no start index: its start is its largest index, which the end index does not tell.
     std::optional<std::string> strStart;
     if (!bEverything || !direction.IsDecreasing()) strStart = direction.StartBehind(dFrom, progress.Lag());
-    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, report); !report.status.IsOk())
+    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, writePage, report);
+        !report.status.IsOk())
       return report;
   }
-
-  MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
-  CCrashPoint::Reach("curve-rows-made");
-
-  // A pass that brought no row writes no block and leaves the mark.
-  if (report.nRowsReceived == 0 || !rows.dLast) return report;
-  if (report.status = WriteCurveSamples(strUWI, arrDataCurves, rows.arrSamples, report); !report.status.IsOk())
-    return report;
-  CCrashPoint::Reach("log-written");
-  report.bMarkMoved = true;
-  // The rows asked for lie a lag behind where the pass started, so with answers of very few rows
-  // the last one received can lie behind it: the mark never moves back from what is held.
-  report.status = progress.SaveLogMark(m_profile, bEverything ? *rows.dLast : direction.Furthest(*rows.dLast, dFrom));
-  CCrashPoint::Reach("log-marked");
+  if (!bRowsMade) {
+    MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
+    CCrashPoint::Reach("curve-rows-made");
+  }
   return report;
 }
 
@@ -272,7 +286,7 @@ CStatus CLogImporter::ReadHeaders(const CImportSelection& selection, CLogHeaders
 
 CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
                                 const CLogHeaders& headers, std::optional<std::string> strStart, CLogRows& rows,
-                                CLogImportReport& report) {
+                                const std::function<CStatus(CLogRows&)>& writePage, CLogImportReport& report) {
   // Asked again from the last index received while the store says it cut its answer or the end
   // index lies further. The start index is inclusive, so the boundary row comes twice and is
   // dropped the second time; an answer that brings only that row (a store capping at one row, or
@@ -308,6 +322,8 @@ CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::ve
     nSkippedValues += data.Value().SkippedValues();
     bool bNewRows = TakeRows(data.Value(), *dFactor, direction, rows, report);
     if (!rows.dLast) break;  // nothing in the range asked
+    if (bNewRows)
+      if (CStatus status = writePage(rows); !status.IsOk()) return status;
     bool bEndReached = headers.dEnd && !direction.Beyond(*headers.dEnd, *rows.dLast);
     if (bEndReached || (!headers.dEnd && !answer.Value().IsPartial())) break;
     if (bNewRows) {
@@ -420,7 +436,8 @@ CStatus CLogImporter::EnsureCurveHeader(const std::string& strUWI, const std::st
 
 CStatus CLogImporter::WriteCurveSamples(const std::string& strUWI, const std::vector<CCurveRef>& arrCurves,
                                         const std::vector<std::vector<CXYSample>>& arrSamples,
-                                        CLogImportReport& report) {
+                                        CLogImportReport& report, CBlockMemo* pBlocks) {
+  CCurveBlockWriter writer(m_database);
   for (size_t k = 0; k < arrCurves.size() && k < arrSamples.size(); ++k) {
     if (arrSamples[k].empty()) continue;
     const std::string& strMnemonic = arrCurves[k].strMnemonic;
@@ -432,20 +449,16 @@ CStatus CLogImporter::WriteCurveSamples(const std::string& strUWI, const std::ve
       if (result != report.arrCurves.end()) result->status = status;
       return status;
     };
-    CDigitalCurveSet curve;
-    curve.m_pDatabase = &m_database;
-    curve.FilterByKey(strUWI, strMnemonic);
-    CStatus status = curve.Open();
-    if (!status.IsOk()) return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, status.ToString()));
-    if (curve.IsEOF()) return fail(Fill(kText::kLogCurveRowMissing, strMnemonic));
-    if (status = curve.Edit(); !status.IsOk())
-      return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, status.ToString()));
-    if (!curve.m_xyDigits.MergeSorted(arrSamples[k]))
-      return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, "out of memory"));
-    curve.SetFieldNull(&curve.m_xyDigits, curve.m_xyDigits.GetCount() == 0);
-    curve.SetFieldDirty(&curve.m_xyDigits, true);
-    if (status = curve.Update(); !status.IsOk())
-      return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, status.ToString()));
+    bool bRowMissing = false;
+    CResult<CBlockWritten> written = writer.Merge(strUWI, strMnemonic, arrSamples[k], &bRowMissing);
+    if (bRowMissing) return fail(Fill(kText::kLogCurveRowMissing, strMnemonic));
+    if (!written.IsOk()) return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, written.Status().ToString()));
+    if (pBlocks != nullptr) {
+      if (written.Value().dFirst && written.Value().dLast)
+        pBlocks->Note(strUWI, strMnemonic, written.Value().nBytes, {*written.Value().dFirst, *written.Value().dLast});
+      else
+        pBlocks->Forget(strUWI, strMnemonic);
+    }
     if (result != report.arrCurves.end()) result->nSamplesWritten += static_cast<int>(arrSamples[k].size());
     CCrashPoint::Reach("curve-written");
   }

@@ -3,15 +3,17 @@
 // makes sure each curve has its row in the curve table, and when the store's end index lies beyond
 // the log's mark asks for the rows from a little behind the mark, again and again from the last
 // index received while the store caps its answers. A log that grows upward (direction
-// "decreasing") is followed and paged the other way (CLogDirection). Values
-// are placed by the answer's own column list, depths are stored in metres, and each curve's new
-// samples are merged into its DIGITS block in one statement. The log mark and the lag are the
-// followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) moves to the
-// last index written, and only after the database took every curve's samples. Nothing is shown:
-// what happened comes back as a report. Borrows the store, the database and the settings, which
-// must outlive it. One thread.
+// "decreasing") is followed and paged the other way (CLogDirection). Values are placed by the
+// answer's own column list and depths are stored in metres. Each answer is written as it arrives
+// (each curve's new samples merged into the end of its DIGITS block, CCurveBlockWriter) and the
+// log mark moves with it, only after the database took every curve's samples: a long first pass
+// holds one answer in memory, and a pass cut short keeps what it wrote. The log mark and the lag
+// are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
+// the last index written. Nothing is shown: what happened comes back as a report. Borrows the
+// store, the database and the settings, which must outlive it. One thread.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,10 +75,13 @@ class CLogImporter {
   // a number gives -999.25 and a report line.
   CStatus EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic, const std::string& strUnit,
                             const std::string& strNullValue, CLogImportReport& report);
-  // Merges arrSamples[k] (x in metres) into the DIGITS block of curve arrCurves[k], one UPDATE per
-  // curve that has samples. Stops at the first curve whose row is missing or whose write fails.
+  // Merges arrSamples[k] (x in metres) into the DIGITS block of curve arrCurves[k] through
+  // CCurveBlockWriter (the block's end only, where the database allows), noting what each block
+  // holds afterwards in pBlocks when given. Stops at the first curve whose row is missing or whose
+  // write fails.
   CStatus WriteCurveSamples(const std::string& strUWI, const std::vector<CCurveRef>& arrCurves,
-                            const std::vector<std::vector<CXYSample>>& arrSamples, CLogImportReport& report);
+                            const std::vector<std::vector<CXYSample>>& arrSamples, CLogImportReport& report,
+                            CBlockMemo* pBlocks = nullptr);
 
  private:
   // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
@@ -88,10 +93,11 @@ class CLogImporter {
   // The header of every ticked curve (unit, null value, end index), one request each.
   CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
   // The data rows from strStart (none: from the log's start) to the end index (none known: as far
-  // as the store answers), asked again while a capped answer leaves rows out.
+  // as the store answers), asked again while a capped answer leaves rows out; each answer that
+  // brings new rows is handed to writePage, which empties the samples it wrote.
   CStatus FetchRows(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,
                     const CLogHeaders& headers, std::optional<std::string> strStart, CLogRows& rows,
-                    CLogImportReport& report);
+                    const std::function<CStatus(CLogRows&)>& writePage, CLogImportReport& report);
   // Metres per index unit, decided by the first answer (its unit, else the header's, else metres,
   // said); fails for a unit that cannot be converted.
   static CResult<double> IndexFactor(const CImportSelection& selection, const std::vector<CCurveRef>& arrDataCurves,

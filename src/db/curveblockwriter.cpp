@@ -1,0 +1,172 @@
+#include "db/curveblockwriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/numberrules.h"
+#include "common/textutil.h"
+#include "db/digitalcurveset.h"
+#include "db/dynadatabase.h"
+#include "db/odbcstatement.h"
+
+namespace {
+
+constexpr char kKey[] = " WHERE UWI = ? AND ID = ?";
+
+// The block's length (0 for NULL); nullopt when the row is missing.
+CResult<std::optional<size_t>> ReadLength(CDynaDatabase& database, const std::string& strUWI, const std::string& strID) {
+  CODBCStatement statement(database);
+  CStatus status = statement.Allocate();
+  if (status.IsOk())
+    status = statement.Execute(std::string("SELECT length(DIGITS) FROM LV_DIGITAL_CURVE") + kKey,
+                               {CSqlParam::Text(strUWI), CSqlParam::Text(strID)});
+  if (!status.IsOk()) return status;
+  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
+  if (!row.IsOk()) return row.Status();
+  if (!row.Value()) return std::optional<size_t>();
+  std::string strText;
+  bool bNull = true;
+  if (status = statement.GetText(1, strText, bNull); !status.IsOk()) return status;
+  long nBytes = bNull ? 0 : CNumberRules::StoreInteger(strText).value_or(-1);
+  if (nBytes < 0 || nBytes % static_cast<long>(CXYBinary::kSampleSize) != 0)
+    return CStatus::Error("DIGITS", "the block length \"" + strText + "\" is not whole 16-byte samples");
+  return std::optional<size_t>(static_cast<size_t>(nBytes));
+}
+
+// nBytes bytes of the block from byte nFrom (1-based, as SQL counts), and its first sample's bytes.
+CStatus ReadStretch(CDynaDatabase& database, const std::string& strUWI, const std::string& strID, size_t nFrom,
+                    size_t nBytes, std::vector<unsigned char>& arrFirst, std::vector<unsigned char>& arrStretch) {
+  CODBCStatement statement(database);
+  CStatus status = statement.Allocate();
+  if (status.IsOk())
+    status = statement.Execute("SELECT substr(DIGITS, 1, 16), substr(DIGITS, " + std::to_string(nFrom) + ", " +
+                                   std::to_string(nBytes) + ") FROM LV_DIGITAL_CURVE" + kKey,
+                               {CSqlParam::Text(strUWI), CSqlParam::Text(strID)});
+  if (!status.IsOk()) return status;
+  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
+  if (!row.IsOk()) return row.Status();
+  if (!row.Value()) return CStatus::Error("DIGITS", "the curve row went away while its block was read");
+  for (int nColumn : {1, 2}) {
+    std::unique_ptr<unsigned char[]> pData;
+    size_t nLength = 0;
+    bool bNull = true;
+    if (status = statement.GetBinary(nColumn, pData, nLength, bNull); !status.IsOk()) return status;
+    std::vector<unsigned char>& arrOut = nColumn == 1 ? arrFirst : arrStretch;
+    arrOut.assign(pData.get(), pData.get() + (bNull ? 0 : nLength));
+  }
+  return CStatus::Ok();
+}
+
+}  // namespace
+
+CCurveBlockWriter::EJoin CCurveBlockWriter::JoinForm() const {
+  const std::string& strDbms = m_database.DbmsName();
+  if (EqualsNoCase(strDbms, "SQLite")) return EJoin::CastBlob;
+  if (EqualsNoCase(strDbms, "PostgreSQL")) return EJoin::Bytea;
+  return EJoin::Unknown;
+}
+
+CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const std::string& strID,
+                                                std::span<const CXYSample> arrSamples, bool* pbRowMissing) {
+  if (pbRowMissing != nullptr) *pbRowMissing = false;
+  EJoin eJoin = JoinForm();
+  if (eJoin == EJoin::Unknown) return MergeWhole(strUWI, strID, arrSamples, pbRowMissing);
+  double dLowest = 0.0;
+  for (size_t n = 0; n < arrSamples.size(); ++n) dLowest = n == 0 ? arrSamples[n].m_dX : std::min(dLowest, arrSamples[n].m_dX);
+  // SQLite joins binary values as text (CAST brings the type back); PostgreSQL needs the bound
+  // value typed to join it to bytea.
+  const std::string strParam = eJoin == EJoin::Bytea ? "CAST(? AS BYTEA)" : "?";
+
+  for (int nAttempt = 0; nAttempt < kMaxAttempts; ++nAttempt) {
+    CResult<std::optional<size_t>> length = ReadLength(m_database, strUWI, strID);
+    if (!length.IsOk()) return length.Status();
+    if (!length.Value()) {
+      if (pbRowMissing != nullptr) *pbRowMissing = true;
+      return CStatus::Error("DIGITS", "the curve has no row");
+    }
+    const size_t nBlock = *length.Value();
+    // The stretch of the block's end that the new samples reach into: from a sample below the
+    // lowest new x (or the whole block), so the merge there places every sample as a merge into
+    // the whole block would.
+    size_t nStretch = std::min(nBlock, kFirstTailSamples * CXYBinary::kSampleSize);
+    std::vector<unsigned char> arrFirst, arrStretch;
+    for (;;) {
+      if (nBlock == 0) break;
+      CStatus status = ReadStretch(m_database, strUWI, strID, nBlock - nStretch + 1, nStretch, arrFirst, arrStretch);
+      if (!status.IsOk()) return status;
+      if (arrStretch.size() != nStretch) break;  // changed meanwhile: read again from the length
+      if (nStretch == nBlock || CXYBinary::ReadDouble(arrStretch.data()) < dLowest - CXYBinary::kTolerance) break;
+      nStretch = std::min(nBlock, nStretch * 8);
+    }
+    if (nBlock > 0 && arrStretch.size() != nStretch) continue;
+
+    CXYBinary merged;
+    if (!arrStretch.empty()) {
+      auto pCopy = std::make_unique<unsigned char[]>(arrStretch.size());
+      std::memcpy(pCopy.get(), arrStretch.data(), arrStretch.size());
+      if (!merged.AdoptData(std::move(pCopy), arrStretch.size()))
+        return CStatus::Error("DIGITS", "the stored block is not whole 16-byte samples");
+    }
+    if (!merged.MergeSorted(arrSamples)) return CStatus::Error("DIGITS", "out of memory");
+    const size_t nKept = nBlock - nStretch;
+    CBlockWritten written;
+    written.nBytes = nKept + merged.GetLength();
+    if (written.nBytes > CXYBinary::kMaxLength) return CStatus::Error("DIGITS", "the block would pass its largest size");
+    if (merged.GetCount() > 0) {
+      written.dFirst = nKept > 0 ? CXYBinary::ReadDouble(arrFirst.data()) : merged.GetX(0);
+      written.dLast = merged.GetX(merged.GetCount() - 1);
+    }
+    written.bChanged = merged.GetLength() != arrStretch.size() ||
+                       std::memcmp(merged.GetData(), arrStretch.data(), arrStretch.size()) != 0;
+    if (!written.bChanged) return written;
+
+    const CSqlParam stretchParam = CSqlParam::Binary(merged.GetData(), merged.GetLength());
+    std::string strSQL;
+    std::vector<CSqlParam> arrParams;
+    if (nBlock == 0) {
+      strSQL = "UPDATE LV_DIGITAL_CURVE SET DIGITS = " + strParam + kKey + " AND (DIGITS IS NULL OR length(DIGITS) = 0)";
+      arrParams = {stretchParam, CSqlParam::Text(strUWI), CSqlParam::Text(strID)};
+    } else {
+      std::string strJoined = "substr(DIGITS, 1, " + std::to_string(nKept) + ") || " + strParam;
+      if (eJoin == EJoin::CastBlob) strJoined = "CAST(" + strJoined + " AS BLOB)";
+      strSQL = "UPDATE LV_DIGITAL_CURVE SET DIGITS = " + strJoined + kKey + " AND length(DIGITS) = " +
+               std::to_string(nBlock) + " AND substr(DIGITS, " + std::to_string(nKept + 1) + ", " +
+               std::to_string(nStretch) + ") = " + strParam;
+      arrParams = {stretchParam, CSqlParam::Text(strUWI), CSqlParam::Text(strID),
+                   CSqlParam::Binary(arrStretch.data(), arrStretch.size())};
+    }
+    long nRows = 0;
+    if (CStatus status = m_database.ExecuteSQL(strSQL, arrParams, &nRows); !status.IsOk()) return status;
+    if (nRows == 1) return written;
+    // Another writer changed the block since it was read: read it again.
+  }
+  return CStatus::Error("DIGITS", "the block kept changing while it was written; it is written again on the next pass");
+}
+
+CResult<CBlockWritten> CCurveBlockWriter::MergeWhole(const std::string& strUWI, const std::string& strID,
+                                                     std::span<const CXYSample> arrSamples, bool* pbRowMissing) {
+  CDigitalCurveSet curve;
+  curve.m_pDatabase = &m_database;
+  curve.FilterByKey(strUWI, strID);
+  CStatus status = curve.Open();
+  if (!status.IsOk()) return status;
+  if (curve.IsEOF()) {
+    if (pbRowMissing != nullptr) *pbRowMissing = true;
+    return CStatus::Error("DIGITS", "the curve has no row");
+  }
+  if (status = curve.Edit(); !status.IsOk()) return status;
+  if (!curve.m_xyDigits.MergeSorted(arrSamples)) return CStatus::Error("DIGITS", "out of memory");
+  curve.SetFieldNull(&curve.m_xyDigits, curve.m_xyDigits.GetCount() == 0);
+  curve.SetFieldDirty(&curve.m_xyDigits, true);
+  if (status = curve.Update(); !status.IsOk()) return status;
+  CBlockWritten written;
+  written.nBytes = curve.m_xyDigits.GetLength();
+  written.bChanged = true;
+  if (curve.m_xyDigits.GetCount() > 0) {
+    written.dFirst = curve.m_xyDigits.GetX(0);
+    written.dLast = curve.m_xyDigits.GetX(curve.m_xyDigits.GetCount() - 1);
+  }
+  return written;
+}
