@@ -1,6 +1,9 @@
 #include "db/curveblockwriter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -140,7 +143,10 @@ CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const
     long nRows = 0;
     if (CStatus status = m_database.ExecuteSQL(strSQL, arrParams, &nRows); !status.IsOk()) return status;
     if (nRows == 1) return written;
-    // Another writer changed the block since it was read: read it again.
+    // Another writer changed the block since it was read: read it again, after a pause that
+    // grows and differs between writers, so two writers in step fall out of step.
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        500 * (nAttempt + 1) + std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));
   }
   return CStatus::Error("DIGITS", "the block kept changing while it was written; it is written again on the next pass");
 }

@@ -32,7 +32,7 @@ struct CBlockWritten {
 class CCurveBlockWriter {
  public:
   // Tries after another writer changed the block between read and write.
-  static constexpr int kMaxAttempts = 8;
+  static constexpr int kMaxAttempts = 20;
   // The first stretch of the block's end that is read (samples), grown as needed.
   static constexpr size_t kFirstTailSamples = 4096;
 

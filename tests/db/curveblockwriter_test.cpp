@@ -4,7 +4,6 @@
 // block is cut and joined by the database itself, and two writers on one curve lose nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,18 +110,20 @@ TEST_P(CurveBlockWriterTest, TwoWritersOnOneCurveLoseNothing) {
   const std::string strUWI = "BW-TWOWRITERS";
   MakeCurve(strUWI, Ramp(0, 1, 10, 0));
   constexpr int kRounds = 60;
-  std::atomic<int> nFailures{0};
-  auto write = [&](double dOffset) {
+  std::string arrErrors[2];
+  auto write = [&](int nWriter) {
     std::unique_ptr<CDynaDatabase> pDatabase = CDbTestEnvironment::Connect(GetParam());
-    if (!pDatabase) return ++nFailures, void();
+    if (!pDatabase) return void(arrErrors[nWriter] = "no connection");
     CCurveBlockWriter writer(*pDatabase);
     for (int n = 0; n < kRounds; ++n)
-      if (!writer.Merge(strUWI, "GR", std::vector<CXYSample>{{10 + 2 * n + dOffset, dOffset}}).IsOk()) ++nFailures;
+      if (CResult<CBlockWritten> written = writer.Merge(strUWI, "GR", std::vector<CXYSample>{{10.0 + 2 * n + nWriter, 0.0}});
+          !written.IsOk())
+        arrErrors[nWriter] += written.Status().ToString() + "\n";
   };
-  std::thread first(write, 0.0), second(write, 1.0);
+  std::thread first(write, 0), second(write, 1);
   first.join();
   second.join();
-  EXPECT_EQ(nFailures.load(), 0);
+  EXPECT_EQ(arrErrors[0] + arrErrors[1], "");
   std::vector<unsigned char> arrBlock = Stored(strUWI);
   ASSERT_EQ(arrBlock.size(), (10 + 2 * kRounds) * CXYBinary::kSampleSize);
   for (size_t n = 0; n < arrBlock.size() / CXYBinary::kSampleSize; ++n)
