@@ -98,7 +98,32 @@ CBenchDatabase& Bench() {
   return database;
 }
 
-// Tick the curve in an open window, then paint it: what the operator waits for.
+// Open the window on the well (it reads and checks its curves: the quality at a glance), tick
+// the curve, paint the tracks: what the operator waits for from Data > Stored Data.
+void BM_OpenToFirstPaint(benchmark::State& state) {
+  if (!Bench().Problem().empty()) {
+    state.SkipWithError(Bench().Problem().c_str());
+    return;
+  }
+  CSilentMessages messages;
+  CCancelAll dialogs;
+  for (auto _ : state) {
+    auto pDlg = std::make_unique<CStoredDataDlg>(Bench().Database(), messages, dialogs);
+    pDlg->resize(1100, 720);
+    pDlg->show();
+    QApplication::processEvents();
+    pDlg->SetCurveTicked("BIG", true);
+    QPixmap picture = pDlg->Plot()->grab();
+    benchmark::DoNotOptimize(picture);
+    state.PauseTiming();
+    pDlg.reset();
+    state.ResumeTiming();
+  }
+  state.counters["samples"] = kSamples;
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Tick the curve in a window already open (its block read when the window opened), then paint.
 void BM_TickToFirstPaint(benchmark::State& state) {
   if (!Bench().Problem().empty()) {
     state.SkipWithError(Bench().Problem().c_str());

@@ -1,6 +1,7 @@
 #include "ui/viewer/depthaxisview.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/viewer/depthwindow.h"
@@ -79,7 +80,9 @@ void CDepthAxisView::paintEvent(QPaintEvent*) {
     double dY = rectBody.top() + m_window.Fraction(m_ticks.arrValues[static_cast<size_t>(i)]) * rectBody.height();
     int nY = static_cast<int>(std::lround(dY));
     painter.drawLine(width() - 4, nY, width() - 1, nY);
-    painter.drawText(QRect(kPad, nY - nLine / 2, width() - 2 * kPad - 2, nLine), Qt::AlignRight | Qt::AlignVCenter,
+    // A label at the very top or bottom moves inside rather than lose half its height.
+    int nTextTop = std::clamp(nY - nLine / 2, rectBody.top(), rectBody.bottom() - nLine + 1);
+    painter.drawText(QRect(kPad, nTextTop, width() - 2 * kPad - 2, nLine), Qt::AlignRight | Qt::AlignVCenter,
                      listLabels[i]);
   }
   painter.setClipping(false);

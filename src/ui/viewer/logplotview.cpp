@@ -33,7 +33,8 @@ CLogPlotView::CLogPlotView(QWidget* pParent) : QWidget(pParent) {
   m_pStripLayout = new QHBoxLayout(m_pStrip);
   m_pStripLayout->setContentsMargins(0, 0, 0, 0);
   m_pStripLayout->setSpacing(0);
-  m_pStripLayout->addStretch(1);
+  // The room the tracks leave at their widest stays empty on the right.
+  m_pStripLayout->addStretch(0);
   m_pScroll = new QScrollArea;
   m_pScroll->setObjectName("m_scrollTracks");
   m_pScroll->setWidget(m_pStrip);

@@ -31,10 +31,13 @@ double Multiple(double n, double dStep) {
 }  // namespace
 
 CTickSet CNiceTicks::Linear(double dMin, double dMax, int nMaxTicks) {
+  return AtStep(dMin, dMax, NiceStep(std::fabs(dMax - dMin), nMaxTicks));
+}
+
+CTickSet CNiceTicks::AtStep(double dMin, double dMax, double dStep) {
   CTickSet ticks;
   if (dMin > dMax) std::swap(dMin, dMax);
-  double dStep = NiceStep(dMax - dMin, nMaxTicks);
-  if (dStep == 0.0) return ticks;
+  if (!(dStep > 0.0) || !std::isfinite(dMin) || !std::isfinite(dMax)) return ticks;
   ticks.nDecimals = DecimalsOf(dStep);
   // Counting in whole steps keeps 0.1 + 0.2 noise out of the values.
   double dFirst = std::ceil(dMin / dStep - 1e-9);

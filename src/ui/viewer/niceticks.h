@@ -20,6 +20,8 @@ class CNiceTicks {
   static double NiceStep(double dSpan, int nMaxTicks);
   // Ticks of a linear axis from dMin to dMax (either order), at most nMaxTicks + 1 of them.
   static CTickSet Linear(double dMin, double dMax, int nMaxTicks);
+  // Ticks at every multiple of dStep (a nice step) from dMin to dMax (either order).
+  static CTickSet AtStep(double dMin, double dMax, double dStep);
   // Ticks of a logarithmic axis (both ends above 0): the decades, and 2 and 5 times them while
   // that keeps to nMaxTicks. Empty when an end is not above 0.
   static CTickSet Logarithmic(double dMin, double dMax, int nMaxTicks);

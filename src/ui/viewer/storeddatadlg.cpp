@@ -80,8 +80,10 @@ CStoredDataDlg::CStoredDataDlg(CDynaDatabase& database, CMessageService& message
   for (const char* pszColumn : kStationColumns) listHeaders.append(QString::fromUtf8(pszColumn));
   m_ui.m_tableStations->setHorizontalHeaderLabels(listHeaders);
   m_ui.m_tableStations->verticalHeader()->hide();
+  m_ui.m_tableStations->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   m_ui.m_splitterTrajectory->setStretchFactor(0, 3);
   m_ui.m_splitterTrajectory->setStretchFactor(1, 1);
+  m_ui.m_splitterTrajectory->setSizes({480, 200});
   m_ui.m_groupCurve->setEnabled(false);
   connect(m_ui.m_comboWell, &QComboBox::currentIndexChanged, this, &CStoredDataDlg::OnWellChanged);
   connect(m_ui.m_treeCurves, &QTreeWidget::itemChanged, this, &CStoredDataDlg::OnCurveItemChanged);

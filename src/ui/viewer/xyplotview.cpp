@@ -12,6 +12,8 @@ const QColor kLine(0, 114, 178);
 const QColor kGrid(225, 225, 225);
 constexpr int kPad = 6;
 constexpr double kDotRadius = 2.0;
+// Ticks are at least this far apart (labels of five digits fit between them).
+constexpr double kPixelsPerTick = 60.0;
 
 }  // namespace
 
@@ -87,12 +89,9 @@ void CXYPlotView::paintEvent(QPaintEvent*) {
   // the scale being one).
   CFit fit = Fit();
   double dHalfX = rectPlot.width() / 2.0 * fit.dPerPixel, dHalfY = rectPlot.height() / 2.0 * fit.dPerPixel;
-  int nMaxTicks = std::max(2, std::min(rectPlot.width(), rectPlot.height()) / 60);
-  double dStep = CNiceTicks::NiceStep(2.0 * std::min(dHalfX, dHalfY), nMaxTicks);
-  CTickSet ticksX = CNiceTicks::Linear(fit.dMidX - dHalfX, fit.dMidX + dHalfX,
-                                       static_cast<int>(2.0 * dHalfX / std::max(dStep, 1e-12)));
-  CTickSet ticksY = CNiceTicks::Linear(fit.dMidY - dHalfY, fit.dMidY + dHalfY,
-                                       static_cast<int>(2.0 * dHalfY / std::max(dStep, 1e-12)));
+  double dStep = CNiceTicks::NiceStep(fit.dPerPixel * kPixelsPerTick, 1);
+  CTickSet ticksX = CNiceTicks::AtStep(fit.dMidX - dHalfX, fit.dMidX + dHalfX, dStep);
+  CTickSet ticksY = CNiceTicks::AtStep(fit.dMidY - dHalfY, fit.dMidY + dHalfY, dStep);
   for (double dX : ticksX.arrValues) {
     int nX = static_cast<int>(std::lround(PixelOf({dX, fit.dMidY}).x()));
     painter.setPen(kGrid);
