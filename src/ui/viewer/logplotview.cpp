@@ -90,11 +90,11 @@ void CLogPlotView::SetTracks(const std::vector<std::vector<CTrackCurve>>& arrTra
     m_arrTracks.push_back(pTrack);
     nMostCurves = std::max(nMostCurves, arrCurves.size());
   }
-  int nHeader = m_arrTracks.empty() ? CLogTrackView(m_window, {}).HeaderHeightFor(1)
-                                    : m_arrTracks.front()->HeaderHeightFor(static_cast<int>(nMostCurves));
+  int nHeader = CLogTrackView::HeaderHeightFor(static_cast<int>(nMostCurves), fontMetrics());
   for (CLogTrackView* pTrack : m_arrTracks) pTrack->SetHeaderHeight(nHeader);
   m_pAxis->SetHeaderHeight(nHeader);
   Refresh();
+  emit CursorMoved();  // the cursor has gone with the old tracks
 }
 
 CStatus CLogPlotView::ShowRange(double dTop, double dBottom) {

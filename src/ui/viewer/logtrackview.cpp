@@ -49,7 +49,9 @@ CLogTrackView::CLogTrackView(const CDepthWindow& window, std::vector<CTrackCurve
   m_arrDrawn.resize(m_arrCurves.size());
 }
 
-int CLogTrackView::HeaderHeightFor(int nCurves) const { return nCurves * (2 * fontMetrics().height() + kPad) + kPad; }
+int CLogTrackView::HeaderHeightFor(int nCurves, const QFontMetrics& metrics) {
+  return nCurves * (2 * metrics.height() + kPad) + kPad;
+}
 
 void CLogTrackView::SetHeaderHeight(int nHeight) {
   m_nHeaderHeight = nHeight;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -29,8 +30,8 @@ class CLogTrackView : public QWidget {
  public:
   CLogTrackView(const CDepthWindow& window, std::vector<CTrackCurve> arrCurves, QWidget* pParent = nullptr);
 
-  // The height of a header holding nCurves curve rows in this widget's font.
-  int HeaderHeightFor(int nCurves) const;
+  // The height of a header holding nCurves curve rows in a font of these metrics.
+  static int HeaderHeightFor(int nCurves, const QFontMetrics& metrics);
   // Every track and the depth axis get the same header height, so their depths line up.
   void SetHeaderHeight(int nHeight);
   void SetDepthTicks(std::vector<double> arrTicks);

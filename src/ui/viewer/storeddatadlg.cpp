@@ -96,9 +96,12 @@ CStoredDataDlg::CStoredDataDlg(CDynaDatabase& database, CMessageService& message
   connect(m_ui.m_editBottom, &QLineEdit::returnPressed, this, &CStoredDataDlg::OnShowRange);
   connect(m_ui.m_btnWholeWell, &QPushButton::clicked, m_pPlot, &CLogPlotView::ShowAll);
   connect(m_pPlot, &CLogPlotView::RangeChanged, this, &CStoredDataDlg::OnRangeChanged);
-  connect(m_pPlot, &CLogPlotView::CursorMoved, this, [this] {
+  // Without a cursor the read-out says how to move about; the last reading stays while the mouse
+  // is briefly off the tracks.
+  connect(m_pPlot, &CLogPlotView::CursorMoved, this, [this, strHint = m_ui.m_labelReadout->text()] {
     QString strText = m_pPlot->ReadoutText();
     if (!strText.isEmpty()) m_ui.m_labelReadout->setText(strText);
+    else if (m_pPlot->Tracks().empty()) m_ui.m_labelReadout->setText(strHint);
   });
   connect(m_ui.m_btnExportLas, &QPushButton::clicked, this, &CStoredDataDlg::OnExportLas);
   connect(m_ui.m_btnExportCsv, &QPushButton::clicked, this, &CStoredDataDlg::OnExportCsv);
