@@ -18,6 +18,8 @@
 #include "sqlscript.h"
 #include "tempdir.h"
 #include "ui/dialogrunner.h"
+#include "db/stored/curvecheck.h"
+#include "db/stored/storedwellreader.h"
 #include "ui/viewer/curvedecimator.h"
 #include "ui/viewer/logplotview.h"
 #include "ui/viewer/logtrackview.h"
@@ -216,6 +218,34 @@ void BM_PanRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanRedraw)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The parts of opening that are not drawing: reading the block from the database, and checking
+// its quality (the list's Quality column and the read-out's step).
+void BM_ReadCurve(benchmark::State& state) {
+  if (!Bench().Problem().empty()) {
+    state.SkipWithError(Bench().Problem().c_str());
+    return;
+  }
+  CStoredWellReader reader(Bench().Database());
+  for (auto _ : state) {
+    CResult<CStoredCurve> curve = reader.ReadCurve(kUWI, "BIG");
+    if (!curve.IsOk()) state.SkipWithError(curve.Status().ToString().c_str());
+    benchmark::DoNotOptimize(curve);
+  }
+}
+BENCHMARK(BM_ReadCurve)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CheckCurve(benchmark::State& state) {
+  CStoredCurve curve;
+  curve.info.bHasNullValue = true;
+  curve.info.dNullValue = -999.25;
+  for (int i = 0; i < kSamples; ++i) {
+    curve.arrDepth.push_back(1000.0 + i * 0.01);
+    curve.arrValue.push_back(std::sin(i * 0.0007));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(CCurveCheck::Check(curve));
+}
+BENCHMARK(BM_CheckCurve)->Unit(benchmark::kMillisecond);
 
 // The thinning alone, for a track 720 pixels high.
 void BM_ThinForDrawing(benchmark::State& state) {
