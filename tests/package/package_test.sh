@@ -27,7 +27,7 @@ grep -q '\.so\|\.a$\|_test\|bench_' "$scratch/files" && fail "the package holds 
 dpkg-deb -I "$deb" >"$scratch/info"
 depends=$(sed -n 's/^ Depends: //p' "$scratch/info")
 [ -n "$depends" ] || fail "no Depends field"
-for lib in libqt6widgets6 libqt6charts6 libcurl4 libodbc2 libpugixml1v5 qt6-qpa-plugins xdg-utils; do
+for lib in libqt6widgets6 libcurl4 libodbc2 libpugixml1v5 qt6-qpa-plugins xdg-utils; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 grep -q '^ Package: quorvel$' "$scratch/info" || fail "package name"

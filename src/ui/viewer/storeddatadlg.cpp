@@ -1,92 +1,65 @@
 #include "ui/viewer/storeddatadlg.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFileDialog>
-#include <QLineSeries>
-#include <QScatterSeries>
-#include <QValueAxis>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "common/messageservice.h"
 #include "db/dynadatabase.h"
 #include "ui/dialogrunner.h"
-#include "ui/viewer/curvedecimator.h"
+#include "ui/viewer/logplotview.h"
+#include "ui/viewer/niceticks.h"
 #include "ui/viewer/trajectoryprojection.h"
+#include "ui/viewer/xyplotview.h"
 
 namespace {
 
-enum ECurveColumn { kColCurve, kColUnit, kColSamples, kColTop, kColBottom, kColNull };
+enum ECurveColumn { kColCurve, kColUnit, kColSamples, kColTop, kColBottom, kColNull, kColQuality };
 
-// The colours tracks take in turn.
-const QColor kTrackColours[] = {QColor(0, 114, 178), QColor(213, 94, 0), QColor(0, 158, 115),
+// The colours curves take in turn, told apart also by readers with the common colour blindnesses.
+const QColor kCurveColours[] = {QColor(0, 114, 178), QColor(213, 94, 0), QColor(0, 158, 115),
                                 QColor(204, 121, 167), QColor(86, 180, 233), QColor(230, 159, 0)};
+
+// The survey tables keep lengths in metres and angles in degrees (the transfer converts them).
+const char* const kStationColumns[] = {"MD (m)", "Inc (°)", "Azi (°)", "TVD (m)", "North (m)", "East (m)", "VS (m)"};
 
 QString Number(double dValue) { return QString::number(dValue, 'g', 10); }
 
-QValueAxis* MakeAxis(const QString& strTitle, double dMin, double dMax, bool bReverse) {
-  auto* pAxis = new QValueAxis;
-  pAxis->setTitleText(strTitle);
-  if (dMin == dMax) {  // one point: give it some room
-    dMin -= 1.0;
-    dMax += 1.0;
-  }
-  pAxis->setRange(dMin, dMax);
-  pAxis->setReverse(bReverse);
-  return pAxis;
+QString Station(double dValue) { return std::isnan(dValue) ? QString() : QString::number(dValue, 'f', 2); }
+
+// The quality column: OK, or the rules a curve breaks.
+QString QualitySummary(const CCurveQuality& quality) {
+  std::vector<std::string> arrFailures = quality.Failures();
+  if (arrFailures.empty()) return "OK";
+  QString strText;
+  for (const std::string& strFailure : arrFailures)
+    strText += (strText.isEmpty() ? "" : "; ") + QString::fromStdString(strFailure);
+  return strText;
 }
 
-QChartView* MakeView(QChart* pChart, const QString& strName) {
-  pChart->legend()->hide();
-  pChart->setMargins(QMargins(2, 2, 2, 2));
-  auto* pView = new QChartView(pChart);
-  pView->setObjectName(strName);
-  pView->setRenderHint(QPainter::Antialiasing, false);
-  return pView;
-}
-
-QList<QPointF> Points(const std::vector<CPlotPoint>& arrPoints) {
-  QList<QPointF> listPoints;
-  listPoints.reserve(static_cast<qsizetype>(arrPoints.size()));
-  for (const CPlotPoint& point : arrPoints) listPoints.append(QPointF(point.dValue, point.dDepth));
-  return listPoints;
-}
-
-// One view of a trajectory: the stations joined by a line and marked.
-QChartView* TrajectoryView(const QString& strName, const QString& strTitle, const std::vector<CPlotPoint>& arrPoints,
-                           const QString& strAcross, const QString& strDown, bool bReverse, bool bEqualScale) {
-  auto* pChart = new QChart;
-  pChart->setTitle(strTitle);
-  auto* pLine = new QLineSeries;
-  pLine->setName(strName);
-  pLine->replace(Points(arrPoints));
-  auto* pMarks = new QScatterSeries;
-  pMarks->setMarkerSize(6);
-  pMarks->replace(Points(arrPoints));
-  pChart->addSeries(pLine);
-  pChart->addSeries(pMarks);
-  double dMinX = 0, dMaxX = 0, dMinY = 0, dMaxY = 0;
-  for (const CPlotPoint& point : arrPoints) {
-    dMinX = std::min(dMinX, point.dValue);
-    dMaxX = std::max(dMaxX, point.dValue);
-    dMinY = std::min(dMinY, point.dDepth);
-    dMaxY = std::max(dMaxY, point.dDepth);
+// The panel's account of one curve's quality.
+QString QualityDetails(const CCurveQuality& quality, const std::string& strDepthUnit) {
+  QString strUnit = strDepthUnit.empty() ? QString() : " " + QString::fromStdString(strDepthUnit);
+  QString strText = QString("%1 samples, %2 % null").arg(quality.nSamples).arg(quality.NullShare() * 100.0, 0, 'f', 1);
+  if (quality.nSamples > 0)
+    strText += QString(", %1 to %2%3").arg(Number(quality.dTop), Number(quality.dBottom), strUnit);
+  if (quality.dMedianStep > 0.0) strText += QString(", step %1%2").arg(Number(quality.dMedianStep), strUnit);
+  strText += ".";
+  if (!quality.arrGaps.empty()) {
+    strText += QString("\n%1 gap%2:").arg(quality.arrGaps.size()).arg(quality.arrGaps.size() == 1 ? "" : "s");
+    const size_t kListed = 8;
+    for (size_t i = 0; i < std::min(quality.arrGaps.size(), kListed); ++i)
+      strText += QString(" %1–%2 (%3 steps)%4")
+                     .arg(Number(quality.arrGaps[i].dFrom), Number(quality.arrGaps[i].dTo))
+                     .arg(quality.arrGaps[i].dSteps, 0, 'f', 0)
+                     .arg(i + 1 < quality.arrGaps.size() ? ";" : "");
+    if (quality.arrGaps.size() > kListed) strText += QString(" and %1 more").arg(quality.arrGaps.size() - kListed);
   }
-  if (bEqualScale) {  // a plan view keeps north and east at one scale, so bends look as they are
-    double dHalf = std::max(dMaxX - dMinX, dMaxY - dMinY) / 2.0 * 1.05;
-    double dMidX = (dMinX + dMaxX) / 2.0, dMidY = (dMinY + dMaxY) / 2.0;
-    dMinX = dMidX - dHalf, dMaxX = dMidX + dHalf, dMinY = dMidY - dHalf, dMaxY = dMidY + dHalf;
-  }
-  QValueAxis* pAcross = MakeAxis(strAcross, dMinX, dMaxX, false);
-  QValueAxis* pDown = MakeAxis(strDown, dMinY, dMaxY, bReverse);
-  pChart->addAxis(pAcross, Qt::AlignBottom);
-  pChart->addAxis(pDown, Qt::AlignLeft);
-  for (QAbstractSeries* pSeries : pChart->series()) {
-    pSeries->attachAxis(pAcross);
-    pSeries->attachAxis(pDown);
-  }
-  return MakeView(pChart, strName);
+  for (const std::string& strFailure : quality.Failures())
+    if (strFailure.find("gap") == std::string::npos) strText += "\n" + QString::fromStdString(strFailure) + ".";
+  return strText;
 }
 
 }  // namespace
@@ -98,10 +71,38 @@ CStoredDataDlg::CStoredDataDlg(CDynaDatabase& database, CMessageService& message
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   m_ui.m_splitter->setStretchFactor(0, 0);
   m_ui.m_splitter->setStretchFactor(1, 1);
-  m_ui.m_splitter->setSizes({360, 740});
+  m_ui.m_splitter->setSizes({420, 780});
+  m_pPlot = new CLogPlotView;
+  m_pPlot->setObjectName("m_plotLogs");
+  m_ui.m_layoutTracks->addWidget(m_pPlot);
+  m_ui.m_tableStations->setColumnCount(static_cast<int>(std::size(kStationColumns)));
+  QStringList listHeaders;
+  for (const char* pszColumn : kStationColumns) listHeaders.append(QString::fromUtf8(pszColumn));
+  m_ui.m_tableStations->setHorizontalHeaderLabels(listHeaders);
+  m_ui.m_tableStations->verticalHeader()->hide();
+  m_ui.m_tableStations->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  m_ui.m_splitterTrajectory->setStretchFactor(0, 3);
+  m_ui.m_splitterTrajectory->setStretchFactor(1, 1);
+  m_ui.m_splitterTrajectory->setSizes({480, 200});
+  m_ui.m_groupCurve->setEnabled(false);
   connect(m_ui.m_comboWell, &QComboBox::currentIndexChanged, this, &CStoredDataDlg::OnWellChanged);
   connect(m_ui.m_treeCurves, &QTreeWidget::itemChanged, this, &CStoredDataDlg::OnCurveItemChanged);
+  connect(m_ui.m_treeCurves, &QTreeWidget::currentItemChanged, this, &CStoredDataDlg::OnCurrentCurveChanged);
+  connect(m_ui.m_spinTrack, &QSpinBox::valueChanged, this, &CStoredDataDlg::OnTrackChosen);
+  connect(m_ui.m_editScale, &QLineEdit::returnPressed, this, &CStoredDataDlg::OnScaleEntered);
   connect(m_ui.m_treeSurveys, &QTreeWidget::itemSelectionChanged, this, &CStoredDataDlg::OnSurveyChanged);
+  connect(m_ui.m_btnShowRange, &QPushButton::clicked, this, &CStoredDataDlg::OnShowRange);
+  connect(m_ui.m_editTop, &QLineEdit::returnPressed, this, &CStoredDataDlg::OnShowRange);
+  connect(m_ui.m_editBottom, &QLineEdit::returnPressed, this, &CStoredDataDlg::OnShowRange);
+  connect(m_ui.m_btnWholeWell, &QPushButton::clicked, m_pPlot, &CLogPlotView::ShowAll);
+  connect(m_pPlot, &CLogPlotView::RangeChanged, this, &CStoredDataDlg::OnRangeChanged);
+  // Without a cursor the read-out says how to move about; the last reading stays while the mouse
+  // is briefly off the tracks.
+  connect(m_pPlot, &CLogPlotView::CursorMoved, this, [this, strHint = m_ui.m_labelReadout->text()] {
+    QString strText = m_pPlot->ReadoutText();
+    if (!strText.isEmpty()) m_ui.m_labelReadout->setText(strText);
+    else if (m_pPlot->Tracks().empty()) m_ui.m_labelReadout->setText(strHint);
+  });
   connect(m_ui.m_btnExportLas, &QPushButton::clicked, this, &CStoredDataDlg::OnExportLas);
   connect(m_ui.m_btnExportCsv, &QPushButton::clicked, this, &CStoredDataDlg::OnExportCsv);
   connect(m_ui.m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -144,8 +145,12 @@ std::string CStoredDataDlg::CurrentUWI() const { return m_ui.m_comboWell->curren
 void CStoredDataDlg::OnWellChanged() {
   if (m_bFilling) return;
   m_mapCurves.clear();
+  m_mapQuality.clear();
+  m_mapSettings.clear();
   ListCurves();
   ListSurveys();
+  CheckAtAGlance();
+  OnCurrentCurveChanged();
   PlotCurves();
   ClearTrajectory();
 }
@@ -169,11 +174,22 @@ void CStoredDataDlg::ListCurves() {
       pItem->setText(kColNull, info.bHasNullValue ? Number(info.dNullValue) : QString());
       for (int nColumn : {kColSamples, kColTop, kColBottom, kColNull})
         pItem->setTextAlignment(nColumn, Qt::AlignRight | Qt::AlignVCenter);
+      m_mapSettings[info.strMnemonic].scale = CScaleChoice::ForUnit(info.strUnits);
     }
   }
   for (int nColumn = 0; nColumn < m_ui.m_treeCurves->columnCount(); ++nColumn)
     m_ui.m_treeCurves->resizeColumnToContents(nColumn);
   m_bFilling = false;
+}
+
+void CStoredDataDlg::CheckAtAGlance() {
+  size_t nTotal = 0;
+  for (int i = 0; i < m_ui.m_treeCurves->topLevelItemCount(); ++i)
+    nTotal += m_ui.m_treeCurves->topLevelItem(i)->text(kColSamples).toULongLong();
+  if (nTotal > kGlanceSamples) return;
+  for (int i = 0; i < m_ui.m_treeCurves->topLevelItemCount(); ++i)
+    Curve(m_ui.m_treeCurves->topLevelItem(i)->data(kColCurve, kRoleKey).toString().toStdString());
+  m_ui.m_treeCurves->resizeColumnToContents(kColQuality);
 }
 
 void CStoredDataDlg::ListSurveys() {
@@ -197,14 +213,19 @@ void CStoredDataDlg::ListSurveys() {
   m_bFilling = false;
 }
 
-bool CStoredDataDlg::SetCurveTicked(const std::string& strMnemonic, bool bTicked) {
+QTreeWidgetItem* CStoredDataDlg::CurveItem(const std::string& strMnemonic) const {
   for (int i = 0; i < m_ui.m_treeCurves->topLevelItemCount(); ++i) {
     QTreeWidgetItem* pItem = m_ui.m_treeCurves->topLevelItem(i);
-    if (pItem->data(kColCurve, kRoleKey).toString().toStdString() != strMnemonic) continue;
-    pItem->setCheckState(kColCurve, bTicked ? Qt::Checked : Qt::Unchecked);
-    return true;
+    if (pItem->data(kColCurve, kRoleKey).toString().toStdString() == strMnemonic) return pItem;
   }
-  return false;
+  return nullptr;
+}
+
+bool CStoredDataDlg::SetCurveTicked(const std::string& strMnemonic, bool bTicked) {
+  QTreeWidgetItem* pItem = CurveItem(strMnemonic);
+  if (pItem == nullptr) return false;
+  pItem->setCheckState(kColCurve, bTicked ? Qt::Checked : Qt::Unchecked);
+  return true;
 }
 
 std::vector<std::string> CStoredDataDlg::TickedCurves() const {
@@ -217,6 +238,18 @@ std::vector<std::string> CStoredDataDlg::TickedCurves() const {
   return arrTicked;
 }
 
+bool CStoredDataDlg::SelectCurve(const std::string& strMnemonic) {
+  QTreeWidgetItem* pItem = CurveItem(strMnemonic);
+  if (pItem == nullptr) return false;
+  m_ui.m_treeCurves->setCurrentItem(pItem);
+  return true;
+}
+
+std::string CStoredDataDlg::CurrentCurve() const {
+  QTreeWidgetItem* pItem = m_ui.m_treeCurves->currentItem();
+  return pItem == nullptr ? std::string() : pItem->data(kColCurve, kRoleKey).toString().toStdString();
+}
+
 bool CStoredDataDlg::SelectSurvey(const std::string& strID) {
   for (int i = 0; i < m_ui.m_treeSurveys->topLevelItemCount(); ++i) {
     QTreeWidgetItem* pItem = m_ui.m_treeSurveys->topLevelItem(i);
@@ -227,9 +260,77 @@ bool CStoredDataDlg::SelectSurvey(const std::string& strID) {
   return false;
 }
 
+std::vector<CLogTrackView*> CStoredDataDlg::Tracks() const { return m_pPlot->Tracks(); }
+
+CStoredDataDlg::CCurveSettings& CStoredDataDlg::Settings(const std::string& strMnemonic) {
+  return m_mapSettings[strMnemonic];
+}
+
 void CStoredDataDlg::OnCurveItemChanged(QTreeWidgetItem*, int nColumn) {
   if (m_bFilling || nColumn != kColCurve) return;
   PlotCurves();
+}
+
+void CStoredDataDlg::OnCurrentCurveChanged() {
+  if (m_bFilling) return;
+  std::string strMnemonic = CurrentCurve();
+  m_ui.m_groupCurve->setEnabled(!strMnemonic.empty());
+  m_ui.m_groupCurve->setTitle(strMnemonic.empty() ? "Selected curve" : "Curve " + QString::fromStdString(strMnemonic));
+  const CCurveSettings& settings = Settings(strMnemonic);
+  m_bFilling = true;
+  m_ui.m_spinTrack->setValue(settings.nTrack);
+  m_ui.m_editScale->setText(strMnemonic.empty() ? QString() : QString::fromStdString(settings.scale.Text()));
+  m_bFilling = false;
+  if (!strMnemonic.empty()) Curve(strMnemonic);
+  ShowQuality(strMnemonic);
+}
+
+void CStoredDataDlg::ShowQuality(const std::string& strMnemonic) {
+  auto it = m_mapQuality.find(strMnemonic);
+  auto itCurve = m_mapCurves.find(strMnemonic);
+  m_ui.m_labelQuality->setText(it == m_mapQuality.end() || itCurve == m_mapCurves.end()
+                                   ? QString()
+                                   : QualityDetails(it->second, itCurve->second.info.strDepthUnits));
+}
+
+void CStoredDataDlg::OnTrackChosen(int nTrack) {
+  std::string strMnemonic = CurrentCurve();
+  if (m_bFilling || strMnemonic.empty()) return;
+  Settings(strMnemonic).nTrack = nTrack;
+  PlotCurves();
+}
+
+void CStoredDataDlg::OnScaleEntered() {
+  std::string strMnemonic = CurrentCurve();
+  if (m_bFilling || strMnemonic.empty()) return;
+  CResult<CScaleChoice> choice = CScaleChoice::Parse(m_ui.m_editScale->text().toStdString());
+  if (!choice.IsOk()) {
+    ShowFailure(choice.Status());
+    return;
+  }
+  Settings(strMnemonic).scale = choice.Value();
+  m_ui.m_editScale->setText(QString::fromStdString(choice.Value().Text()));
+  PlotCurves();
+}
+
+void CStoredDataDlg::OnShowRange() {
+  bool bTop = false, bBottom = false;
+  double dTop = m_ui.m_editTop->text().trimmed().toDouble(&bTop);
+  double dBottom = m_ui.m_editBottom->text().trimmed().toDouble(&bBottom);
+  CStatus status = !bTop || !bBottom ? CStatus::Error("Depth range", "type a number in both fields")
+                                     : m_pPlot->ShowRange(dTop, dBottom);
+  if (!status.IsOk()) {
+    ShowFailure(status);
+    OnRangeChanged();  // the fields show the range drawn again
+  }
+}
+
+void CStoredDataDlg::OnRangeChanged() {
+  const CDepthWindow& window = m_pPlot->Window();
+  bool bAny = !m_pPlot->Tracks().empty();
+  int nDecimals = CNiceTicks::Linear(window.Top(), window.Bottom(), 10).nDecimals + 1;
+  m_ui.m_editTop->setText(bAny ? QString::fromStdString(CNiceTicks::Label(window.Top(), nDecimals)) : QString());
+  m_ui.m_editBottom->setText(bAny ? QString::fromStdString(CNiceTicks::Label(window.Bottom(), nDecimals)) : QString());
 }
 
 void CStoredDataDlg::OnSurveyChanged() {
@@ -250,74 +351,54 @@ const CStoredCurve* CStoredDataDlg::Curve(const std::string& strMnemonic) {
     ShowFailure(curve.Status());
     return nullptr;
   }
-  return &m_mapCurves.emplace(strMnemonic, std::move(curve).Value()).first->second;
+  const CStoredCurve& stored = m_mapCurves.emplace(strMnemonic, std::move(curve).Value()).first->second;
+  const CCurveQuality& quality = m_mapQuality[strMnemonic] = CCurveCheck::Check(stored);
+  if (QTreeWidgetItem* pItem = CurveItem(strMnemonic)) {
+    bool bFilling = m_bFilling;
+    m_bFilling = true;
+    pItem->setText(kColQuality, QualitySummary(quality));
+    pItem->setToolTip(kColQuality, QualityDetails(quality, stored.info.strDepthUnits));
+    m_bFilling = bFilling;
+  }
+  return &stored;
 }
 
 void CStoredDataDlg::PlotCurves() {
-  for (QChartView* pTrack : m_arrTracks) delete pTrack;
-  m_arrTracks.clear();
+  const CDepthWindow& window = m_pPlot->Window();
+  bool bZoomed = !m_pPlot->Tracks().empty() && !window.ShowsAll();
+  double dTop = window.Top(), dBottom = window.Bottom();
 
-  std::vector<const CStoredCurve*> arrCurves;
-  for (const std::string& strMnemonic : TickedCurves())
-    if (const CStoredCurve* pCurve = Curve(strMnemonic)) arrCurves.push_back(pCurve);
-  // One depth range for every track: from the shallowest to the deepest sample drawn.
-  bool bAny = false;
-  double dTop = 0.0, dBottom = 0.0;
-  for (const CStoredCurve* pCurve : arrCurves) {
-    if (pCurve->arrDepth.empty()) continue;
-    dTop = bAny ? std::min(dTop, pCurve->arrDepth.front()) : pCurve->arrDepth.front();
-    dBottom = bAny ? std::max(dBottom, pCurve->arrDepth.back()) : pCurve->arrDepth.back();
-    bAny = true;
-  }
-  // A bucket per pixel of the track's height (at least a screenful, so a window opened small
-  // still draws in detail when enlarged).
-  int nPixels = std::max(m_ui.m_pageLogs->height(), 1200);
+  // Tracks in list order; a curve with a track number joins the track of the first curve with it.
+  std::vector<std::vector<CTrackCurve>> arrTracks;
+  std::map<int, size_t> mapTrackOf;
+  std::string strDepthUnit;
   size_t nColour = 0;
-  for (const CStoredCurve* pCurve : arrCurves) {
-    QString strMnemonic = QString::fromStdString(pCurve->info.strMnemonic);
-    auto* pChart = new QChart;
-    QString strUnit = QString::fromStdString(pCurve->info.strUnits);
-    pChart->setTitle(strUnit.isEmpty() ? strMnemonic : strMnemonic + " (" + strUnit + ")");
-    QColor colour = kTrackColours[nColour++ % std::size(kTrackColours)];
-    double dMin = 0.0, dMax = 0.0;
-    bool bValue = false;
-    for (const CPlotSegment& segment : CCurveDecimator::Segments(*pCurve, dTop, dBottom, nPixels)) {
-      auto* pSeries = new QLineSeries;
-      pSeries->setName(strMnemonic);
-      pSeries->setColor(colour);
-      pSeries->replace(Points(segment));
-      for (const CPlotPoint& point : segment) {
-        dMin = bValue ? std::min(dMin, point.dValue) : point.dValue;
-        dMax = bValue ? std::max(dMax, point.dValue) : point.dValue;
-        bValue = true;
-      }
-      pChart->addSeries(pSeries);
+  for (const std::string& strMnemonic : TickedCurves()) {
+    const CStoredCurve* pCurve = Curve(strMnemonic);
+    if (pCurve == nullptr) continue;
+    const CCurveSettings& settings = Settings(strMnemonic);
+    CTrackCurve curve{pCurve, kCurveColours[nColour++ % std::size(kCurveColours)], settings.scale,
+                      m_mapQuality[strMnemonic].dMedianStep};
+    if (strDepthUnit.empty()) strDepthUnit = pCurve->info.strDepthUnits;
+    auto it = settings.nTrack == 0 ? mapTrackOf.end() : mapTrackOf.find(settings.nTrack);
+    if (it != mapTrackOf.end()) {
+      arrTracks[it->second].push_back(curve);
+      continue;
     }
-    double dPad = (dMax - dMin) * 0.05;
-    // The unit is in the track's title; a narrow track has room for three value labels.
-    QValueAxis* pValues = MakeAxis(QString(), dMin - dPad, dMax + dPad, false);
-    pValues->setTickCount(3);
-    pValues->setLabelFormat("%.4g");
-    QValueAxis* pDepths = MakeAxis("Depth (" + QString::fromStdString(pCurve->info.strDepthUnits) + ")", dTop,
-                                   bAny ? dBottom : 1.0, true);
-    pChart->addAxis(pValues, Qt::AlignTop);
-    pChart->addAxis(pDepths, Qt::AlignLeft);
-    for (QAbstractSeries* pSeries : pChart->series()) {
-      pSeries->attachAxis(pValues);
-      pSeries->attachAxis(pDepths);
-    }
-    QChartView* pView = MakeView(pChart, "track_" + strMnemonic);
-    pView->setMinimumWidth(160);
-    m_ui.m_layoutTracks->addWidget(pView);
-    m_arrTracks.push_back(pView);
+    if (settings.nTrack != 0) mapTrackOf[settings.nTrack] = arrTracks.size();
+    arrTracks.push_back({curve});
   }
-  if (!arrCurves.empty()) m_ui.m_tabPlots->setCurrentWidget(m_ui.m_pageLogs);
+  m_pPlot->SetTracks(arrTracks, QString::fromStdString(strDepthUnit));
+  // A change of scale or track keeps the stretch the operator was looking at.
+  if (bZoomed) (void)m_pPlot->ShowRange(dTop, dBottom);
+  if (!arrTracks.empty()) m_ui.m_tabPlots->setCurrentWidget(m_ui.m_pageLogs);
 }
 
 void CStoredDataDlg::ClearTrajectory() {
   delete m_pSectionView;
   delete m_pPlanView;
   m_pSectionView = m_pPlanView = nullptr;
+  m_ui.m_tableStations->setRowCount(0);
 }
 
 void CStoredDataDlg::PlotSurvey(const std::string& strID) {
@@ -328,13 +409,30 @@ void CStoredDataDlg::PlotSurvey(const std::string& strID) {
     return;
   }
   CTrajectoryViews views = CTrajectoryProjection::Project(stations.Value());
-  QString strName = QString::fromStdString(strID);
-  m_pSectionView = TrajectoryView("m_viewSection",
-                                  "Vertical section, azimuth " + QString::number(views.dSectionAzimuth, 'f', 1) + "°",
-                                  views.arrSection, "Displacement", "TVD", true, false);
-  m_pPlanView = TrajectoryView("m_viewPlan", "Plan view", views.arrPlan, "East", "North", false, true);
-  m_ui.m_layoutTrajectory->addWidget(m_pSectionView);
-  m_ui.m_layoutTrajectory->addWidget(m_pPlanView);
+  m_pSectionView = new CXYPlotView("Vertical section 1:1, azimuth " + QString::number(views.dSectionAzimuth, 'f', 1) + "°",
+                                   "Displacement (m)", "TVD (m)", true);
+  m_pSectionView->setObjectName("m_viewSection");
+  m_pSectionView->SetPoints(views.arrSection);
+  m_pPlanView = new CXYPlotView("Plan view", "East (m)", "North (m)", false);
+  m_pPlanView->setObjectName("m_viewPlan");
+  m_pPlanView->SetPoints(views.arrPlan);
+  m_ui.m_layoutTrajectory->addWidget(m_pSectionView, 1);
+  m_ui.m_layoutTrajectory->addWidget(m_pPlanView, 1);
+
+  QTableWidget* pTable = m_ui.m_tableStations;
+  pTable->setRowCount(static_cast<int>(stations.Value().size()));
+  int nRow = 0;
+  for (const CSurveyStation& station : stations.Value()) {
+    double arrValues[] = {station.dMeasuredDepth, station.dInclination, station.dAzimuth, station.dTVD,
+                          station.dNorth,         station.dEast,        station.dVerticalSection};
+    for (int nColumn = 0; nColumn < static_cast<int>(std::size(arrValues)); ++nColumn) {
+      auto* pItem = new QTableWidgetItem(Station(arrValues[nColumn]));
+      pItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      pTable->setItem(nRow, nColumn, pItem);
+    }
+    ++nRow;
+  }
+  pTable->resizeColumnsToContents();
   m_ui.m_tabPlots->setCurrentWidget(m_ui.m_pageTrajectory);
 }
 

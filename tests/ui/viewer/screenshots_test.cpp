@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -23,6 +26,7 @@
 #include "tempdir.h"
 #include "ui/aboutdlg.h"
 #include "ui/helpwindow.h"
+#include "ui/viewer/logplotview.h"
 #include "ui/viewer/storeddatadlg.h"
 #include "ui/wellselect/welllistdlg.h"
 
@@ -57,17 +61,19 @@ class ScreenshotTest : public CQuorvelDlgFixture {
     ASSERT_TRUE(storeddata::ClearTables(database).IsOk());
     ASSERT_TRUE(storeddata::WriteWell(database, "100/01-01-001-01W5/00", "Alder", "Quorvel Demo Energy").IsOk());
     ASSERT_TRUE(storeddata::WriteWell(database, "100/02-11-002-03W5/00", "Birch", "Quorvel Demo Energy").IsOk());
-    std::vector<CXYSample> arrGR, arrRHOB, arrNPHI;
+    std::vector<CXYSample> arrGR, arrRHOB, arrNPHI, arrRT;
     for (int i = 0; i < 4000; ++i) {
       double dDepth = 1500.0 + i * 0.1524;
       double dShale = 0.5 + 0.5 * std::sin(i / 180.0) * std::cos(i / 47.0);
       arrGR.push_back({dDepth, 20.0 + 110.0 * dShale + 6.0 * std::sin(i * 1.7)});
       arrRHOB.push_back({dDepth, (i > 1700 && i < 1900) ? -999.25 : 2.65 - 0.35 * (1 - dShale) + 0.02 * std::cos(i * 2.3)});
       arrNPHI.push_back({dDepth, 0.05 + 0.3 * dShale + 0.01 * std::sin(i * 3.1)});
+      arrRT.push_back({dDepth, std::pow(10.0, 0.3 + 1.8 * (1 - dShale) + 0.05 * std::sin(i * 0.9))});
     }
     ASSERT_TRUE(storeddata::WriteCurve(database, "100/01-01-001-01W5/00", "GR", "API", "-999.25", arrGR).IsOk());
     ASSERT_TRUE(storeddata::WriteCurve(database, "100/01-01-001-01W5/00", "RHOB", "G/C3", "-999.25", arrRHOB).IsOk());
     ASSERT_TRUE(storeddata::WriteCurve(database, "100/01-01-001-01W5/00", "NPHI", "V/V", "-999.25", arrNPHI).IsOk());
+    ASSERT_TRUE(storeddata::WriteCurve(database, "100/01-01-001-01W5/00", "RT", "ohm.m", "-999.25", arrRT).IsOk());
     std::vector<CTestStation> arrStations;
     double dTVD = 0, dNorth = 0, dEast = 0, dInc = 0, dAzi = 30;
     for (int i = 0; i <= 40; ++i) {
@@ -116,11 +122,28 @@ TEST_F(ScreenshotTest, WindowsOfTheManual) {
   CWellListDlg wells(pDatabase.get(), profile, m_messages);
   Grab(wells, "select-well", wells.sizeHint().expandedTo(QSize(520, 360)));
 
+  // Four curves, density and neutron porosity sharing a track (porosity reversed), zoomed in to
+  // the stretch where RHOB has a gap, the cursor on it.
   CStoredDataDlg stored(*pDatabase, m_messages, m_runner);
-  for (const char* pszCurve : {"GR", "RHOB", "NPHI"}) ASSERT_TRUE(stored.SetCurveTicked(pszCurve, true));
-  Grab(stored, "stored-data-logs", QSize(1100, 720));
+  for (const char* pszCurve : {"GR", "NPHI", "RHOB", "RT"}) ASSERT_TRUE(stored.SetCurveTicked(pszCurve, true));
+  auto* pTrack = stored.findChild<QSpinBox*>("m_spinTrack");
+  auto* pScale = stored.findChild<QLineEdit*>("m_editScale");
+  ASSERT_TRUE(stored.SelectCurve("NPHI"));
+  pTrack->setValue(1);
+  pScale->setText("0.45 -0.15");
+  QTest::keyClick(pScale, Qt::Key_Return);
+  ASSERT_TRUE(stored.SelectCurve("RHOB"));
+  pTrack->setValue(1);
+  pScale->setText("1.95 2.95");
+  QTest::keyClick(pScale, Qt::Key_Return);
+  stored.resize(1200, 760);
+  stored.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(stored.Plot()->ShowRange(1700, 1860).IsOk());
+  stored.Plot()->SetCursorDepth(1781.3);
+  Grab(stored, "stored-data-logs", QSize(1200, 760));
   ASSERT_TRUE(stored.SelectSurvey("Alder MWD"));
-  Grab(stored, "stored-data-trajectory", QSize(1100, 720));
+  Grab(stored, "stored-data-trajectory", QSize(1200, 760));
 
   CHelpWindow help;
   ASSERT_TRUE(help.ShowFile(QString::fromStdString(std::string(QUORVEL_SOURCE_DIR) + "/res/help/Quorvel Manual.html")));
