@@ -279,8 +279,8 @@ TEST_F(RealWellFixture, DemoGrowingWellBringsNewRowsAndStationsOnTheSecondPass) 
         m_pRig->StoreSamples(kVolveF4.pszUid, strWellbore, "48VIRG33", pszCurve, 1.0);
     EXPECT_GE(arrSamples.size(), nFirstSamples + 4) << "a row every half second for three seconds";
     ASSERT_LE(arrSamples.size(), arrInStore.size());
-    EXPECT_EQ(arrSamples, std::vector<std::pair<double, double>>(arrInStore.begin(),
-                                                                 arrInStore.begin() + arrSamples.size()));
+    arrInStore.resize(arrSamples.size());
+    EXPECT_EQ(arrSamples, arrInStore);
   }
 }
 
