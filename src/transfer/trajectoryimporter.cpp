@@ -363,11 +363,16 @@ CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std:
                                            const CFetched& fetched, CTrajectoryResult& result) {
   // Stations deeper than the start are left from a pass that failed half-way, or were replaced in
   // the store: they are replaced. Deleted by the rule the stations were selected by (the md as
-  // the table keeps it), so the two never disagree on a station.
+  // the table keeps it), so the two never disagree on a station. The plain bound on the column
+  // follows from the rounded one and lets the key's index find the rows, so an idle pass does
+  // not scan the whole survey.
   long nDeleted = 0;
   CStatus status = m_database.ExecuteSQL(
-      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND ROUND(MEASURED_DEPTH, 2) > CAST(? AS NUMERIC)",
-      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(KeptMdText(dStart))}, &nDeleted);
+      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > CAST(? AS NUMERIC) "
+      "AND ROUND(MEASURED_DEPTH, 2) > CAST(? AS NUMERIC)",
+      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(KeptMdText(dStart)),
+       CSqlParam::Number(KeptMdText(dStart))},
+      &nDeleted);
   if (!status.IsOk()) return status;
   result.nStationsDeleted = nDeleted;
   CCrashPoint::Reach("stations-deleted");
