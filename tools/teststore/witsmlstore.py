@@ -794,12 +794,19 @@ def limit_stations(trajectory, template):
     (low, low_uom), (high, high_uom) = bounds
     if low is None and high is None:
         return
-    for station in children_named(trajectory, "trajectoryStation"):
-        md = station_md(station)
-        md_uom = first_child(station, "md").get("uom") if md is not None else None
-        if md is None or (low is not None and md < in_unit(low, low_uom, md_uom)) \
-                or (high is not None and md > in_unit(high, high_uom, md_uom)):
-            trajectory.remove(station)
+
+    def kept(child):
+        if not isinstance(child.tag, str) or child.tag != "trajectoryStation":
+            return True
+        md_element = child.find("md")  # namespaces are stripped on loading
+        md = parse_number(element_text(md_element))
+        md_uom = md_element.get("uom") if md is not None else None
+        return md is not None and (low is None or md >= in_unit(low, low_uom, md_uom)) \
+            and (high is None or md <= in_unit(high, high_uom, md_uom))
+
+    # The children are replaced at once: removing thousands of stations one by one costs the
+    # square of their number.
+    trajectory[:] = [child for child in trajectory if kept(child)]
 
 
 # ---------------------------------------------------------------------------------------------
