@@ -2,12 +2,17 @@
 # Sets everything up and runs the program's whole start-up on its embedded default:
 #   - the demo geology database (SQLite) registered as the user-level data source "Lithovar Demo"
 #     in an ODBC file of its own under build/demo (ODBCINI points there; ~/.odbc.ini is untouched),
-#   - the demo WITSML store on loopback (HTTPS, private CA, user "demo", password "demo"),
+#   - the demo WITSML store on loopback (HTTPS, private CA, user "demo", password "demo"), growing
+#     the Volve well NO 15/9-F-4 as if it were being drilled: its logs gain a row every few seconds
+#     and its trajectory a station now and then (the demo database's well Fir, 15/9-F-4, takes
+#     them; scripts/demo/volve-f4.wst is a selection to load for it),
 #   - the companion stand-in (service "TARMISK", log in build/demo/companion.log),
 #   - the program itself, opening at its Connect Database dialog with the demo source selected
 #     (user ID "lithovar" is filled in; the demo database takes any non-empty password).
 # Everything it started is stopped when the program ends or the script is interrupted.
 #   QUORVEL_STORE_PORT  port of the demo store (default 8443)
+#   QUORVEL_DEMO_ROW_SECONDS, QUORVEL_DEMO_STATION_SECONDS  how often the demo well gains a log row
+#                       (default 3) and a station (default 150); 0 stops that growth
 #   QUORVEL_DDE_DIR     socket folder for the DDE services (default: a private temporary folder)
 # Without a display it starts a virtual one (Xvfb, on the first free display number, which it
 # reports) so the window can still be captured.
@@ -52,8 +57,12 @@ export ODBCINI=$demo/odbc.ini
 python3 tools/db/demodb.py --db "$demo/lithovar-demo.db" --dsn "$dsn"
 
 # --- The demo store ----------------------------------------------------------------------------
+# NO 15/9-F-4 grows by 0.5 m a row and by 25 m (its last station step) a station: with the
+# defaults both the log and the survey deepen by about 10 m a minute.
 python3 tools/teststore/teststore.py --data tools/teststore/data/demo --state-dir "$state" \
-  --host 127.0.0.1 --port "$port" >"$state/store.log" 2>&1 &
+  --host 127.0.0.1 --port "$port" --grow-well 5e023a7f-1b34-4948-81ca-286bba72793b \
+  --grow-rows-every "${QUORVEL_DEMO_ROW_SECONDS:-3}" --grow-stations-every "${QUORVEL_DEMO_STATION_SECONDS:-150}" \
+  --grow-depth-step 0.5 >"$state/store.log" 2>&1 &
 pids+=($!)
 wait_for "$!" "$state/ready.json" . "$state/store.log" "the demo store"
 
@@ -111,6 +120,7 @@ fi
 
 echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any non-empty password)"
 echo "run: demo store at localhost:$port (user demo, password demo)"
+echo "     growing NO 15/9-F-4 (follow it into Fir, 15/9-F-4; selection: scripts/demo/volve-f4.wst)"
 echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.log"
 echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"
 # In the background and waited for, so that a TERM sent to this script (not only Ctrl-C to the

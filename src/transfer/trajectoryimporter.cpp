@@ -83,8 +83,22 @@ struct CStation {
   double dMd = 0.0;  // metres, as the store gave it (not yet cut to the table's decimals)
 };
 
-// An md as a store document gives it: the number and its text, in the document's unit.
-using CStoreMd = std::pair<double, std::string>;
+// An md as a store document gives it, or as the pass asks from: the number and its text in the
+// unit its uom names ("" when the document names none).
+struct CStoreMd {
+  double dValue = 0.0;
+  std::string strText;
+  std::string strUom;
+
+  // The md in strUom's unit; a unit that is no length is taken as the document's own (factor 1),
+  // as the station's md is when it is read.
+  double In(const std::string& strOtherUom) const {
+    if (strOtherUom == strUom) return dValue;
+    using EQ = CStationUnits::EQuantity;
+    return dValue * CStationUnits::Factor(EQ::Length, strUom).value_or(1.0) /
+           CStationUnits::Factor(EQ::Length, strOtherUom).value_or(1.0);
+  }
+};
 
 // A range of md asked of the store, both ends included; an end that is missing is open.
 struct CMdRange {
@@ -103,12 +117,20 @@ struct CFetched {
 
 namespace {
 
+// <mdMn uom='m'>1234.5</mdMn>: the standard's way of bounding the stations asked, in the unit
+// that md's uom names.
+std::string RangeElement(const char* pszName, const CStoreMd& md) {
+  std::string strElement = std::string("<") + pszName;
+  if (!md.strUom.empty()) strElement += " uom='" + XmlEscapeValue(md.strUom) + "'";
+  return strElement + ">" + XmlEscapeValue(md.strText) + "</" + pszName + ">";
+}
+
 std::string StationQuery(const CImportSelection& selection, const std::string& strUid, const CMdRange& range) {
   std::string strQuery = "<trajectorys><trajectory uid='" + XmlEscapeValue(strUid) + "' uidWell='" +
                          XmlEscapeValue(selection.strWellUid) + "' uidWellbore='" +
                          XmlEscapeValue(selection.strWellboreUid) + "' >";
-  if (range.from) strQuery += "<mdMn>" + XmlEscapeValue(range.from->second) + "</mdMn>";
-  if (range.to) strQuery += "<mdMx>" + XmlEscapeValue(range.to->second) + "</mdMx>";
+  if (range.from) strQuery += RangeElement("mdMn", *range.from);
+  if (range.to) strQuery += RangeElement("mdMx", *range.to);
   return strQuery + "</trajectory></trajectorys>";
 }
 
@@ -153,7 +175,8 @@ CStatus ReadAnswer(const CQueryAnswer& answer, double dStart, CFetched& fetched,
     std::string strMd = GetNodeText(node.child("md"));
     std::optional<double> dStoreMd = CNumberRules::StoreNumber(strMd, true);
     if (!dStoreMd) continue;  // a station without a numeric md is never stored
-    arrMds.emplace_back(*dStoreMd, std::string(TrimWhitespace(strMd)));
+    arrMds.push_back({*dStoreMd, std::string(TrimWhitespace(strMd)),
+                      std::string(TrimWhitespace(node.child("md").attribute("uom").value()))});
     CStation station;
     for (pugi::xml_node child : node.children()) {
       if (child.type() != pugi::node_element) continue;
@@ -171,9 +194,9 @@ CStatus ReadAnswer(const CQueryAnswer& answer, double dStart, CFetched& fetched,
     double dKept = KeptMd(station.dMd);
     if (dKept > KeptMd(dStart)) fetched.mapStations.insert_or_assign(dKept, std::move(station));
   }
-  std::sort(arrMds.begin(), arrMds.end());
+  std::sort(arrMds.begin(), arrMds.end(), [](const CStoreMd& a, const CStoreMd& b) { return a.dValue < b.dValue; });
   arrMds.erase(std::unique(arrMds.begin(), arrMds.end(),
-                           [](const CStoreMd& a, const CStoreMd& b) { return a.first == b.first; }),
+                           [](const CStoreMd& a, const CStoreMd& b) { return a.dValue == b.dValue; }),
                arrMds.end());
   if (bFirstNew && !fetched.mapStations.empty()) return ReadHeader(answer, fetched);
   return CStatus::Ok();
@@ -194,9 +217,13 @@ std::vector<CMdRange> RangesLeftOut(const CMdRange& range, const std::vector<CSt
     return arrRanges;
   }
   if (!range.from) return {{lowest, range.to}, {std::nullopt, lowest}};
-  double dMiddle = range.from->first + (range.to->first - range.from->first) / 2;
-  if (!(dMiddle > range.from->first && dMiddle < range.to->first)) return {};
-  CStoreMd middle{dMiddle, CFollowProgress::Text(dMiddle)};
+  // The pass's own start is in metres while the store's mds are in the document's unit: the
+  // middle is taken in the unit of the range's top, which the store gave.
+  const std::string& strUom = range.to->strUom;
+  double dFrom = range.from->In(strUom);
+  double dMiddle = dFrom + (range.to->dValue - dFrom) / 2;
+  if (!(dMiddle > dFrom && dMiddle < range.to->dValue)) return {};
+  CStoreMd middle{dMiddle, CFollowProgress::Text(dMiddle), strUom};
   return {{middle, range.to}, {range.from, middle}};
 }
 
@@ -281,14 +308,22 @@ CResult<double> CTrajectoryImporter::StartOf(const std::string& strUWI, const CF
 
 CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, const std::string& strUid,
                                            double dStart, CFetched& fetched, int& nRequests) {
-  // The first request asks for the whole trajectory. A capped answer (Result 2, or, as a 1.3.1.1
+  // The first request asks for the stations from the start on (mdMn, in metres with its uom: the
+  // station at the start comes again and is dropped, since the start is cut to the table's
+  // decimals and a station must lie above that to be new), or for the whole trajectory when
+  // nothing was fetched. A store that ignores mdMn sends every station; only those above the
+  // start are kept, so nothing is written twice. A store that honours mdMn but not its uom reads
+  // the metres in its own unit; for a unit no longer than a metre (ft, in, cm) that asks from a
+  // shallower md, never a deeper one. A capped answer (Result 2, or, as a 1.3.1.1
   // store that cuts silently does, an mdMx in the header past the last md sent) leaves out
   // stations that are asked for by md range: a store caps in its document order, which need not
   // be md order, so what it left out may lie anywhere in the range asked; the ranges are narrowed
   // until every answer is whole. Stations added past the first answer's mdMx while the pass asks
   // come with the next pass: a growing store would otherwise keep one pass asking. A header mdMx
   // behind the start (stale) bounds nothing.
-  std::vector<CMdRange> arrRanges{CMdRange{}};
+  CMdRange whole;
+  if (KeptMd(dStart) > CFollowProgress::kNothingFetched) whole.from = CStoreMd{KeptMd(dStart), KeptMdText(dStart), "m"};
+  std::vector<CMdRange> arrRanges{whole};
   std::optional<double> dPassEnd;
   size_t nSilentCap = 0;  // the size of a cut answer of a store that does not say it cut
   double dMdFactor = 1.0;
@@ -307,15 +342,18 @@ CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, co
     if (bFirst) dPassEnd = dHeaderMax;
     // One md cannot be split further: a cap of one station is walked no further.
     if (arrMds.size() < 2) continue;
+    // A store that cuts silently is known by a header mdMx past the deepest md of an open range;
+    // from then on any answer as long as its cut ones may be cut too, an open range's included
+    // (its deepest md sent need not be the deepest it holds when it caps in document order).
     bool bCut = answer.Value().IsPartial();
-    if (!bCut && !range.to && dHeaderMax && *dHeaderMax > arrMds.back().first) {
+    if (!bCut && !range.to && dHeaderMax && *dHeaderMax > arrMds.back().dValue) {
       bCut = true;
       nSilentCap = std::max(nSilentCap, arrMds.size());
-    } else if (!bCut && range.to && nSilentCap > 0) {
+    } else if (!bCut && nSilentCap > 0) {
       bCut = arrMds.size() >= nSilentCap;
     }
     if (!bCut) continue;
-    bool bStopAbove = dPassEnd && *dPassEnd * dMdFactor > dStart && arrMds.back().first >= *dPassEnd;
+    bool bStopAbove = dPassEnd && *dPassEnd * dMdFactor > dStart && arrMds.back().dValue >= *dPassEnd;
     for (CMdRange& left : RangesLeftOut(range, arrMds, bStopAbove)) arrRanges.push_back(std::move(left));
   }
   return CStatus::Ok();
@@ -325,11 +363,16 @@ CStatus CTrajectoryImporter::WriteStations(const std::string& strUWI, const std:
                                            const CFetched& fetched, CTrajectoryResult& result) {
   // Stations deeper than the start are left from a pass that failed half-way, or were replaced in
   // the store: they are replaced. Deleted by the rule the stations were selected by (the md as
-  // the table keeps it), so the two never disagree on a station.
+  // the table keeps it), so the two never disagree on a station. The plain bound on the column
+  // follows from the rounded one and lets the key's index find the rows, so an idle pass does
+  // not scan the whole survey.
   long nDeleted = 0;
   CStatus status = m_database.ExecuteSQL(
-      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND ROUND(MEASURED_DEPTH, 2) > CAST(? AS NUMERIC)",
-      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(KeptMdText(dStart))}, &nDeleted);
+      "DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = ? AND DIR_SURVEY_ID = ? AND MEASURED_DEPTH > CAST(? AS NUMERIC) "
+      "AND ROUND(MEASURED_DEPTH, 2) > CAST(? AS NUMERIC)",
+      {CSqlParam::Text(strUWI), CSqlParam::Text(strUid), CSqlParam::Number(KeptMdText(dStart)),
+       CSqlParam::Number(KeptMdText(dStart))},
+      &nDeleted);
   if (!status.IsOk()) return status;
   result.nStationsDeleted = nDeleted;
   CCrashPoint::Reach("stations-deleted");

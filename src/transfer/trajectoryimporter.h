@@ -1,5 +1,5 @@
 // CTrajectoryImporter: one update pass of the trajectory import. For each ticked trajectory it
-// asks the store for the stations deeper than where the pass starts (the trajectory's own mark,
+// asks the store for the stations from where the pass starts on (mdMn; the trajectory's own mark,
 // or where its stations in the database end when they end below it), asking again by md range
 // while the store caps its answers, replaces the database stations deeper than the start by them
 // under the survey's header row (depths in metres, angles in degrees), and moves the mark to the
@@ -61,7 +61,9 @@ class CTrajectoryImporter {
   // Where the pass starts for the trajectory of result (metres): its mark, or where the survey's
   // stations in the database end when they end below it, unless the operator chose the mark.
   CResult<double> StartOf(const std::string& strUWI, const CFollowProgress& progress, CTrajectoryResult& result);
-  // The stations deeper than dStart, asked again by md range while the store caps its answers.
+  // The stations deeper than dStart, asked from dStart on (the whole trajectory when nothing was
+  // fetched) and again by md range while the store caps its answers. Fails on a store error or a
+  // unit that cannot be converted; what was fetched until then is not written.
   CStatus FetchStations(const CImportSelection& selection, const std::string& strUid, double dStart,
                         CFetched& fetched, int& nRequests);
   // Replaces the stations deeper than dStart by the fetched ones under the survey's header row.

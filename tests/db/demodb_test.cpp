@@ -67,7 +67,7 @@ TEST_F(DemoDatabaseTest, RegistersALithovarSourceWithTheDemoWellsAndKeepsOtherSo
   ASSERT_GE(arrNames.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(arrNames.begin(), arrNames.begin() + 3),
             (std::vector<std::string>{"Alder", "Birch", "Cedar"}));
-  EXPECT_EQ(arrNames.size(), 5u) << "the second run must not add wells twice";
+  EXPECT_EQ(arrNames.size(), 6u) << "the second run must not add wells twice";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 from contextlib import contextmanager
@@ -459,6 +460,82 @@ class AnswerShapingTest(unittest.TestCase):
                 self.assertEqual([s.findtext("md") for s in trajectories[0].findall("trajectoryStation")],
                                  ["200", "300"])
                 self.assertEqual("md 300" in message, expected == 2)
+
+    def test_station_range_is_read_in_its_unit_or_ignored(self):
+        # T-DEEP holds stations at 100 .. 500 m.
+        cases = (
+            ("metres", "<mdMn uom='m'>300</mdMn>", {}, ["300", "400", "500"]),
+            ("feet", "<mdMn uom='ft'>984.25</mdMn><mdMx uom='ft'>1312.34</mdMx>", {}, ["300", "400"]),
+            ("no unit", "<mdMx>200</mdMx>", {}, ["100", "200"]),
+            ("ignored", "<mdMn uom='m'>300</mdMn>", {"stationRange": "ignored"}, ["100", "200", "300", "400", "500"]),
+        )
+        for name, bounds, control, expected in cases:
+            query = ("<trajectorys><trajectory uid='T-DEEP' uidWell='W-FIX' uidWellbore='WB-FIX' >%s"
+                     "</trajectory></trajectorys>" % bounds)
+            with self.subTest(name), self.store.control(**control):
+                result, trajectories, _ = self.store.get_from_store("trajectory", query, "returnElements=all")
+                self.assertEqual(result, 1)
+                self.assertEqual([s.findtext("md") for s in trajectories[0].findall("trajectoryStation")], expected)
+
+
+class GrowByTimeTest(unittest.TestCase):
+    """A store started to grow the Volve F-4 well by the clock, as scripts/run.sh starts the demo store."""
+
+    ROW_SECONDS = 0.25
+    STATION_SECONDS = 0.5
+    TRAJECTORY = ("trajectory", "<trajectorys><trajectory uid='%s' uidWell='%s' ></trajectory></trajectorys>",
+                  lambda answer: len(answer[0].findall("trajectoryStation")))
+    LOG = ("log", "<logs><log uid='%s' uidWell='%s'><logData><data/></logData></log></logs>",
+           lambda answer: len(children(answer[0].find("logData"), "data")))
+
+    @classmethod
+    def setUpClass(cls):
+        cls.store = RunningStore(extra=("--grow-well", F4_WELL, "--grow-rows-every", str(cls.ROW_SECONDS),
+                                        "--grow-stations-every", str(cls.STATION_SECONDS), "--grow-depth-step", "0.2"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.store.stop()
+
+    def size(self, kind, uid, well):
+        wml_type, query, count = kind
+        _, answer, _ = self.store.get_from_store(wml_type, query % (uid, well), "returnElements=all")
+        return count(answer), answer
+
+    def test_the_well_grows_with_the_time_between_reads_and_no_other_well_grows(self):
+        objects = ((self.TRAJECTORY, "5VIRG33", F4_WELL, self.STATION_SECONDS),
+                   (self.LOG, "48VIRG33", F4_WELL, self.ROW_SECONDS),
+                   (self.TRAJECTORY, "5VFNI35", "5da3aeeb-12c9-4732-a059-e3a8d7c32442", None))
+        started = time.monotonic()
+        before = [self.size(kind, uid, well)[0] for kind, uid, well, _ in objects]
+        read = time.monotonic()
+        time.sleep(1.6)
+        after = [self.size(kind, uid, well)[0] for kind, uid, well, _ in objects]
+        # Growth is counted in whole periods of the time between the reads: at least the periods of
+        # the sleep, at most those of everything measured around it.
+        total = time.monotonic() - started
+        for (kind, uid, _, seconds), first, second in zip(objects, before, after):
+            with self.subTest(uid):
+                if seconds is None:
+                    self.assertEqual(second, first)
+                else:
+                    self.assertGreaterEqual(second - first, int(1.6 / seconds) - 1)
+                    self.assertLessEqual(second - first, int(total / seconds) + 1)
+        self.assertLess(read - started, 1.0, "the reads themselves are quick")
+        _, log = self.size(self.LOG, "48VIRG33", F4_WELL)
+        indexes = [row.text.split(",")[0] for row in children(log[0].find("logData"), "data")]
+        self.assertEqual(indexes[4:7], ["2373", "2373.2", "2373.4"], "grown on from the last row by the step asked")
+        self.assertEqual(log[0].findtext("endIndex"), indexes[-1])
+
+    def test_control_entry_replaces_the_command_line(self):
+        with self.store.control(growByTime={}):
+            first = self.size(self.LOG, "48VIRG33", F4_WELL)[0]
+            time.sleep(3 * self.ROW_SECONDS)
+            self.assertEqual(self.size(self.LOG, "48VIRG33", F4_WELL)[0], first)
+        with self.store.control(growByTime={"well": F4_WELL, "rowSeconds": 0.1, "depthStep": 0.2}):
+            first = self.size(self.LOG, "48VIRG33", F4_WELL)[0]
+            time.sleep(0.6)
+            self.assertGreaterEqual(self.size(self.LOG, "48VIRG33", F4_WELL)[0] - first, 4)
 
 
 class GrowTest(unittest.TestCase):

@@ -63,7 +63,12 @@ const std::string kOddTrajectories =
     OddTrajectory("T-DECIMALS", OddStation("3525.00997924805", "m", "dega", "dega/30m") +
                                     OddStation("3535.02001953125", "m", "dega", "dega/30m")) +
     OddTrajectory("T-FEET", OddStation("1000", "ft", "rad", "dega/100ft") + OddStation("2000", "ft", "rad", "dega/100ft")) +
-    OddTrajectory("T-ODDUNIT", OddStation("1000", "Euc", "dega", "dega/30m"));
+    OddTrajectory("T-ODDUNIT", OddStation("1000", "Euc", "dega", "dega/30m")) +
+    // In feet, its stations out of md order, its range in the header as a 1.3.1.1 store's is.
+    OddTrajectory("T-FEETCAP", "<mdMn uom=\"ft\">1000</mdMn><mdMx uom=\"ft\">5000</mdMx>" +
+                                   OddStation("3000", "ft", "dega", "dega/100ft") + OddStation("1000", "ft", "dega", "dega/100ft") +
+                                   OddStation("2000", "ft", "dega", "dega/100ft") + OddStation("5000", "ft", "dega", "dega/100ft") +
+                                   OddStation("4000", "ft", "dega", "dega/100ft"));
 
 // Logs shaped as real stores keep them: an upward log (direction "decreasing", new rows at smaller
 // depths), one with a null value given only on the log, one whose curves and header give no index
@@ -316,6 +321,38 @@ TEST_P(OddDataTest, CappedStationsOutOfMdOrderAreAllStored) {
     std::vector<std::string> arrMds;
     for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-ODD")) arrMds.push_back(station.strMd);
     EXPECT_EQ(arrMds, (std::vector<std::string>{"100", "200", "300", "400"}));
+  }
+  m_pRig->Store().SetControl("{}");
+}
+
+// A trajectory in feet that the store caps in its document order (3000, 1000 | 2000, 5000 | 4000),
+// saying so or silently, asked from where the database's stations end (304.8 m; the pass asks in
+// metres, the store answers in feet): every station beyond is stored once, none replaced.
+TEST_P(OddDataTest, CappedStationsInFeetAskedFromTheHoldingsAreAllStored) {
+  CImportSelection selection = Selection();
+  selection.arrTrajectoryUids = {"T-FEETCAP"};
+  CTrajectoryImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  const std::vector<std::string> arrAll{"304.8", "609.6", "914.4", "1219.2", "1524"};
+  for (const char* szControl : {R"({"stationCap": 2})", R"({"stationCap": 2, "answerStyle": "1.3.1.1"})"}) {
+    SCOPED_TRACE(szControl);
+    std::string strUWI = CImportTestRig::NewUWI("ODDFEET");
+    CFollowProgress progress;
+    progress.Reset("W-ODD", -1, -1);
+    m_pRig->Store().SetControl("{}");
+    ASSERT_TRUE(importer.ImportTrajectories(selection, strUWI, progress).AllOk());
+    m_pRig->Exec("DELETE FROM LV_DIRECTIONAL_SURVEY_POINT WHERE UWI = '" + strUWI + "' AND MEASURED_DEPTH > 400");
+
+    m_pRig->Store().SetControl(szControl);
+    int nFirstRequest = m_pRig->Store().RequestCount() + 1;
+    CTrajectoryImportReport report = importer.ImportTrajectories(selection, strUWI, progress);
+    ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
+    EXPECT_EQ(report.arrTrajectories.at(0).nStationsAdded, 4);
+    EXPECT_EQ(report.arrTrajectories.at(0).nStationsDeleted, 0);
+    std::string strAsked = m_pRig->Store().RequestBody(nFirstRequest);
+    EXPECT_NE(strAsked.find("&lt;mdMn uom=&quot;m&quot;&gt;304.80&lt;/mdMn&gt;"), std::string::npos) << strAsked;
+    std::vector<std::string> arrMds;
+    for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "T-FEETCAP")) arrMds.push_back(station.strMd);
+    EXPECT_EQ(arrMds, arrAll);
   }
   m_pRig->Store().SetControl("{}");
 }

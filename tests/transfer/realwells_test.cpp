@@ -5,10 +5,13 @@
 // pass by quorvel-cli pass and a second by quorvel-cli sync, into both test databases. Afterwards
 // the database holds what the documents hold: every station and sample once, each curve's unit,
 // the well header and rig owner where a rig is ticked, and the marks where the data ends. Then the
-// demo's own pairing: Teapot Dome into the demo database's well of the same UWI.
+// demo's own pairings: Teapot Dome into the demo database's well of the same UWI, and the well the
+// demo store grows while the demo runs into its partner Fir.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -228,6 +231,57 @@ TEST_F(RealWellFixture, DemoFollowsTeapotDomeIntoItsDatabaseWell) {
   ASSERT_FALSE(arrMnemonics.empty());
   ASSERT_NO_FATAL_FAILURE(FollowOverTwoPasses(kTeapotDome, "62-TpX-11", "Lithovar Demo", strSelection));
   ExpectDatabaseHoldsTheDocuments(kTeapotDome, "62-TpX-11", arrMnemonics);
+}
+
+// The demo's growing well (scripts/run.sh): the store grows NO 15/9-F-4 by the clock, the demo
+// database holds its partner Fir (15/9-F-4), and the selection the README names is loaded. A pass
+// a few seconds after the first brings the rows and stations that arrived in between, each once,
+// on top of the first pass's: the database then holds the start of what the store holds.
+TEST_F(RealWellFixture, DemoGrowingWellBringsNewRowsAndStationsOnTheSecondPass) {
+  ASSERT_NO_FATAL_FAILURE(StartRig(EDriver::SQLite));
+  CProgramRun made = RunProgram({"python3", std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py", "--db",
+                                 m_dir.File("demo.db"), "--dsn", "Lithovar Demo"});
+  ASSERT_EQ(made.nExitCode, 0) << made.strOut << made.strErr;
+  auto pDemo = std::make_unique<CDynaDatabase>();
+  CResult<bool> open =
+      pDemo->Open("Lithovar Demo", false, false, CDynaDatabase::BuildConnectString("lithovar", "any"), false);
+  ASSERT_TRUE(open.IsOk() && open.Value()) << open.Status().ToString();
+  m_pRig->UseDatabase(std::move(pDemo));
+
+  const std::string strUWI = "15/9-F-4";
+  const std::string strWellbore = "dbffce7a-74d8-4443-8b7e-b937e5fede95";
+  const std::string strSelection = std::string(QUORVEL_SOURCE_DIR) + "/scripts/demo/volve-f4.wst";
+  m_pRig->Store().SetControl(std::string(R"({"growByTime": {"well": ")") + kVolveF4.pszUid +
+                             R"(", "rowSeconds": 0.5, "stationSeconds": 1, "depthStep": 0.5}})");
+  CProgramRun first = Cli("pass", kVolveF4, strUWI, "Lithovar Demo", strSelection);
+  ASSERT_EQ(first.nExitCode, 0) << first.strOut << first.strErr;
+  size_t nFirstStations = m_pRig->ReadStations(strUWI, "5VIRG33").size();
+  size_t nFirstSamples = m_pRig->ReadCurve(strUWI, "HKLD_AVG").arrSamples.size();
+  EXPECT_GE(nFirstStations, 87u);
+  EXPECT_GE(nFirstSamples, 5u);
+
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  CProgramRun second = Cli("pass", kVolveF4, strUWI, "Lithovar Demo", strSelection);
+  ASSERT_EQ(second.nExitCode, 0) << second.strOut << second.strErr;
+  m_pRig->Store().SetControl("{}");  // the store stays as the passes left it while it is read below
+
+  std::vector<std::string> arrStored;
+  for (const CStoredStation& station : m_pRig->ReadStations(strUWI, "5VIRG33")) arrStored.push_back(station.strMd);
+  std::vector<std::string> arrStore = m_pRig->StoreStationMds(kVolveF4.pszUid, strWellbore, "5VIRG33");
+  EXPECT_GE(arrStored.size(), nFirstStations + 2) << "a station a second for three seconds";
+  ASSERT_LE(arrStored.size(), arrStore.size());
+  EXPECT_EQ(arrStored, std::vector<std::string>(arrStore.begin(), arrStore.begin() + arrStored.size()));
+
+  for (const char* pszCurve : {"HKLD_AVG", "MWIN"}) {
+    SCOPED_TRACE(pszCurve);
+    std::vector<std::pair<double, double>> arrSamples = m_pRig->ReadCurve(strUWI, pszCurve).arrSamples;
+    std::vector<std::pair<double, double>> arrInStore =
+        m_pRig->StoreSamples(kVolveF4.pszUid, strWellbore, "48VIRG33", pszCurve, 1.0);
+    EXPECT_GE(arrSamples.size(), nFirstSamples + 4) << "a row every half second for three seconds";
+    ASSERT_LE(arrSamples.size(), arrInStore.size());
+    arrInStore.resize(arrSamples.size());
+    EXPECT_EQ(arrSamples, arrInStore);
+  }
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ class TrajectoryImportTest : public ::testing::TestWithParam<EDriver> {
 };
 
 // Real data: the 87 Volve F-4 stations (angles in rad) land as the store holds them; a second pass
-// finds nothing new and changes nothing.
+// asks only for the stations from the mark on (mdMn in metres), finds nothing new and changes
+// nothing.
 TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   Start(EStoreData::Demo);
   CImportSelection selection;
@@ -94,8 +95,18 @@ TEST_P(TrajectoryImportTest, RealTrajectoryIsStoredWholeThenNothingIsNew) {
   EXPECT_EQ(m_pRig->Setting(kF4Well, "maxTraj"), expectedMark.GetText());
   EXPECT_EQ(m_pRig->Setting(kF4Well, std::string("maxTraj:") + kF4Trajectory), expectedMark.GetText());
 
+  int nFirstRequest = m_pRig->Store().RequestCount();
   CTrajectoryImportReport second = Pass(selection);
   ASSERT_TRUE(second.AllOk());
+  EXPECT_EQ(second.nRequests, 1);
+  int nSecondRequest = m_pRig->Store().RequestCount();
+  std::string strAsked = m_pRig->Store().RequestBody(nSecondRequest);
+  EXPECT_NE(strAsked.find("&lt;mdMn uom=&quot;m&quot;&gt;" + expectedMark.GetText() + "&lt;/mdMn&gt;"), std::string::npos)
+      << strAsked;
+  // The answer carries the station at the mark, not the 87: a small part of the first answer
+  // (both compressed on the wire).
+  EXPECT_LT(m_pRig->Store().RequestAnswer(nSecondRequest).nBodyBytes * 5,
+            m_pRig->Store().RequestAnswer(nFirstRequest).nBodyBytes);
   EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 0);
   EXPECT_EQ(second.arrTrajectories[0].nStationsDeleted, 0);
   EXPECT_EQ(m_maxTraj.GetText(), expectedMark.GetText());
@@ -108,21 +119,27 @@ TEST_P(TrajectoryImportTest, CappedAnswersAreAskedAgainFromTheLastMd) {
   Start(EStoreData::Fixtures);
   // Every cut answer is followed by the range below its deepest md, since a store that caps in
   // document order may have cut stations there; a store that cuts silently gets its ranges
-  // narrowed until each answer holds fewer stations than its cap.
-  const std::pair<const char*, int> arrStyles[] = {{"", 7}, {"1.3.1.1", 15}};
+  // narrowed until each answer holds fewer stations than its cap, an open range's answer too.
+  const std::pair<const char*, int> arrStyles[] = {{"", 7}, {"1.3.1.1", 18}};
   for (const auto& [pszStyle, nExpectedRequests] : arrStyles) {
     SCOPED_TRACE(std::string("style '") + pszStyle + "'");
     m_strUWI = CImportTestRig::NewUWI("TRAJCAP");
     ForgetMark("T-DEEP");
     m_pRig->Store().SetControl(std::string("{\"stationCap\": 2, \"answerStyle\": \"") + pszStyle + "\"}");
+    int nFirstRequest = m_pRig->Store().RequestCount() + 1;
     CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP"}));
     ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
     EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
     EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, 5);
     EXPECT_EQ(report.nRequests, nExpectedRequests);
     EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "500.00");
-    std::string strLast = m_pRig->Store().RequestBody(m_pRig->Store().RequestCount());
-    EXPECT_NE(strLast.find("&lt;mdMn&gt;400&lt;/mdMn&gt;"), std::string::npos) << strLast;
+    // On from the deepest md of the answer that cut at 400, in the unit the store gave it.
+    int nFromDeepest = 0;
+    for (int n = nFirstRequest; n <= m_pRig->Store().RequestCount(); ++n)
+      if (m_pRig->Store().RequestBody(n).find("&lt;mdMn uom=&quot;m&quot;&gt;400&lt;/mdMn&gt;&lt;/trajectory&gt;") !=
+          std::string::npos)
+        ++nFromDeepest;
+    EXPECT_EQ(nFromDeepest, 1);
   }
 }
 
@@ -143,6 +160,28 @@ TEST_P(TrajectoryImportTest, CappedAnswersBehindTheMarkLeadOnToNewStations) {
   EXPECT_EQ(second.arrTrajectories[0].nStationsAdded, 2);
   EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"),
             (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700"}));
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "700.00");
+}
+
+// A store that ignores mdMn sends the whole trajectory to a pass that asks from the mark: the
+// stations at and below the mark are not written again, the new ones are written once.
+TEST_P(TrajectoryImportTest, StoreThatIgnoresTheMarkStillGetsEachStationOnce) {
+  Start(EStoreData::Fixtures);
+  ASSERT_TRUE(Pass(FixtureSelection({"T-DEEP"})).AllOk());
+  m_pRig->Store().SetControl(R"({"grow": {"stations": 2}})");
+  (void)m_pRig->FetchWhole("trajectory", "<trajectorys><trajectory uid='T-DEEP' uidWell='W-FIX' uidWellbore='WB-FIX'/></trajectorys>");
+  m_pRig->Store().SetControl(R"({"stationRange": "ignored"})");
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    SCOPED_TRACE(nPass);
+    CTrajectoryImportReport report = Pass(FixtureSelection({"T-DEEP"}));
+    ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.ErrorLines());
+    EXPECT_EQ(report.nRequests, 1);
+    EXPECT_EQ(report.arrTrajectories[0].nStationsAdded, nPass == 0 ? 2 : 0);
+    EXPECT_EQ(report.arrTrajectories[0].nStationsDeleted, 0);
+  }
+  m_pRig->Store().SetControl("{}");
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), StoreMds(*m_pRig, "T-DEEP"));
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP").back(), "700");
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "700.00");
 }
 

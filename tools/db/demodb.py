@@ -24,6 +24,8 @@ WELLS = [
     ("100/07-21-003-04W5/00", "Cedar", "Northern Lights Oil", "Alberta", "Canada", "Producing", 845, 3120.0),
     ("15/9-F-11", "Dogwood", "North Sea Demo AS", "Rogaland", "Norway", "Drilling", 54, 4560.0),
     ("62-TpX-11", "Elm", "Teapot Demo Oil", "Wyoming", "United States", "Abandoned", 1623, 1401.75),
+    # The database well of the store well the demo store grows while scripts/run.sh runs (Volve F-4).
+    ("15/9-F-4", "Fir", "North Sea Demo AS", "Rogaland", "Norway", "Drilling", 54, 3510.0),
 ]
 
 

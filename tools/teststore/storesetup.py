@@ -34,6 +34,14 @@ def parse_command_line(description, argv=None):
     parser.add_argument("--auth", choices=("basic", "digest"), default="basic")
     parser.add_argument("--version-text", default=None, help="GetVersion Result text")
     parser.add_argument("--row-cap", type=int, default=0, help="most data rows per log answer (0: no cap)")
+    parser.add_argument("--grow-well", default="", help="uid of the well that --grow-rows-every and "
+                        "--grow-stations-every grow (default: every well)")
+    parser.add_argument("--grow-rows-every", type=float, default=0, metavar="SECONDS",
+                        help="each log gets a row every SECONDS, as while drilling (0: no timed growth)")
+    parser.add_argument("--grow-stations-every", type=float, default=0, metavar="SECONDS",
+                        help="each trajectory gets a station every SECONDS (0: none)")
+    parser.add_argument("--grow-depth-step", type=float, default=0, metavar="STEP",
+                        help="index step of the rows grown into depth logs (default: the log's last step)")
     args = parser.parse_args(argv)
     if args.password is not None and args.password_env is not None:
         parser.error("give --password or --password-env, not both")

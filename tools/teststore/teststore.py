@@ -3,7 +3,8 @@
 
     python3 tools/teststore/teststore.py --data DIR --state-dir DIR [--host 127.0.0.1] [--port 0]
         [--user NAME --password PW | --password-env VAR] [--auth basic|digest] [--version-text TEXT]
-        [--row-cap N]
+        [--row-cap N] [--grow-well UID] [--grow-rows-every SECONDS] [--grow-stations-every SECONDS]
+        [--grow-depth-step STEP]
 
 HTTP/1.1 is handled here on plain sockets so that every request can be logged byte for byte
 (state-dir/requests/NNNN.head and NNNN.body, from 0001, 401s included) and so that faults can be
@@ -24,6 +25,12 @@ state-dir/control.json is read on every request (write it whole, e.g. write a sc
     "rowCap": N              most data rows per log answer; a cut answer has Result 2
     "grow": {"stations": K, "rows": M}   every GetFromStore extends the trajectories / logs it reads
                              (add "maxStations": S / "maxRows": R to stop them at that size)
+    "growByTime": {"well": UID, "rowSeconds": R, "stationSeconds": S, "depthStep": D}
+                             growth by the clock: each log of well UID gets a row every R seconds, each
+                             trajectory a station every S seconds, counted from the first read after this
+                             setting came (replaces --grow-well, --grow-rows-every, --grow-stations-every
+                             and --grow-depth-step; {} stops it)
+    "stationRange": "ignored"   mdMn and mdMx of trajectory queries bound nothing (every station is sent)
     "stationCap": N          most stations per trajectory answer; a cut answer has Result 2
     "answerStyle": "1.3.1.1" cut answers keep Result 1 and say nothing; log data answers name their columns by
                              columnIndex (logCurveInfo, indexCurve) instead of mnemonicList and unitList
@@ -398,7 +405,7 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
                 answer = server.store.get_from_store(
                     parts.get("WMLtypeIn", ""), parts.get("QueryIn", ""), parts.get("OptionsIn", ""),
                     parts.get("CapabilitiesIn", ""), row_cap=self.row_cap(control), grow=control.get("grow"),
-                    shaping=witsmlstore.AnswerShaping.from_control(control))
+                    shaping=witsmlstore.AnswerShaping.from_control(control), timed=self.timed_growth(control))
                 return 200, soap_response(operation, [("Result", "short", answer.result),
                                                       ("XMLout", "string", answer.xml),
                                                       ("SuppMsgOut", "string", answer.message)])
@@ -420,6 +427,15 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
         except Exception:  # noqa: BLE001 - a request that is not SOAP is no GetFromStore
             return False
         return operation == "WMLS_GetFromStore" and parts.get("WMLtypeIn", "") == wml_type
+
+    def timed_growth(self, control):
+        """The growth by the clock in force: control.json's, else the command line's."""
+        args = self.server.args
+        setting = control.get("growByTime")
+        if setting is None:
+            setting = {"well": args.grow_well, "rowSeconds": args.grow_rows_every,
+                       "stationSeconds": args.grow_stations_every, "depthStep": args.grow_depth_step}
+        return witsmlstore.TimedGrowth.from_setting(setting)
 
     def row_cap(self, control):
         cap = control.get("rowCap")

@@ -11,6 +11,7 @@ import datetime
 import os
 import re
 import threading
+import time
 import xml.etree.ElementTree as ET
 from dataclasses import dataclass
 from xml.sax.saxutils import escape
@@ -64,19 +65,45 @@ class AnswerShaping:
     style "1.3.1.1": cut answers keep Result 1 and say nothing, and log data answers carry no mnemonicList or
     unitList: each returned logCurveInfo has its columnIndex in the answer and indexCurve its columnIndex.
     column_order "reversed": the curve columns of log data answers come in the reverse of the order asked
-    (the index column stays first). station_cap > 0: most stations per trajectory answer.
-    extra_data_row: a text returned as the first data row of every log data answer (stores that send their
+    (the index column stays first). station_cap > 0: most stations per trajectory answer. station_range
+    "ignored": mdMn and mdMx of a query bound nothing (every station comes), as stores that do not implement
+    them answer. extra_data_row: a text returned as the first data row of every log data answer (stores that send their
     mnemonic list as a row).
     """
     style: str = ""
     column_order: str = ""
     station_cap: int = 0
     extra_data_row: str = None
+    station_range: str = ""
 
     @staticmethod
     def from_control(control):
         return AnswerShaping(str(control.get("answerStyle") or ""), str(control.get("columnOrder") or ""),
-                             int(control.get("stationCap") or 0), control.get("extraDataRow"))
+                             int(control.get("stationCap") or 0), control.get("extraDataRow"),
+                             str(control.get("stationRange") or ""))
+
+
+@dataclass(frozen=True)
+class TimedGrowth:
+    """Growth by the clock, as a well being drilled: every row_seconds each log of well gets one row, and
+    every station_seconds each trajectory of it one station, counted from when the store first got this
+    setting. Objects grow when they are read, by what fell due since their last read, so every answer
+    shows the well as it stands at that moment. depth_step > 0 is the index step of new depth log rows
+    (else the log's last step). Empty well: every well."""
+    well: str = ""
+    row_seconds: float = 0.0
+    station_seconds: float = 0.0
+    depth_step: float = 0.0
+
+    @staticmethod
+    def from_setting(setting):
+        """From a control or command-line dict ({"well", "rowSeconds", "stationSeconds", "depthStep"}); None
+        when it asks for no growth."""
+        if not isinstance(setting, dict):
+            return None
+        growth = TimedGrowth(str(setting.get("well") or ""), float(setting.get("rowSeconds") or 0),
+                             float(setting.get("stationSeconds") or 0), float(setting.get("depthStep") or 0))
+        return growth if growth.row_seconds > 0 or growth.station_seconds > 0 else None
 
 
 @dataclass
@@ -344,14 +371,15 @@ class LogTable:
 
     # Growing -----------------------------------------------------------------------------------
 
-    def grow(self, count, most=0):
-        """Appends count rows past the last one, as while drilling: the index goes on with the last step,
-        every other value repeats the last row. Header end index and curve max indexes follow. most > 0
-        stops the log at that many rows, so a test knows the state it ends in."""
+    def grow(self, count, most=0, step=None):
+        """Appends count rows past the last one, as while drilling: the index goes on with the last step
+        (or step, for a depth log), every other value repeats the last row. Header end index and curve max
+        indexes follow. most > 0 stops the log at that many rows, so a test knows the state it ends in."""
         if most > 0:
             count = min(count, most - len(self.rows))
         if count <= 0 or not self.rows:
             return
+        step_asked = step
         last = self.rows[-1].text.split(",")
         previous = self.rows[-2].text.split(",") if len(self.rows) > 1 else None
         last_index_text = last[self.index_column].strip()
@@ -379,6 +407,9 @@ class LogTable:
                 if before is not None and value != before:
                     step = value - before
                     decimals = max(decimals, decimals_of(previous[self.index_column].strip()))
+            if step_asked:
+                step = -step_asked if self.decreasing else step_asked
+                decimals = max(decimals, decimals_of(("%.6f" % step_asked).rstrip("0")))
             for n in range(1, count + 1):
                 new_texts.append(format_number(value + step * n, decimals))
         for text in new_texts:
@@ -509,12 +540,17 @@ def project(source, template):
 class WitsmlStore:
     """In-memory WITSML store over a folder of documents (see module comment)."""
 
-    def __init__(self, data_dir, version_text=DEFAULT_VERSIONS, name="Quorvel test store"):
+    def __init__(self, data_dir, version_text=DEFAULT_VERSIONS, name="Quorvel test store", clock=time.monotonic):
         self.version_text = version_text
         self.name = name
         self.objects = {wml_type: [] for wml_type in PLURALS}
         self.sources = []
         self.lock = threading.Lock()
+        self.clock = clock
+        # Timed growth: the setting in force, when it came, and per object the rows or stations given.
+        self._timed = None
+        self._timed_since = 0.0
+        self._timed_done = {}
         self._load(data_dir)
 
     def _load(self, data_dir):
@@ -569,12 +605,12 @@ class WitsmlStore:
     # WMLS_GetFromStore ---------------------------------------------------------------------------
 
     def get_from_store(self, wml_type, query_in, options_in="", capabilities_in="", row_cap=0, grow=None,
-                       shaping=None):
+                       shaping=None, timed=None):
         """Answers one GetFromStore. Refusals come back as a negative Result with SuppMsgOut, never raised.
 
         row_cap > 0 limits the data rows per log (Result 2 when cut); grow = {"stations": K, "rows": M}
-        extends every matched trajectory and log before it is read. shaping (see AnswerShaping) makes
-        the answers look like those of other stores.
+        extends every matched trajectory and log before it is read; timed (see TimedGrowth) grows them by
+        the clock. shaping (see AnswerShaping) makes the answers look like those of other stores.
         """
         shaping = shaping if isinstance(shaping, AnswerShaping) else AnswerShaping()
         wml_type = (wml_type or "").strip()
@@ -593,6 +629,7 @@ class WitsmlStore:
                     if not object_matches(obj, template, self._range_elements(wml_type)):
                         continue
                     self._grow(wml_type, obj, grow if isinstance(grow, dict) else {})
+                    self._grow_by_time(wml_type, obj, timed)
                     answers.append(self._shape(wml_type, obj, template, options, row_cap, notes, shaping))
             if shaping.style == "1.3.1.1":
                 notes = []  # such stores cut answers without saying so
@@ -613,6 +650,25 @@ class WitsmlStore:
             grow_trajectory(obj, int(grow.get("stations", 0) or 0), int(grow.get("maxStations", 0) or 0))
         elif wml_type == "log":
             LogTable(obj).grow(int(grow.get("rows", 0) or 0), int(grow.get("maxRows", 0) or 0))
+
+    def _grow_by_time(self, wml_type, obj, timed):
+        """Grows obj by what timed growth made due since it was last read (the lock is held)."""
+        if timed != self._timed:
+            self._timed, self._timed_since, self._timed_done = timed, self.clock(), {}
+        if timed is None or (timed.well and obj.get("uidWell") != timed.well):
+            return
+        seconds = timed.station_seconds if wml_type == "trajectory" else timed.row_seconds if wml_type == "log" else 0
+        if seconds <= 0:
+            return
+        due = int((self.clock() - self._timed_since) / seconds)
+        count = due - self._timed_done.get(id(obj), 0)
+        if count <= 0:
+            return
+        self._timed_done[id(obj)] = due
+        if wml_type == "trajectory":
+            grow_trajectory(obj, count)
+        else:
+            LogTable(obj).grow(count, step=timed.depth_step or None)
 
     def _shape(self, wml_type, obj, template, options, row_cap, notes, shaping):
         """The answer element for one matched object under the returnElements option."""
@@ -639,7 +695,8 @@ class WitsmlStore:
             # project() keeps every attribute of the object, its uids among them.
             shaped = project(obj, template)
         if wml_type == "trajectory":
-            limit_stations(shaped, template)
+            if shaping.station_range != "ignored":
+                limit_stations(shaped, template)
             cap_stations(shaped, shaping.station_cap, notes)
         elif wml_type == "log":
             wants_data = mode in ("all", "data-only") or first_child(template, "logData") is not None
@@ -714,16 +771,42 @@ def cap_stations(trajectory, cap, notes):
                                                          element_text(first_child(stations[cap - 1], "md"))))
 
 
+# Metres per unit of the length units a query may bound stations in.
+METRES_PER_UNIT = {"m": 1.0, "ft": 0.3048, "usft": 1200.0 / 3937.0, "in": 0.0254, "cm": 0.01, "mm": 0.001,
+                   "km": 1000.0}
+
+
+def in_unit(value, uom, other_uom):
+    """value in uom expressed in other_uom; unchanged when either unit is missing or unknown."""
+    factor, other = METRES_PER_UNIT.get((uom or "").strip()), METRES_PER_UNIT.get((other_uom or "").strip())
+    if value is None or factor is None or other is None:
+        return value
+    return value * factor / other
+
+
 def limit_stations(trajectory, template):
-    """mdMn / mdMx values in a template keep only the stations whose md lies in that range."""
-    low = parse_number(element_text(first_child(template, "mdMn")))
-    high = parse_number(element_text(first_child(template, "mdMx")))
+    """mdMn / mdMx values in a template keep only the stations whose md lies in that range; a bound is
+    read in the unit its uom names and compared in each station's md unit."""
+    bounds = []
+    for name in ("mdMn", "mdMx"):
+        element = first_child(template, name)
+        bounds.append((parse_number(element_text(element)), element.get("uom") if element is not None else None))
+    (low, low_uom), (high, high_uom) = bounds
     if low is None and high is None:
         return
-    for station in children_named(trajectory, "trajectoryStation"):
-        md = station_md(station)
-        if md is None or (low is not None and md < low) or (high is not None and md > high):
-            trajectory.remove(station)
+
+    def kept(child):
+        if not isinstance(child.tag, str) or child.tag != "trajectoryStation":
+            return True
+        md_element = child.find("md")  # namespaces are stripped on loading
+        md = parse_number(element_text(md_element))
+        md_uom = md_element.get("uom") if md is not None else None
+        return md is not None and (low is None or md >= in_unit(low, low_uom, md_uom)) \
+            and (high is None or md <= in_unit(high, high_uom, md_uom))
+
+    # The children are replaced at once: removing thousands of stations one by one costs the
+    # square of their number.
+    trajectory[:] = [child for child in trajectory if kept(child)]
 
 
 # ---------------------------------------------------------------------------------------------

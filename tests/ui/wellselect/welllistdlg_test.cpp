@@ -296,8 +296,8 @@ TEST(WellListDlgPlainTest, WithoutADatabaseTheListIsEmptyAndTheRecentWellsShow) 
   EXPECT_TRUE(messages.Shown().empty());
 }
 
-// The demo database tool's file: its five wells, listed in name order.
-TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromAlderToElm) {
+// The demo database tool's file: its six wells, listed in name order.
+TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromAlderToFir) {
   CTempDir dir;
   std::string strCommand = "python3 '" + std::string(QUORVEL_SOURCE_DIR) + "/tools/db/demodb.py' --db '" +
                            dir.File("demo.db") + "' --dsn 'Lithovar Select Well Demo' >/dev/null";
@@ -310,7 +310,7 @@ TEST(WellListDlgDemoTest, TheDemoDatabaseListsItsWellsFromAlderToElm) {
   CRecordingMessageService messages;
   CWellListDlg dlg(&database, profile, messages);
   EXPECT_EQ(Names(dlg.findChild<QTreeWidget*>("m_listWells")),
-            (std::vector<std::string>{"Alder", "Birch", "Cedar", "Dogwood", "Elm"}));
+            (std::vector<std::string>{"Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir"}));
 }
 
 }  // namespace
