@@ -4,14 +4,18 @@
 //  - FirstPass: 6 curves x 50,000 rows into empty curve rows; raw = the pass's own SOAP requests
 //    POSTed again on a bare libcurl handle + one plain UPDATE per curve with the same block;
 //  - IdlePass: nothing new in the store, 6 curves of 10k, 100k and 1M stored samples;
-//  - AddRows: 100 new rows onto 6 curves of 1M stored samples; raw = one plain UPDATE per curve
-//    with the merged block (the fetch replayed with libcurl is reported beside it).
+//  - AddRows: 100 new rows onto 6 curves of 10k and of 1M stored samples; raw = the fetch replayed
+//    on bare libcurl + the new samples appended with one plain UPDATE per curve (the whole merged
+//    block written by one UPDATE is reported beside it);
+//  - FirstPassMemory: 6 curves x 100,000 and x 1,000,000 rows through a store capping answers at
+//    10,000 rows: the peak resident memory of the process while the pass runs.
 // Figures only: seconds per pass and the ratios pass / raw as counters.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -21,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "sqlscript.h"
+#include "benchdatabases.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
@@ -48,6 +52,10 @@ constexpr char kWellbore[] = "WB-BENCH";
 constexpr char kFirstLog[] = "L-FIRST";
 constexpr char kIdleLog[] = "L-IDLE";
 constexpr char kAddLog[] = "L-ADD";
+// The long first passes: 100,000 and 1,000,000 rows, asked for through a cap of 10,000 rows.
+constexpr char kTenthLog[] = "L-100K";
+constexpr char kHugeLog[] = "L-1M";
+constexpr int kMemoryRowCap = 10000;
 // The idle and growing logs end at (or, for L-ADD, 100 rows past) this index; the samples put
 // into the database beforehand end there too, 0.01 m apart.
 constexpr double kMark = 20000.0;
@@ -55,6 +63,23 @@ constexpr int kNewRows = 100;
 constexpr double kRowStep = 0.5;
 
 double Seconds(Clock::time_point tStart) { return std::chrono::duration<double>(Clock::now() - tStart).count(); }
+
+// A figure of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
+double StatusMegabytes(const char* pszField) {
+  std::ifstream status("/proc/self/status");
+  std::string strLine;
+  while (std::getline(status, strLine))
+    if (strLine.rfind(pszField, 0) == 0 && strLine.size() > std::strlen(pszField) && strLine[std::strlen(pszField)] == ':')
+      return std::atof(strLine.c_str() + std::strlen(pszField) + 1) / 1024.0;  // kB
+  return 0.0;
+}
+
+// Starts the peak resident size (VmHWM) again from the present one, so the next reading is the
+// peak of what runs in between.
+void ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
 
 std::string Number(double d) {
   char sz[32];
@@ -109,6 +134,8 @@ void WriteStoreData(const std::string& strDir) {
   strLogs += LogXml(kFirstLog, 1000.0, kFirstRows);
   strLogs += LogXml(kIdleLog, kMark - 49 * kRowStep, 50);
   strLogs += LogXml(kAddLog, kMark - 199 * kRowStep, 200 + kNewRows);
+  strLogs += LogXml(kTenthLog, 1000.0, 100000);
+  strLogs += LogXml(kHugeLog, 1000.0, 1000000);
   strLogs += "</logs>\n";
   WriteWholeFile(strDir + "/log.xml", strLogs);
 }
@@ -126,9 +153,9 @@ class CRig {
   const std::string& Problem() const { return m_strProblem; }
   CTestStoreProcess& Store() { return *m_pStore; }
   // nDb: 0 SQLite, 1 PostgreSQL.
-  CDynaDatabase& Database(int nDb) { return nDb == 0 ? m_sqlite : m_pg; }
+  CDynaDatabase& Database(int nDb) { return m_pDatabases->Database(nDb); }
   // Why the database cannot be used; "" when it can.
-  const std::string& DatabaseProblem(int nDb) const { return nDb == 0 ? m_strSqliteProblem : m_strPgProblem; }
+  const std::string& DatabaseProblem(int nDb) const { return m_pDatabases->Problem(nDb); }
   CProfile& Profile() { return m_profile; }
   CStoreQuery& Query() { return *m_pQuery; }
 
@@ -215,6 +242,22 @@ class CRig {
     return Seconds(tStart);
   }
 
+  // The raw append: one UPDATE per curve adding arrTails[k] to the end of its block.
+  double AppendRaw(int nDb, const std::string& strUWI, const std::vector<std::vector<unsigned char>>& arrTails) {
+    // SQLite joins binary values as text (the CAST gives the type back); PostgreSQL's psqlODBC
+    // sends the parameter as text unless told.
+    const std::string strSql = nDb == 0 ? "UPDATE LV_DIGITAL_CURVE SET DIGITS = CAST(DIGITS || ? AS BLOB) WHERE UWI = ? AND ID = ?"
+                                        : "UPDATE LV_DIGITAL_CURVE SET DIGITS = DIGITS || CAST(? AS BYTEA) WHERE UWI = ? AND ID = ?";
+    auto tStart = Clock::now();
+    for (int k = 1; k <= kCurves; ++k) {
+      const std::vector<unsigned char>& tail = arrTails[k - 1];
+      CStatus status = Database(nDb).ExecuteSQL(strSql, {CSqlParam::Binary(tail.data(), tail.size()), CSqlParam::Text(strUWI),
+                                                         CSqlParam::Text("C" + std::to_string(k))});
+      if (!status.IsOk()) m_strProblem = status.ToString();
+    }
+    return Seconds(tStart);
+  }
+
   // The raw fetch: requests nFrom..nTo of the store's log (those that carried credentials) POSTed
   // again, head fields and body as the pass sent them, on one plain libcurl handle.
   double ReplayRequests(int nFrom, int nTo, size_t* pnReplyBytes = nullptr) {
@@ -283,7 +326,7 @@ class CRig {
       m_strProblem = "the store did not list the bench well";
       return;
     }
-    OpenDatabases();
+    m_pDatabases = std::make_unique<CBenchDatabases>(m_dir.Path().string());
 
     // The replays go where the session sent its requests (the path of the last request line).
     m_pCurl = curl_easy_init();
@@ -303,60 +346,6 @@ class CRig {
   }
   ~CRig() {
     if (m_pCurl != nullptr) curl_easy_cleanup(m_pCurl);
-    m_pg.Close();
-    if (!m_strPgStateDir.empty()) {
-      std::string strStop = "sh '" + PgScript() + "' stop '" + m_strPgStateDir + "' >/dev/null 2>&1";
-      (void)!std::system(strStop.c_str());
-    }
-  }
-
-  static std::string PgScript() { return std::string(QUORVEL_SOURCE_DIR) + "/tools/db/pgtestserver.sh"; }
-
-  // A private odbcinst.ini/odbc.ini naming the SQLite driver (a database file in the temporary
-  // folder) and psqlODBC (a throw-away server of tools/db/pgtestserver.sh), and the schema loaded
-  // into both. A database that cannot be set up only skips its own benchmarks.
-  void OpenDatabases() {
-    std::string strDir = m_dir.Path().string();
-    std::map<std::string, std::string> mapPg;
-    m_strPgStateDir = m_dir.File("pg");
-    std::string strStart = "sh '" + PgScript() + "' start '" + m_strPgStateDir + "' >'" + m_dir.File("pg.log") + "' 2>&1";
-    if (std::system(strStart.c_str()) == 0) {
-      std::ifstream env(m_strPgStateDir + "/env");
-      std::string strLine;
-      while (std::getline(env, strLine))
-        if (size_t nEq = strLine.find('='); nEq != std::string::npos) mapPg[strLine.substr(0, nEq)] = strLine.substr(nEq + 1);
-    } else {
-      m_strPgProblem = "PostgreSQL server did not start: " + ReadWholeFile(m_dir.File("pg.log"));
-    }
-    std::string strDrivers = QUORVEL_ODBC_DRIVER_DIR;
-    WriteWholeFile(m_dir.File("odbcinst.ini"), "[Quorvel SQLite3]\nDriver=" + strDrivers +
-                                                   "/libsqlite3odbc.so\n\n[Quorvel PostgreSQL]\nDriver=" + strDrivers +
-                                                   "/psqlodbcw.so\n");
-    WriteWholeFile(m_dir.File("odbc.ini"), "[Lithovar Bench]\nDriver=Quorvel SQLite3\nDatabase=" + strDir +
-                                               "/bench.db\nTimeout=5000\n\n[Lithovar Bench PG]\nDriver=Quorvel PostgreSQL\n"
-                                               "Servername=127.0.0.1\nPort=" + mapPg["PORT"] + "\nSSLmode=disable\nDatabase=" +
-                                               mapPg["DATABASE"] + "\n");
-    setenv("ODBCSYSINI", strDir.c_str(), 1);
-    setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
-    OpenOne(m_sqlite, "Lithovar Bench", CDynaDatabase::BuildConnectString("lithovar", "unused"), "schema-sqlite.sql",
-            m_strSqliteProblem);
-    if (m_strPgProblem.empty())
-      OpenOne(m_pg, "Lithovar Bench PG", CDynaDatabase::BuildConnectString(mapPg["USER"], mapPg["PASSWORD"]),
-              "schema-postgresql.sql", m_strPgProblem);
-  }
-
-  // Opens strDSN and runs the schema script (";" at a line end ends a statement, "--" lines
-  // skipped); strProblem says why when something fails.
-  static void OpenOne(CDynaDatabase& database, const std::string& strDSN, const std::string& strConnect,
-                      const std::string& strScript, std::string& strProblem) {
-    CResult<bool> open = database.Open(strDSN, false, false, strConnect, false);
-    if (!open.IsOk() || !open.Value()) {
-      strProblem = strDSN + ": " + open.Status().ToString();
-      return;
-    }
-    if (CStatus status = RunSqlScript(database, std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
-        !status.IsOk())
-      strProblem = strScript + ": " + status.ToString();
   }
 
   CTempDir m_dir;
@@ -366,11 +355,7 @@ class CRig {
   std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CSessionStoreQuery> m_pQuery;
   const CWellObj* m_pWell = nullptr;
-  CDynaDatabase m_sqlite;
-  CDynaDatabase m_pg;
-  std::string m_strSqliteProblem;
-  std::string m_strPgProblem;
-  std::string m_strPgStateDir;
+  std::unique_ptr<CBenchDatabases> m_pDatabases;
   CURL* m_pCurl = nullptr;
   std::string m_strUrl;
   std::map<int, CXYBinary> m_mapBlocks;  // the stored blocks by sample count, made once
@@ -473,7 +458,7 @@ void BM_AddRows(benchmark::State& state) {
   int nSamples = static_cast<int>(state.range(1));
   std::string strUWI = "ADD-" + std::to_string(nSamples);
   CUpdateObject frozen = rig.Frozen(kAddLog);
-  double dPass = 0, dFetch = 0, dWrite = 0, dRead = 0;
+  double dPass = 0, dFetch = 0, dWrite = 0, dAppend = 0, dRead = 0;
   int nWritten = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -497,6 +482,14 @@ void BM_AddRows(benchmark::State& state) {
     std::vector<std::vector<unsigned char>> arrBlocks = rig.ReadBlocks(nDb, strUWI);
     dRead += Seconds(tStart);
     dWrite += rig.WriteBlocksRaw(nDb, strUWI, arrBlocks);
+    // The samples the pass added past the stored ones, appended raw onto the blocks as stored
+    // before the pass.
+    std::vector<std::vector<unsigned char>> arrTails;
+    const size_t nStoredBytes = static_cast<size_t>(nSamples) * CXYBinary::kSampleSize;
+    for (const std::vector<unsigned char>& block : arrBlocks)
+      arrTails.emplace_back(block.begin() + static_cast<std::ptrdiff_t>(std::min(nStoredBytes, block.size())), block.end());
+    if (!rig.StoreCurves(nDb, strUWI, nSamples)) return state.SkipWithError(rig.Problem().c_str());
+    dAppend += rig.AppendRaw(nDb, strUWI, arrTails);
     if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
   }
   double n = static_cast<double>(state.iterations());
@@ -504,14 +497,52 @@ void BM_AddRows(benchmark::State& state) {
   state.counters["samples_sent_per_curve"] = nWritten;
   state.counters["pass_s"] = dPass / n;
   state.counters["raw_fetch_s"] = dFetch / n;
-  state.counters["raw_write_s"] = dWrite / n;
-  state.counters["pass_per_raw_write"] = dPass / dWrite;  // goal <= 2
-  state.counters["pass_per_raw"] = dPass / (dFetch + dWrite);
-  state.counters["read_blocks_s"] = dRead / n;  // the 6 blocks read back through the recordset
+  state.counters["raw_append_s"] = dAppend / n;
+  state.counters["raw_s"] = (dFetch + dAppend) / n;
+  state.counters["pass_per_raw"] = dPass / (dFetch + dAppend);  // goal <= 2
+  state.counters["raw_whole_write_s"] = dWrite / n;             // the merged blocks written whole
+  state.counters["read_blocks_s"] = dRead / n;                  // the 6 blocks read back through the recordset
+}
+
+// A first pass of 6 curves x N rows (argument 1) through a store capping answers at 10,000 rows,
+// into empty curve rows: the peak resident size of this process while the pass runs (the pass
+// writes each answer as it arrives, so the peak should not follow N).
+void BM_FirstPassMemory(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  int nRows = static_cast<int>(state.range(1));
+  CUpdateObject frozen = rig.Frozen(nRows >= 1000000 ? kHugeLog : kTenthLog);
+  if (!rig.Ready()) return state.SkipWithError(rig.Problem().c_str());
+  rig.Store().SetControl("{\"rowCap\": " + std::to_string(kMemoryRowCap) + "}");
+  double dBefore = 0, dPeak = 0;
+  int nRequests = 0, nRun = 0;
+  for (auto _ : state) {
+    std::string strUWI = "MEM-" + std::to_string(nRows) + "-" + std::to_string(++nRun);
+    CUpdateObject update = frozen;
+    dBefore = StatusMegabytes("VmRSS");
+    ResetPeakResident();
+    auto tStart = Clock::now();
+    CPassReport report = rig.Pass(nDb, update, strUWI);
+    state.SetIterationTime(Seconds(tStart));
+    dPeak = StatusMegabytes("VmHWM");
+    nRequests = report.nRequests;
+    if (!PassWrote(report, nRows)) {
+      rig.Store().SetControl("{}");
+      return state.SkipWithError("the first pass did not write every sample");
+    }
+  }
+  rig.Store().SetControl("{}");
+  state.counters["rows"] = nRows;
+  state.counters["requests"] = nRequests;
+  state.counters["rss_before_MB"] = dBefore;
+  state.counters["peak_rss_MB"] = dPeak;                  // goal <= 100, and 1M within 20 % of 100k
+  state.counters["peak_growth_MB"] = dPeak - dBefore;     // what the pass added at its peak
 }
 
 // Argument 0 names the database: 0 SQLite, 1 PostgreSQL. Fixed iteration counts keep the whole
-// run (store, server and database setup included) within about three minutes on a 2-core machine,
+// run (store, server and database setup included) within about six minutes on a 2-core machine,
 // whatever --benchmark_min_time asks: a PostgreSQL pass over 1M stored samples takes some 20 s
 // with its setup, so it runs once.
 BENCHMARK(BM_FirstPass)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -521,8 +552,19 @@ BENCHMARK(BM_IdlePass)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({0, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AddRows)->ArgNames({"pg", "samples"})->Args({1, 1000000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddRows)
+    ->ArgNames({"pg", "samples"})
+    ->ArgsProduct({{0, 1}, {10000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+// One pass each: a million rows take about a minute with the store's answers.
+BENCHMARK(BM_FirstPassMemory)
+    ->ArgNames({"pg", "rows"})
+    ->ArgsProduct({{0, 1}, {100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "sqlscript.h"
+#include "benchdatabases.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
@@ -75,7 +75,7 @@ class CRig {
 
   const std::string& Problem() const { return m_strProblem; }
   // Why database nDb (0 SQLite, 1 PostgreSQL) cannot be used; "" when it can.
-  const std::string& DatabaseProblem(int nDb) const { return nDb == 0 ? m_strSqliteProblem : m_strPgProblem; }
+  const std::string& DatabaseProblem(int nDb) const { return m_pDatabases->Problem(nDb); }
   CTestStoreProcess& Store() { return *m_pStore; }
 
   // An importer for database nDb, with the selection of one trajectory and its progress.
@@ -88,7 +88,7 @@ class CRig {
   std::unique_ptr<CFollowed> Follow(int nDb, int nStations, const std::string& strUWI) {
     auto pFollowed = std::make_unique<CFollowed>();
     pFollowed->pImporter =
-        std::make_unique<CTrajectoryImporter>(*m_pQuery, nDb == 0 ? m_sqlite : m_pg, m_profile);
+        std::make_unique<CTrajectoryImporter>(*m_pQuery, m_pDatabases->Database(nDb), m_profile);
     pFollowed->selection.strWellUid = kWell;
     pFollowed->selection.strWellboreUid = kWellbore;
     pFollowed->selection.arrTrajectoryUids = {TrajectoryUid(nStations)};
@@ -132,73 +132,15 @@ class CRig {
       m_strProblem = "the store listed no wells";
       return;
     }
-    OpenDatabases();
+    m_pDatabases = std::make_unique<CBenchDatabases>(m_dir.Path().string());
   }
-  ~CRig() {
-    m_pg.Close();
-    if (!m_strPgStateDir.empty()) {
-      std::string strStop = "sh '" + PgScript() + "' stop '" + m_strPgStateDir + "' >/dev/null 2>&1";
-      (void)!std::system(strStop.c_str());
-    }
-  }
-
-  static std::string PgScript() { return std::string(QUORVEL_SOURCE_DIR) + "/tools/db/pgtestserver.sh"; }
-
-  // A private odbcinst.ini/odbc.ini naming the SQLite driver (a file in the temporary folder) and
-  // psqlODBC (a server of tools/db/pgtestserver.sh), the schema loaded into both. A database that
-  // cannot be set up only skips its own benchmarks.
-  void OpenDatabases() {
-    std::string strDir = m_dir.Path().string();
-    std::map<std::string, std::string> mapPg;
-    m_strPgStateDir = m_dir.File("pg");
-    std::string strStart = "sh '" + PgScript() + "' start '" + m_strPgStateDir + "' >'" + m_dir.File("pg.log") + "' 2>&1";
-    if (std::system(strStart.c_str()) == 0) {
-      std::ifstream env(m_strPgStateDir + "/env");
-      for (std::string strLine; std::getline(env, strLine);)
-        if (size_t nEq = strLine.find('='); nEq != std::string::npos) mapPg[strLine.substr(0, nEq)] = strLine.substr(nEq + 1);
-    } else {
-      m_strPgProblem = "PostgreSQL server did not start: " + ReadWholeFile(m_dir.File("pg.log"));
-    }
-    std::string strDrivers = QUORVEL_ODBC_DRIVER_DIR;
-    WriteWholeFile(m_dir.File("odbcinst.ini"), "[Quorvel SQLite3]\nDriver=" + strDrivers +
-                                                   "/libsqlite3odbc.so\n\n[Quorvel PostgreSQL]\nDriver=" + strDrivers +
-                                                   "/psqlodbcw.so\n");
-    WriteWholeFile(m_dir.File("odbc.ini"), "[Lithovar Bench]\nDriver=Quorvel SQLite3\nDatabase=" + strDir +
-                                               "/bench.db\nTimeout=5000\n\n[Lithovar Bench PG]\nDriver=Quorvel PostgreSQL\n"
-                                               "Servername=127.0.0.1\nPort=" + mapPg["PORT"] + "\nSSLmode=disable\nDatabase=" +
-                                               mapPg["DATABASE"] + "\n");
-    setenv("ODBCSYSINI", strDir.c_str(), 1);
-    setenv("ODBCINI", m_dir.File("odbc.ini").c_str(), 1);
-    OpenOne(m_sqlite, "Lithovar Bench", CDynaDatabase::BuildConnectString("lithovar", "unused"), "schema-sqlite.sql",
-            m_strSqliteProblem);
-    if (m_strPgProblem.empty())
-      OpenOne(m_pg, "Lithovar Bench PG", CDynaDatabase::BuildConnectString(mapPg["USER"], mapPg["PASSWORD"]),
-              "schema-postgresql.sql", m_strPgProblem);
-  }
-
-  static void OpenOne(CDynaDatabase& database, const std::string& strDSN, const std::string& strConnect,
-                      const std::string& strScript, std::string& strProblem) {
-    CResult<bool> open = database.Open(strDSN, false, false, strConnect, false);
-    if (!open.IsOk() || !open.Value()) {
-      strProblem = strDSN + ": " + open.Status().ToString();
-      return;
-    }
-    if (CStatus status = RunSqlScript(database, std::string(QUORVEL_SOURCE_DIR) + "/tools/db/" + strScript);
-        !status.IsOk())
-      strProblem = strScript + ": " + status.ToString();
-  }
-
   CTempDir m_dir;
   CTempDir m_data;
   CProfile m_profile;
   std::unique_ptr<CTestStoreProcess> m_pStore;
   std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CSessionStoreQuery> m_pQuery;
-  CDynaDatabase m_sqlite;
-  CDynaDatabase m_pg;
-  std::string m_strSqliteProblem;
-  std::string m_strPgProblem;
-  std::string m_strPgStateDir;
+  std::unique_ptr<CBenchDatabases> m_pDatabases;
   std::string m_strProblem;
 };
 

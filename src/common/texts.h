@@ -78,6 +78,7 @@ inline constexpr char kLogSamplesNotWritten[] =
 inline constexpr char kLogMnemonicTwice[] =
     "Curve %1 (uid %2) has the mnemonic of curve uid %3 of the same log; it was left out, so that one curve's "
     "samples never replace another's in the database well.";
+inline constexpr char kLogNewGap[] = "New gap in curve %1: no values from %2 m to %3 m.";
 inline constexpr char kLogCurvesHoldLess[] =
     "The curves of log %1 hold samples only up to %2 in the database well; this pass fetches the log from there, not "
     "from the mark %3.";

@@ -10,6 +10,7 @@
 
 #include "common/numberrules.h"
 #include "common/textutil.h"
+#include "db/curveblocklength.h"
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "db/odbcstatement.h"
@@ -17,26 +18,6 @@
 namespace {
 
 constexpr char kKey[] = " WHERE UWI = ? AND ID = ?";
-
-// The block's length (0 for NULL); nullopt when the row is missing.
-CResult<std::optional<size_t>> ReadLength(CDynaDatabase& database, const std::string& strUWI, const std::string& strID) {
-  CODBCStatement statement(database);
-  CStatus status = statement.Allocate();
-  if (status.IsOk())
-    status = statement.Execute(std::string("SELECT length(DIGITS) FROM LV_DIGITAL_CURVE") + kKey,
-                               {CSqlParam::Text(strUWI), CSqlParam::Text(strID)});
-  if (!status.IsOk()) return status;
-  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
-  if (!row.IsOk()) return row.Status();
-  if (!row.Value()) return std::optional<size_t>();
-  std::string strText;
-  bool bNull = true;
-  if (status = statement.GetText(1, strText, bNull); !status.IsOk()) return status;
-  long nBytes = bNull ? 0 : CNumberRules::StoreInteger(strText).value_or(-1);
-  if (nBytes < 0 || nBytes % static_cast<long>(CXYBinary::kSampleSize) != 0)
-    return CStatus::Error("DIGITS", "the block length \"" + strText + "\" is not whole 16-byte samples");
-  return std::optional<size_t>(static_cast<size_t>(nBytes));
-}
 
 // nBytes bytes of the block from byte nFrom (1-based, as SQL counts), and its first sample's bytes.
 CStatus ReadStretch(CDynaDatabase& database, const std::string& strUWI, const std::string& strID, size_t nFrom,
@@ -83,7 +64,7 @@ CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const
   const std::string strParam = eJoin == EJoin::Bytea ? "CAST(? AS BYTEA)" : "?";
 
   for (int nAttempt = 0; nAttempt < kMaxAttempts; ++nAttempt) {
-    CResult<std::optional<size_t>> length = ReadLength(m_database, strUWI, strID);
+    CResult<std::optional<size_t>> length = ReadCurveBlockLength(m_database, strUWI, strID);
     if (!length.IsOk()) return length.Status();
     if (!length.Value()) {
       if (pbRowMissing != nullptr) *pbRowMissing = true;

@@ -27,6 +27,7 @@ void CFollowProgress::Reset(const std::string& strWellUid, double dLogMark, doub
   m_dLogMark = Kept(dLogMark);
   m_dTrajectoryMark = Kept(dTrajectoryMark);
   m_trajectoryMarks.clear();
+  m_gaps = CNewGapFinder();
 }
 
 CStatus CFollowProgress::SectionStatus(const char* pszContext) const {

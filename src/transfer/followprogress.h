@@ -17,6 +17,7 @@
 
 #include "common/status.h"
 #include "transfer/blockmemo.h"
+#include "transfer/newgapfinder.h"
 
 class CProfile;
 
@@ -76,6 +77,8 @@ class CFollowProgress {
 
   // What the passes of this run last found in the curve blocks of the target (never saved).
   CBlockMemo& Blocks() { return m_blocks; }
+  // Where each curve's values last stood, to tell the gaps new samples open (never saved).
+  CNewGapFinder& Gaps() { return m_gaps; }
 
  private:
   CStatus Save(CProfile& profile, const std::string& strKey, double dValue) const;
@@ -88,4 +91,5 @@ class CFollowProgress {
   bool m_bTrajectoryMarkChosen = false;
   std::map<std::string, double> m_trajectoryMarks;
   CBlockMemo m_blocks;
+  CNewGapFinder m_gaps;
 };

@@ -136,6 +136,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   // happens in real data) would have the second curve's values replace the first's. The first
   // keeps the row; the second is left out, and the report says so.
   std::vector<bool> arrLeftOut(selection.arrCurves.size(), false);
+  std::vector<double> arrDataNulls;  // the store's value for "no value", per data curve
   for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
     const CCurveRef& curve = selection.arrCurves[n];
     for (size_t k = 0; k < n && !arrLeftOut[n]; ++k)
@@ -144,7 +145,10 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
         report.arrLines.push_back(Fill3(kText::kLogMnemonicTwice, curve.strMnemonic, curve.strUid,
                                         selection.arrCurves[k].strUid));
       }
-    if (curve.bHasUid && !arrLeftOut[n]) arrDataCurves.push_back(curve);
+    if (curve.bHasUid && !arrLeftOut[n]) {
+      arrDataCurves.push_back(curve);
+      arrDataNulls.push_back(CNumberRules::StoreNumber(headers.NullValueOf(n), true).value_or(kDefaultNullValue));
+    }
   }
   CLogRows rows;
   rows.arrSamples.resize(arrDataCurves.size());
@@ -176,6 +180,13 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
         !status.IsOk())
       return status;
     CCrashPoint::Reach("log-written");
+    for (size_t k = 0; k < arrDataCurves.size(); ++k)
+      for (CNewGap& gap : progress.Gaps().Take(strUWI, arrDataCurves[k].strMnemonic, page.arrSamples[k],
+                                               arrDataNulls[k], direction.IsDecreasing())) {
+        report.arrLines.push_back(Fill3(kText::kLogNewGap, gap.strMnemonic, CNumberRules::FixedText(gap.dFrom, 2).value_or(""),
+                                        CNumberRules::FixedText(gap.dTo, 2).value_or("")));
+        report.arrNewGaps.push_back(std::move(gap));
+      }
     report.bMarkMoved = true;
     // The rows asked for lie a lag behind where the pass started, so with answers of very few
     // rows the last one received can lie behind it: the mark never moves back from what is held.

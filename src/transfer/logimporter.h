@@ -22,6 +22,7 @@
 #include "db/xybinary.h"
 #include "transfer/importselection.h"
 #include "transfer/logdirection.h"
+#include "transfer/newgapfinder.h"
 
 class CBlockMemo;
 class CDynaDatabase;
@@ -45,6 +46,7 @@ struct CLogImportReport {
   std::string strIndexUnit;  // the index unit the store gave ("" when no data was asked for)
   std::vector<CCurveImportResult> arrCurves;  // in tick order
   std::vector<std::string> arrLines;          // what the operator should read, in order
+  std::vector<CNewGap> arrNewGaps;            // gaps the samples written opened, in order
   CStatus status;          // what ended the pass early (store, unit, database, settings)
   bool bMarkMoved = false;
 

@@ -3,37 +3,18 @@
 #include <memory>
 
 #include "common/numberrules.h"
+#include "db/curveblocklength.h"
 #include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "db/odbcstatement.h"
 #include "db/xybinary.h"
 
 
-CResult<std::optional<size_t>> CTargetHoldings::BlockLength(const std::string& strUWI, const std::string& strMnemonic) {
-  // length() of a binary value is known from the row without reading the value (both test
-  // databases); a missing row gives no length, a NULL block a length of 0.
-  CODBCStatement statement(m_database);
-  CStatus status = statement.Allocate();
-  if (status.IsOk())
-    status = statement.Execute("SELECT length(DIGITS) FROM LV_DIGITAL_CURVE WHERE UWI = ? AND ID = ?",
-                               {CSqlParam::Text(strUWI), CSqlParam::Text(strMnemonic)});
-  if (!status.IsOk()) return status;
-  CResult<bool> row = statement.Fetch(SQL_FETCH_NEXT, 0);
-  if (!row.IsOk()) return row.Status();
-  if (!row.Value()) return std::optional<size_t>();
-  std::string strText;
-  bool bNull = true;
-  if (status = statement.GetText(1, strText, bNull); !status.IsOk()) return status;
-  std::optional<long> nBytes = bNull ? std::optional<long>(0) : CNumberRules::StoreInteger(strText);
-  if (!nBytes || *nBytes < 0) return CStatus::Error("LV_DIGITAL_CURVE", "the block length \"" + strText + "\" is no length");
-  return std::optional<size_t>(static_cast<size_t>(*nBytes));
-}
-
 CResult<CCurveHolding> CTargetHoldings::Curve(const std::string& strUWI, const std::string& strMnemonic,
                                               CBlockMemo* pMemo) {
   std::optional<size_t> nBytes;
   if (pMemo != nullptr) {
-    CResult<std::optional<size_t>> length = BlockLength(strUWI, strMnemonic);
+    CResult<std::optional<size_t>> length = ReadCurveBlockLength(m_database, strUWI, strMnemonic);
     if (!length.IsOk()) return CurveFromWholeBlock(strUWI, strMnemonic);
     if (!length.Value()) return CCurveHolding{};  // no row
     nBytes = *length.Value();

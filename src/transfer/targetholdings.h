@@ -33,8 +33,6 @@ class CTargetHoldings {
   CResult<std::optional<double>> DeepestStation(const std::string& strUWI, const std::string& strSurveyID);
 
  private:
-  // The block's length in bytes (0 for a NULL block); nullopt when the curve has no row.
-  CResult<std::optional<size_t>> BlockLength(const std::string& strUWI, const std::string& strMnemonic);
   CResult<CCurveHolding> CurveFromWholeBlock(const std::string& strUWI, const std::string& strMnemonic);
 
   CDynaDatabase& m_database;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/numberrules.h"
 #include "transfer/updateobject.h"
 #include "witsml/wellobj.h"
 
@@ -80,6 +81,24 @@ std::vector<std::string> CPassReport::Lines() const {
   return arrLines;
 }
 
+namespace {
+
+// "2 new gaps (GR 2510.00-2530.50 m, RHOB 2512.00-2530.50 m), " naming the first few; nothing
+// without gaps, so the usual line stays as it was.
+std::string NewGapsText(const std::vector<CNewGap>& arrGaps) {
+  constexpr size_t kNamed = 3;
+  if (arrGaps.empty()) return "";
+  std::string strText = std::to_string(arrGaps.size()) + (arrGaps.size() == 1 ? " new gap (" : " new gaps (");
+  for (size_t n = 0; n < arrGaps.size() && n < kNamed; ++n)
+    strText += (n == 0 ? "" : ", ") + arrGaps[n].strMnemonic + " " +
+               CNumberRules::FixedText(arrGaps[n].dFrom, 2).value_or("") + "-" +
+               CNumberRules::FixedText(arrGaps[n].dTo, 2).value_or("") + " m";
+  if (arrGaps.size() > kNamed) strText += ", and " + std::to_string(arrGaps.size() - kNamed) + " more";
+  return strText + "), ";
+}
+
+}  // namespace
+
 std::string CPassReport::SummaryLine() const {
   char szTime[32];
   std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
@@ -91,7 +110,8 @@ std::string CPassReport::SummaryLine() const {
   long long nSamples = 0;
   for (const CCurveImportResult& curve : log.arrCurves) nSamples += curve.nSamplesWritten;
   return strUWI + ": " + std::to_string(nStations) + " stations added, " + std::to_string(nSamples) +
-         " samples written, " + std::to_string(log.nRowsSkipped) + " rows skipped, " + strTail;
+         " samples written, " + std::to_string(log.nRowsSkipped) + " rows skipped, " + NewGapsText(log.arrNewGaps) +
+         strTail;
 }
 
 CImportSelection CUpdatePass::SelectionOf(const CUpdateObject& update) {

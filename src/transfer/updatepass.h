@@ -57,7 +57,8 @@ struct CPassReport {
   std::vector<CPassReportLine> Entries() const;
   // The pass in one line, for a transfer log and quorvel-cli sync: the database well, stations
   // and samples added, rows skipped, failures, requests and time ("15/9-F-11: 3 stations added,
-  // 120 samples written, 0 rows skipped, 0 failures, 7 store requests, 0.4 s").
+  // 120 samples written, 0 rows skipped, 0 failures, 7 store requests, 0.4 s"); gaps the samples
+  // opened come after the rows skipped ("1 new gap (GR 2510.00-2530.50 m), ") when there are any.
   std::string SummaryLine() const;
 };
 

@@ -13,6 +13,7 @@
 #include "db/numbertext.h"
 #include "transfer/logimporter.h"
 #include "transfer/trajectoryimporter.h"
+#include "transfer/updatepass.h"
 
 namespace {
 
@@ -91,6 +92,17 @@ std::vector<std::string> Rows(int nFrom, int nTo, int nStep) {
   return arrRows;
 }
 
+// Rows 100 to 130 a metre apart, as a tool off for ten rows (null values from 106 to 115) and a
+// store that lost six rows (121 to 126) leave them.
+std::vector<std::string> GappedRows() {
+  std::vector<std::string> arrRows;
+  for (int n = 100; n <= 130; ++n) {
+    if (n >= 121 && n <= 126) continue;
+    arrRows.push_back(std::to_string(n) + "," + (n >= 106 && n <= 115 ? std::string("-999.25") : std::to_string(n)));
+  }
+  return arrRows;
+}
+
 std::string ShapedLogs() {
   return ShapedLog("L-UPWARD",
                    "<startIndex uom=\"m\">160</startIndex><endIndex uom=\"m\">101</endIndex><direction>decreasing</direction>",
@@ -99,6 +111,9 @@ std::string ShapedLogs() {
                    "<startIndex uom=\"m\">100</startIndex><endIndex uom=\"m\">102</endIndex><nullValue>-9999</nullValue>",
                    "<minIndex uom=\"m\">100</minIndex><maxIndex uom=\"m\">102</maxIndex>", {"100,1", "101,-9999", "102,3"}) +
          ShapedLog("L-NORANGE", "", "", {"100,1", "101,2"}) +
+         ShapedLog("L-GAPPED", "<startIndex uom=\"m\">100</startIndex><endIndex uom=\"m\">130</endIndex>",
+                   "<minIndex uom=\"m\">100</minIndex><maxIndex uom=\"m\">130</maxIndex><nullValue>-999.25</nullValue>",
+                   GappedRows()) +
          ShapedLog("L-CAP1", "<startIndex uom=\"m\">100</startIndex><endIndex uom=\"m\">110</endIndex>",
                    "<minIndex uom=\"m\">100</minIndex><maxIndex uom=\"m\">110</maxIndex>", Rows(100, 110, 1));
 }
@@ -268,6 +283,35 @@ TEST_P(OddDataTest, TheLogHeaderStandsInForWhatItsCurvesLeaveOut) {
                       "as the store answers."),
             noRange.arrLines.end())
       << ::testing::PrintToString(noRange.arrLines);
+}
+
+// The gaps the samples written open are reported by the pass that wrote them, across the pages
+// of a capped store: ten null rows and six rows the store lost, not the small steps between.
+TEST_P(OddDataTest, GapsInTheWrittenDataAreReported) {
+  m_pRig->Store().SetControl(R"({"rowCap": 4})");
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  CImportSelection selection = Selection();
+  selection.strLogUid = "L-GAPPED";
+  selection.arrCurves = {CCurveRef{"V", "V"}};
+  std::string strUWI = CImportTestRig::NewUWI("GAPPED");
+  CFollowProgress progress = m_pRig->FreezeProgress(selection);
+  CLogImportReport report = importer.ImportLogCurves(selection, strUWI, progress);
+  ASSERT_TRUE(report.AllOk()) << ::testing::PrintToString(report.arrLines);
+  ASSERT_EQ(report.arrNewGaps.size(), 2u) << ::testing::PrintToString(report.arrLines);
+  EXPECT_EQ(report.arrNewGaps[0].dFrom, 105);
+  EXPECT_EQ(report.arrNewGaps[0].dTo, 116);
+  EXPECT_EQ(report.arrNewGaps[1].dFrom, 120);
+  EXPECT_EQ(report.arrNewGaps[1].dTo, 127);
+  EXPECT_NE(std::find(report.arrLines.begin(), report.arrLines.end(),
+                      "New gap in curve V: no values from 105.00 m to 116.00 m."),
+            report.arrLines.end())
+      << ::testing::PrintToString(report.arrLines);
+  CPassReport pass;
+  pass.strUWI = strUWI;
+  pass.log = report;
+  EXPECT_NE(pass.SummaryLine().find("2 new gaps (V 105.00-116.00 m, V 120.00-127.00 m)"), std::string::npos)
+      << pass.SummaryLine();
+  m_pRig->Store().SetControl("{}");
 }
 
 TEST_P(OddDataTest, StationsOutOfMdOrderAreAllStoredOnce) {

@@ -6,6 +6,7 @@ the way a query-by-example store does. Callers on several threads share one stor
 takes the store's lock, because "grow" changes objects while they are being read.
 """
 
+import bisect
 import copy
 import datetime
 import os
@@ -169,8 +170,11 @@ def children_named(element, name):
 
 
 def first_child(element, name):
-    found = children_named(element, name)
-    return found[0] if found else None
+    lowered = name.lower()
+    for child in element:
+        if isinstance(child.tag, str) and child.tag.lower() == lowered:
+            return child
+    return None
 
 
 def escape_attribute(value):
@@ -303,7 +307,7 @@ class LogTable:
                 if first_child(self.log_data, "mnemonicList") is not None else []
             self.units = [u.strip() for u in (first_child(self.log_data, "unitList").text or "").split(",")] \
                 if first_child(self.log_data, "unitList") is not None else []
-            self.rows = children_named(self.log_data, "data")
+            self.rows = list(data_rows(self.log_data))  # grow() appends to its own list
         self.curve_columns = self._map_curves_to_columns()
         self.index_column = self._find_index_column()
 
@@ -848,6 +852,63 @@ def row_range(table, template):
     return low, high
 
 
+# Per logData element: (child count, last child, its data rows), so that a log of a million rows is
+# not walked for every answer; growth appends children, which the count and last child notice.
+_DATA_ROWS = {}
+
+
+def data_rows(log_data):
+    """The data children of a logData element."""
+    key = id(log_data)
+    cached = _DATA_ROWS.get(key)
+    count = len(log_data)
+    last = log_data[-1] if count else None
+    if cached is not None and cached[0] == count and cached[1] is last:
+        return cached[2]
+    # findall runs in C; the careful walk only when some child is not spelt as usual.
+    rows = log_data.findall("data")
+    usual = len(rows) + sum(1 for name in ("mnemonicList", "unitList") if first_child(log_data, name) is not None)
+    if usual != count:
+        rows = children_named(log_data, "data")
+    _DATA_ROWS[key] = (count, last, rows)
+    return rows
+
+
+# Per logData element: (row count, last row, ascending index values, their rows). A benchmark log of
+# a million rows asked for in capped answers would otherwise be scanned whole for every answer.
+_SORTED_ROWS = {}
+
+
+def rows_in_range(table, low, high):
+    """The rows that may lie in [low, high], and how many do when that is known without reading them
+    (None otherwise). A depth log whose indexes ascend is cut by bisection; any other is read whole."""
+    if table.is_time or table.decreasing or not table.rows:
+        return table.rows, None
+    key = id(table.log_data)
+    cached = _SORTED_ROWS.get(key)
+    if cached is None or cached[0] != len(table.rows) or cached[1] is not table.rows[-1]:
+        values = []
+        kept = []
+        for row in table.rows:
+            fields = (row.text or "").split(",")
+            value = table.index_value(fields[table.index_column].strip()) if table.index_column < len(fields) else None
+            if value is None:
+                continue
+            if values and value < values[-1]:
+                _SORTED_ROWS[key] = (len(table.rows), table.rows[-1], None, None)
+                return table.rows, None
+            values.append(value)
+            kept.append(row)
+        cached = (len(table.rows), table.rows[-1], values, kept)
+        _SORTED_ROWS[key] = cached
+    values, kept = cached[2], cached[3]
+    if values is None:
+        return table.rows, None
+    first = 0 if low is None else bisect.bisect_left(values, low)
+    end = len(values) if high is None else bisect.bisect_right(values, high)
+    return kept[first:end], max(0, end - first)
+
+
 def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes, shaping=None):
     """Replaces the logData of an answer by the rows and columns asked for, and sets the header's
     start and end index to the rows returned. Adds a note and cuts the rows when row_cap is passed."""
@@ -869,7 +930,8 @@ def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes, shap
     rows = []
     first_index = last_index = None
     total = 0
-    for row in table.rows:
+    candidates, counted = rows_in_range(table, low, high)
+    for row in candidates:
         fields = (row.text or "").split(",")
         index_text = fields[table.index_column].strip() if table.index_column < len(fields) else ""
         value = table.index_value(index_text)
@@ -877,7 +939,10 @@ def shape_log_data(obj, shaped, template, mode, wants_data, row_cap, notes, shap
             continue
         total += 1
         if row_cap and len(rows) >= row_cap:
-            continue
+            if counted is None:
+                continue
+            total = counted
+            break
         rows.append(row.text if identity else ",".join(fields[c] if c < len(fields) else "" for c in columns))
         first_index = index_text if first_index is None else first_index
         last_index = index_text

@@ -27,6 +27,9 @@ constexpr char kCheckDetails[] =
     "  stretches of more than N median steps (--gap-steps, default 5) between samples with values.\n"
     "  A curve breaks a rule when it has a gap, samples out of order, samples repeating a depth,\n"
     "  samples without a finite depth, no samples, or only null values.\n"
+    "  With --well, --wellbore and --log (and the store as for the other store commands), each curve's\n"
+    "  stored range is set beside the range the store's log header gives; stored samples reaching past\n"
+    "  the store's range break a rule. A store that cannot be reached is said, and the check goes on.\n"
     "exit codes: 0 every curve passes, 1 a curve breaks a rule or the well cannot be read, 2 usage\n";
 
 constexpr char kSyncDetails[] =
@@ -61,7 +64,7 @@ const std::vector<CCliCommand>& CliCommands() {
        "write the well's stored curves (all, or the named ones) merged on depth as LAS 2.0 or CSV; an "
        "existing FILE is replaced only with --force (database user and password as for dbwells)",
        RunExportCommand, false, kExportDetails},
-      {"check", "UWI --dsn DSN [--curve MNEMONIC]... [--gap-steps N]",
+      {"check", "UWI --dsn DSN [--curve MNEMONIC]... [--gap-steps N] [--well UID --wellbore UID --log UID]",
        "check the well's stored curves (all, or the named ones): samples, nulls, depth range, median step, "
        "gaps, order; exit 1 when a curve breaks a rule (database user and password as for dbwells)",
        RunCheckCommand, false, kCheckDetails},

@@ -289,6 +289,35 @@ TEST_P(SyncTest, JobsFollowSeveralWellsOneAfterTheOther) {
   for (const auto& [strWell, strUWI] : arrFollowed) ExpectDatabaseHoldsTheStore(strUWI, strWell);
 }
 
+// check sets each stored curve's range beside the store's log header: a well synced from the log
+// matches it; the same curves set beside another log's header lie outside its range (a broken
+// rule); a store that cannot be reached is said and the stored data are checked all the same.
+TEST_P(SyncTest, CheckSetsTheStoredRangeBesideTheStores) {
+  std::string strUWI = m_pRig->NewWell("CHECK");
+  CProgramRun sync = RunProgram(Args(strUWI, {"--once"}), Options("sync.err"));
+  ASSERT_EQ(sync.nExitCode, 0) << ReadWholeFile(m_dir.File("sync.err"));
+  auto check = [&](const std::string& strServer, const char* pszLog) {
+    return RunProgram({BinPath("quorvel-cli"), "--ini", m_pRig->Profile().Path(), "--server", strServer, "--ca-bundle",
+                       m_pRig->Store().CaFile(), "--user", "demo", "check", strUWI, "--dsn",
+                       CDbTestEnvironment::DSN(GetParam()), "--well", kWell, "--wellbore", kWellbore, "--log", pszLog},
+                      Options("check.err"));
+  };
+  CProgramRun same = check(m_pRig->Store().Server(), kLog);
+  EXPECT_EQ(same.nExitCode, 0) << same.strOut << same.strErr;
+  // L-FEET's curves run from 1000 to 1014 ft.
+  EXPECT_NE(same.strOut.find("  store: 304.8000 to 309.0672 m\n"), std::string::npos) << same.strOut;
+  EXPECT_EQ(same.strOut.find("FAIL"), std::string::npos) << same.strOut;
+
+  CProgramRun other = check(m_pRig->Store().Server(), "L-SPARSE");
+  EXPECT_EQ(other.nExitCode, 1) << other.strOut << other.strErr;
+  EXPECT_NE(other.strOut.find("FAIL: stored samples lie outside the store's range"), std::string::npos) << other.strOut;
+
+  CProgramRun unreached = check("https://127.0.0.1:9/store", kLog);
+  EXPECT_EQ(unreached.nExitCode, 0) << unreached.strOut << unreached.strErr;
+  EXPECT_NE(unreached.strErr.find("the store's ranges are left out"), std::string::npos) << unreached.strErr;
+  EXPECT_EQ(unreached.strOut.find("store: "), std::string::npos) << unreached.strOut;
+}
+
 // A second process for a well the first follows refuses at once with its own status and names the
 // holder; another database well of the same store well is a well of its own.
 TEST_P(SyncTest, SecondProcessForTheSameWellIsRefused) {
