@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,7 +176,7 @@ struct CFollowedWell {
   std::optional<CSelectionFile> selectionFile;
   CWellLock lock;
   std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
-  std::unique_ptr<CDynaDatabase> pDatabase;   // open, or null until the next try
+  std::shared_ptr<CDynaDatabase> pDatabase;   // open (shared with the wells of its source), or null until the next try
   std::vector<std::string> arrSelectionWarnings;  // the selection file's entries that match nothing
 
   std::string Name() const { return follow.strWell + " -> " + follow.strUWI; }
@@ -196,26 +197,6 @@ bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profil
   CUpdateObject& update = followed.pFrozen->update;
   for (const std::string& strProblem : CFollowStart(profile, followed.lock).Begin(update, update.m_progress.Lag()))
     SayErr(followed.Name() + ": " + strProblem);
-  return true;
-}
-
-// An open connection that answers, opened (again) where needed; false (said) when the database
-// cannot be reached this round.
-bool EnsureDatabase(CFollowedWell& followed, const CProfile& profile, const CCliDatabaseLogin& login) {
-  if (followed.pDatabase) {
-    CStatus probe = followed.pDatabase->ExecuteSQL(kProbeSQL);
-    // A probe that fails on a connection the driver still calls alive failed for another reason
-    // (a database without the table, rights); the pass runs and reports what it meets.
-    if (probe.IsOk() || !followed.pDatabase->MayBeDead()) return true;
-    SayErr(followed.Name() + ": the database connection no longer answers, opening it again: " + probe.ToString());
-    followed.pDatabase.reset();
-  }
-  CResult<std::unique_ptr<CDynaDatabase>> opened = OpenCliDatabase(profile, followed.follow.strDSN, login);
-  if (!opened.IsOk()) {
-    SayErr(followed.Name() + ": database not reached, next round tries again: " + opened.Status().ToString());
-    return false;
-  }
-  followed.pDatabase = std::move(opened).Value();
   return true;
 }
 
@@ -258,7 +239,34 @@ struct CSyncRound {
   bool bConnected = false;
   int nRefusals = 0;        // the store's refusals of the login in a row
   std::string strNotReady;  // why a well that is not ready gets no pass this round
+  // The open connection of each data source: the wells written into one database share it, so
+  // fifty wells cost one connection (one server session), not fifty.
+  std::map<std::string, std::shared_ptr<CDynaDatabase>> mapDatabases;
 };
+
+// An open connection that answers, opened (again) where needed; false (said) when the database
+// cannot be reached this round.
+bool EnsureDatabase(CFollowedWell& followed, CSyncRound& round) {
+  std::shared_ptr<CDynaDatabase>& shared = round.mapDatabases[followed.follow.strDSN];
+  if (shared) followed.pDatabase = shared;  // another well may have opened it again
+  if (followed.pDatabase) {
+    CStatus probe = followed.pDatabase->ExecuteSQL(kProbeSQL);
+    // A probe that fails on a connection the driver still calls alive failed for another reason
+    // (a database without the table, rights); the pass runs and reports what it meets.
+    if (probe.IsOk() || !followed.pDatabase->MayBeDead()) return true;
+    SayErr(followed.Name() + ": the database connection no longer answers, opening it again: " + probe.ToString());
+    followed.pDatabase.reset();
+    shared.reset();
+  }
+  CResult<std::unique_ptr<CDynaDatabase>> opened = OpenCliDatabase(round.context.m_profile, followed.follow.strDSN, round.login);
+  if (!opened.IsOk()) {
+    SayErr(followed.Name() + ": database not reached, next round tries again: " + opened.Status().ToString());
+    return false;
+  }
+  shared = std::shared_ptr<CDynaDatabase>(std::move(opened).Value());
+  followed.pDatabase = shared;
+  return true;
+}
 
 // The wells of the options with their selection files, each claimed for this process; 0, or the
 // exit code (said on standard error) when one cannot be followed.
@@ -330,7 +338,7 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
     return true;
   };
   if (!followed.pFrozen) return notRun(round.strNotReady);
-  if (!EnsureDatabase(followed, round.context.m_profile, round.login))
+  if (!EnsureDatabase(followed, round))
     return notRun("the database was not reached; the next round tries again");
   CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
   pass.SetStopCheck([] { return CStopSignal::Requested(); });
@@ -393,7 +401,7 @@ int RunSyncCommand(CCliContext& context) {
                    options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0
                        ? std::to_string(options.nIntervalMs / 60000) + " min"
                        : std::to_string(options.nIntervalMs / 1000) + " s",
-                   false, 0, ""};
+                   false, 0, "", {}};
   auto stopped = [&] {
     transferLog.AddEvent("Stopped");
     return StoppedExit();
