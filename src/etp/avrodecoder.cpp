@@ -98,9 +98,9 @@ int64_t CAvroDecoder::ReadLength(const char* pszWhat) {
   const int64_t nLength = ReadLong();
   if (!IsOk()) return 0;
   if (nLength < 0 || static_cast<uint64_t>(nLength) > Remaining()) {
+    const std::string strLeft = std::to_string(Remaining());
     m_nOffset = nStart;
-    Fail(std::string(pszWhat) + " length " + std::to_string(nLength) + " with " + std::to_string(Remaining()) +
-         " byte(s) left");
+    Fail(std::string(pszWhat) + " length " + std::to_string(nLength) + " with " + strLeft + " byte(s) left");
     return 0;
   }
   return nLength;
@@ -166,8 +166,9 @@ int64_t CAvroDecoder::ReadBlockCount(size_t nMinItemBytes, size_t* pBlockEnd) {
     const int64_t nSize = ReadLong();
     if (!IsOk()) return 0;
     if (nSize < 0 || static_cast<uint64_t>(nSize) > Remaining()) {
+      const std::string strLeft = std::to_string(Remaining());
       m_nOffset = nSizeAt;
-      Fail("block size " + std::to_string(nSize) + " with " + std::to_string(Remaining()) + " byte(s) left");
+      Fail("block size " + std::to_string(nSize) + " with " + strLeft + " byte(s) left");
       return 0;
     }
     nRoom = static_cast<size_t>(nSize);
