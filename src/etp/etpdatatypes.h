@@ -20,7 +20,9 @@ struct CEtpArrayOfDouble {
   static constexpr const char* kSchemaName = "Energistics.Datatypes.ArrayOfDouble";
   std::vector<double> arrValues;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.arrValues); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.arrValues);
+  }
   bool operator==(const CEtpArrayOfDouble&) const = default;
 };
 
@@ -32,7 +34,9 @@ struct CEtpDataValue {
                              std::vector<uint8_t>>;
   CItem item;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.item); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.item);
+  }
   bool operator==(const CEtpDataValue&) const = default;
 };
 
@@ -42,7 +46,9 @@ struct CEtpDataAttribute {
   int32_t nAttributeId = 0;
   CEtpDataValue attributeValue;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.nAttributeId, self.attributeValue); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.nAttributeId, self.attributeValue);
+  }
   bool operator==(const CEtpDataAttribute&) const = default;
 };
 
@@ -54,7 +60,9 @@ struct CEtpVersion {
   int32_t nRevision = 0;
   int32_t nPatch = 0;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.nMajor, self.nMinor, self.nRevision, self.nPatch); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.nMajor, self.nMinor, self.nRevision, self.nPatch);
+  }
   bool operator==(const CEtpVersion&) const = default;
 };
 
@@ -66,7 +74,9 @@ struct CEtpSupportedProtocol {
   std::string strRole;
   std::map<std::string, CEtpDataValue> mapProtocolCapabilities;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.nProtocol, self.protocolVersion, self.strRole, self.mapProtocolCapabilities); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.nProtocol, self.protocolVersion, self.strRole, self.mapProtocolCapabilities);
+  }
   bool operator==(const CEtpSupportedProtocol&) const = default;
 };
 
@@ -89,7 +99,9 @@ struct CEtpChannelRangeInfo {
   int64_t nStartIndex = 0;
   int64_t nEndIndex = 0;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.arrChannelId, self.nStartIndex, self.nEndIndex); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.arrChannelId, self.nStartIndex, self.nEndIndex);
+  }
   bool operator==(const CEtpChannelRangeInfo&) const = default;
 };
 
@@ -102,7 +114,9 @@ struct CEtpDataItem {
   CEtpDataValue value;
   std::vector<CEtpDataAttribute> arrValueAttributes;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.arrIndexes, self.nChannelId, self.value, self.arrValueAttributes); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.arrIndexes, self.nChannelId, self.value, self.arrValueAttributes);
+  }
   bool operator==(const CEtpDataItem&) const = default;
 };
 
@@ -121,7 +135,10 @@ struct CEtpIndexMetadataRecord {
   int32_t nScale = 0;
   std::optional<std::string> strTimeDatum;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.eIndexType, self.strUom, self.strDepthDatum, self.eDirection, self.strMnemonic, self.strDescription, self.strUri, self.mapCustomData, self.nScale, self.strTimeDatum); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.eIndexType, self.strUom, self.strDepthDatum, self.eDirection, self.strMnemonic, self.strDescription,
+       self.strUri, self.mapCustomData, self.nScale, self.strTimeDatum);
+  }
   bool operator==(const CEtpIndexMetadataRecord&) const = default;
 };
 
@@ -131,7 +148,9 @@ struct CEtpStreamingStartIndex {
   static constexpr const char* kSchemaName = "Energistics.Datatypes.ChannelData.StreamingStartIndex";
   std::variant<std::monostate, int32_t, int64_t> item;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.item); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.item);
+  }
   bool operator==(const CEtpStreamingStartIndex&) const = default;
 };
 
@@ -142,7 +161,9 @@ struct CEtpChannelStreamingInfo {
   CEtpStreamingStartIndex startIndex;
   bool bReceiveChangeNotification = false;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.nChannelId, self.startIndex, self.bReceiveChangeNotification); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.nChannelId, self.startIndex, self.bReceiveChangeNotification);
+  }
   bool operator==(const CEtpChannelStreamingInfo&) const = default;
 };
 
@@ -160,7 +181,10 @@ struct CEtpResource {
   int64_t nLastChanged = 0;
   bool bObjectNotifiable = false;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.strUri, self.strContentType, self.strName, self.bChannelSubscribable, self.mapCustomData, self.strResourceType, self.nHasChildren, self.strUuid, self.nLastChanged, self.bObjectNotifiable); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.strUri, self.strContentType, self.strName, self.bChannelSubscribable, self.mapCustomData,
+       self.strResourceType, self.nHasChildren, self.strUuid, self.nLastChanged, self.bObjectNotifiable);
+  }
   bool operator==(const CEtpResource&) const = default;
 };
 
@@ -171,7 +195,9 @@ struct CEtpDataObject {
   std::string strContentEncoding;
   std::vector<uint8_t> arrData;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.resource, self.strContentEncoding, self.arrData); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.resource, self.strContentEncoding, self.arrData);
+  }
   bool operator==(const CEtpDataObject&) const = default;
 };
 
@@ -195,6 +221,10 @@ struct CEtpChannelMetadataRecord {
   std::map<std::string, CEtpDataValue> mapCustomData;
   std::optional<CEtpDataObject> domainObject;
   template <class TSelf, class TFn>
-  static void AvroFields(TSelf& self, TFn&& fn) { fn(self.strChannelUri, self.nChannelId, self.arrIndexes, self.strChannelName, self.strDataType, self.strUom, self.nStartIndex, self.nEndIndex, self.strDescription, self.eStatus, self.strContentType, self.strSource, self.strMeasureClass, self.strUuid, self.mapCustomData, self.domainObject); }
+  static void AvroFields(TSelf& self, TFn&& fn) {
+    fn(self.strChannelUri, self.nChannelId, self.arrIndexes, self.strChannelName, self.strDataType, self.strUom,
+       self.nStartIndex, self.nEndIndex, self.strDescription, self.eStatus, self.strContentType, self.strSource,
+       self.strMeasureClass, self.strUuid, self.mapCustomData, self.domainObject);
+  }
   bool operator==(const CEtpChannelMetadataRecord&) const = default;
 };

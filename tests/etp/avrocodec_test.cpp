@@ -63,7 +63,7 @@ std::vector<CValueCase> ValueCases() {
        [](CAvroDecoder& decoder) { EXPECT_TRUE(std::signbit(decoder.ReadDouble())); }},
       Same<float>("float_1_5", 1.5F),
       Same<bool>("boolean_true", true),
-      Same<std::string>("string_utf8", "Grad \xc2\xb0" "C"),
+      Same<std::string>("string_utf8", "Grad \u00b0C"),
       Same<std::string>("string_empty", ""),
       Same<std::vector<uint8_t>>("bytes_binary", {0, 255, 128, 10}),
       {"fixed_4", [](CAvroEncoder& encoder) { encoder.WriteFixed(std::vector<uint8_t>{1, 2, 3, 4}); },

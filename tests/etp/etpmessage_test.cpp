@@ -122,7 +122,8 @@ std::vector<CMessageCase> MessageCases() {
   return {
       {"msg_request_session",
        {Header(0, 1, 0, 1),
-        CEtpRequestSession{"Quorvel", "2016.0.1.2", {Producer()}, {"application/x-witsml+xml;version=1.4.1.1;type=log"}}}},
+        CEtpRequestSession{
+            "Quorvel", "2016.0.1.2", {Producer()}, {"application/x-witsml+xml;version=1.4.1.1;type=log"}}}},
       {"msg_open_session",
        {Header(0, 2, 1, 2), CEtpOpenSession{"Store", "1.0", "abc-123", {offered, Producer()}, {}}}},
       {"msg_close_session", {Header(0, 5, 0, 9), CEtpCloseSession{"shutting down"}}},
@@ -268,7 +269,8 @@ TEST(EtpHostileFrame, CountsAndBranchesBeyondTheBytesAreRefused) {
       {"StatusPastLast", "02 14 00 1a 00 04 06", "ETP Energistics.Protocol.ChannelStreaming.ChannelStatusChange",
        "byte 6: enum symbol 3 of 3"},
       {"DescribeUriLongerThanFrame", "02 02 00 08 00 02 fe ff ff ff 0f 41",
-       "ETP Energistics.Protocol.ChannelStreaming.ChannelDescribe", "byte 6: string length 2147483647 with 1 byte(s) left"},
+       "ETP Energistics.Protocol.ChannelStreaming.ChannelDescribe",
+       "byte 6: string length 2147483647 with 1 byte(s) left"},
   };
   for (const CRow& row : rows) {
     CResult<CEtpMessage> decoded = DecodeEtpMessage(HexBytes(row.pszHex));

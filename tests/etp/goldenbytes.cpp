@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -12,6 +14,26 @@ struct CGoldenTable {
   std::map<std::string, std::vector<uint8_t>> mapCases;
   std::string strFailure;  // why there is no table
 };
+
+void ParseLines(const std::string& strText, CGoldenTable& table) {
+  std::istringstream lines(strText);
+  for (std::string strName, strHex; lines >> strName >> strHex;) table.mapCases[strName] = HexBytes(strHex);
+  if (table.mapCases.empty()) table.strFailure = "the golden bytes table is empty";
+}
+
+// What the fixture etp_goldenbytes wrote for this test run.
+CGoldenTable ReadFile(const char* pszPath) {
+  CGoldenTable table;
+  std::ifstream file(pszPath);
+  if (!file) {
+    table.strFailure = std::string("cannot read ") + pszPath + " (made by the test etp_goldenbytes)";
+    return table;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  ParseLines(text.str(), table);
+  return table;
+}
 
 CGoldenTable RunScript() {
   CGoldenTable table;
@@ -29,9 +51,13 @@ CGoldenTable RunScript() {
     table.strFailure = strCommand + " failed:\n" + strOutput;
     return table;
   }
-  std::istringstream lines(strOutput);
-  for (std::string strName, strHex; lines >> strName >> strHex;) table.mapCases[strName] = HexBytes(strHex);
+  ParseLines(strOutput, table);
   return table;
+}
+
+CGoldenTable LoadTable() {
+  const char* pszFile = std::getenv("QUORVEL_ETP_GOLDEN_FILE");
+  return pszFile != nullptr && *pszFile != '\0' ? ReadFile(pszFile) : RunScript();
 }
 
 }  // namespace
@@ -51,7 +77,7 @@ std::vector<uint8_t> HexBytes(const std::string& strHex) {
 }
 
 std::vector<uint8_t> GoldenBytes(const std::string& strName) {
-  static const CGoldenTable table = RunScript();
+  static const CGoldenTable table = LoadTable();
   if (!table.strFailure.empty()) {
     ADD_FAILURE() << table.strFailure;
     return {};

@@ -1,6 +1,7 @@
 // The golden bytes of the codec's tests: the table that tools/etp/goldenbytes.py writes with
-// Debian's python3-avro from the schema file, run once per test program (by /usr/bin/python3,
-// the interpreter that sees Debian's packages).
+// Debian's python3-avro from the schema file. Under CTest it is the file the fixture wrote (named
+// by QUORVEL_ETP_GOLDEN_FILE); a test program run by hand runs the script itself, once, by
+// /usr/bin/python3 (the interpreter that sees Debian's packages).
 #pragma once
 
 #include <cstdint>

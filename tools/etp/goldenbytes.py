@@ -2,7 +2,7 @@
 """Writes the Avro bytes of a table of values and ETP 1.1 messages, made by Debian's python3-avro
 from the schema file, for the codec's tests to compare with: one line per case, "name hex".
 
-    /usr/bin/python3 tools/etp/goldenbytes.py [tools/etp/etp-1.1.avpr]
+    /usr/bin/python3 tools/etp/goldenbytes.py [tools/etp/etp-1.1.avpr] [--output FILE]
 
 The C++ test (tests/etp) holds the same table by name. Each case is written by python3-avro's own
 writer; the cases no writer makes (arrays and maps in several blocks, blocks with a byte size) are
@@ -233,7 +233,13 @@ def message_cases():
 
 
 def main():
-    schema_file = Path(sys.argv[1]) if len(sys.argv) > 1 else SCHEMA_FILE
+    arguments = sys.argv[1:]
+    output = None
+    if "--output" in arguments:
+        at = arguments.index("--output")
+        output = Path(arguments[at + 1])
+        del arguments[at:at + 2]
+    schema_file = Path(arguments[0]) if arguments else SCHEMA_FILE
     types = {t.fullname: t for t in avro.protocol.parse(schema_file.read_text(encoding="utf-8")).types}
     cases = primitive_cases() + block_cases() + datavalue_cases(types)
     header_schema = types["Energistics.Datatypes.MessageHeader"]
@@ -242,8 +248,11 @@ def main():
         buffer = encode(header_schema, head)
         encode(types[body_name], body, buffer)
         cases.append((name, buffer.getvalue()))
-    for name, data in cases:
-        print(name, data.hex())
+    text = "".join(f"{name} {data.hex()}\n" for name, data in cases)
+    if output is None:
+        sys.stdout.write(text)
+    else:
+        output.write_text(text, encoding="ascii")
     return 0
 
 
