@@ -10,12 +10,10 @@
 
 struct CEtpMessageHeader {
   static constexpr const char* kSchemaName = "Energistics.Datatypes.MessageHeader";
-  // messageFlags bits: a message in several parts has MultiPart on each part and FinalPart on the
-  // last (a one-part answer may carry FinalPart alone); NoData answers a request that found nothing.
+  // messageFlags bits: an answer in several messages (ChannelMetadata, for one) has MultiPart on
+  // each and FinalPart on the last, all with the request's messageId as correlationId.
   static constexpr int32_t kFlagMultiPart = 0x1;
   static constexpr int32_t kFlagFinalPart = 0x2;
-  static constexpr int32_t kFlagNoData = 0x4;
-  static constexpr int32_t kFlagCompressed = 0x8;
 
   int32_t nProtocol = 0;
   int32_t nMessageType = 0;
