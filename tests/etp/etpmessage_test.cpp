@@ -193,6 +193,26 @@ TEST_P(EtpGoldenMessage, ByteAfterTheBodyIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Golden, EtpGoldenMessage, testing::ValuesIn(MessageCases()),
                          [](const testing::TestParamInfo<CMessageCase>& row) { return row.param.pszName; });
 
+// Every message read here carries the protocol and message type the schema file gives it.
+template <size_t... Is>
+void CheckSchemaNumbers(std::index_sequence<Is...>) {
+  auto check = [](const char* pszName, int32_t nProtocol, int32_t nMessageType) {
+    const std::vector<uint8_t> arrNumbers = GoldenBytes(std::string("numbers:") + pszName);
+    CAvroDecoder decoder(arrNumbers);
+    EXPECT_EQ(decoder.ReadLong(), nProtocol) << pszName;
+    EXPECT_EQ(decoder.ReadLong(), nMessageType) << pszName;
+    EXPECT_TRUE(decoder.Finish().IsOk()) << pszName << ": " << decoder.Status().ToString();
+  };
+  (check(std::variant_alternative_t<Is + 1, CEtpMessageBody>::kSchemaName,
+         std::variant_alternative_t<Is + 1, CEtpMessageBody>::kProtocol,
+         std::variant_alternative_t<Is + 1, CEtpMessageBody>::kMessageType),
+   ...);
+}
+
+TEST(EtpSchema, MessageNumbersAreTheSchemaFiles) {
+  CheckSchemaNumbers(std::make_index_sequence<std::variant_size_v<CEtpMessageBody> - 1>{});
+}
+
 // The header alone names the body; ProtocolException and Acknowledge on any protocol.
 TEST(EtpDispatch, HeaderNamesTheBody) {
   struct CRow {

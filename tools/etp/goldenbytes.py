@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the Avro bytes of a table of values and ETP 1.1 messages, made by Debian's python3-avro
-from the schema file, for the codec's tests to compare with: one line per case, "name hex".
+from the schema file, for the codec's tests to compare with: one line per case, "name hex". The
+lines "numbers:<full name>" hold the protocol and message type the schema gives each message.
 
     /usr/bin/python3 tools/etp/goldenbytes.py [tools/etp/etp-1.1.avpr] [--output FILE]
 
@@ -248,6 +249,14 @@ def main():
         buffer = encode(header_schema, head)
         encode(types[body_name], body, buffer)
         cases.append((name, buffer.getvalue()))
+    # The header numbers the schema gives each message, as two longs: protocol, messageType.
+    for schema in types.values():
+        if schema.get_prop("messageType") is not None:
+            buffer = io.BytesIO()
+            encoder = avro.io.BinaryEncoder(buffer)
+            encoder.write_long(int(schema.get_prop("protocol")))
+            encoder.write_long(int(schema.get_prop("messageType")))
+            cases.append(("numbers:" + schema.fullname, buffer.getvalue()))
     text = "".join(f"{name} {data.hex()}\n" for name, data in cases)
     if output is None:
         sys.stdout.write(text)
