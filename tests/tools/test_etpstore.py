@@ -81,12 +81,12 @@ class Consumer:
         self.next_id = 1
 
     @staticmethod
-    async def connect(peer, authorization=None, subprotocols=("energistics-tp",), sock=None):
+    async def connect(peer, authorization=None, subprotocols=("energistics-tp",), sock=None, **options):
         headers = {"Authorization": authorization or basic()}
         url = peer.ready["url"].replace("127.0.0.1", "localhost")
         websocket = await websockets.connect(url, ssl=peer.tls, subprotocols=list(subprotocols),
                                              extra_headers=headers, max_size=None, compression=None, sock=sock,
-                                             server_hostname="localhost" if sock else None)
+                                             server_hostname="localhost" if sock else None, **options)
         return Consumer(websocket)
 
     async def send(self, name, body):
@@ -255,8 +255,8 @@ class EtpStoreTest(unittest.TestCase):
             index = gr["indexes"][0]
             self.assertEqual((index["indexType"], index["uom"], index["scale"], index["direction"], index["mnemonic"]),
                              ("Depth", "ft", 3, "Increasing", "DEPT"))
-            # GRD's first value sits at 36.0 ft (35.5 holds the null value); the log ends at 6235.5 ft.
-            self.assertEqual((gr["startIndex"], gr["endIndex"]), (36000, 6235500))
+            # GRD holds values from 36.0 ft to 6223.0 ft; the rows around them hold its null value.
+            self.assertEqual((gr["startIndex"], gr["endIndex"]), (36000, 6223000))
             self.assertEqual(len({r["channelId"] for r in records}), 16)
         run(case())
 
@@ -397,15 +397,17 @@ class EtpStoreTest(unittest.TestCase):
         async def case():
             consumer = await self.session()
             ids = await self.teapot_channels(consumer, "CN")
-            await consumer.stream([ids["CN"]], start=etpcodec.Branch("int", 1))
+            await consumer.stream([ids["CN"]], start=etpcodec.Branch("long", 35500))
             messages = await consumer.receive_until(lambda got: any(m.name.endswith("DataChange") for m in got))
             change = messages[-1].body
             self.assertEqual((change["channelId"], change["startIndex"], change["endIndex"]), (ids["CN"], 35500, 36000))
             self.assertEqual([value(i) for i in change["data"]], [1000.3572, 1000.3572])
             # The store itself holds the new values: a range request afterwards gets them.
-            await consumer.send("ChannelStreaming.ChannelRangeRequest", {"channelRanges": [
+            request = await consumer.send("ChannelStreaming.ChannelRangeRequest", {"channelRanges": [
                 {"channelId": [ids["CN"]], "startIndex": 35500, "endIndex": 36500}]})
-            answer = await consumer.receive_until(lambda got: got and got[-1].flags & etpcodec.FLAG_FINAL_PART)
+            answer = await consumer.receive_until(lambda got: got and got[-1].correlation_id == request
+                                                  and got[-1].flags & etpcodec.FLAG_FINAL_PART, 10)
+            answer = [m for m in answer if m.correlation_id == request]
             self.assertEqual([value(i) for i in items_of(answer)], [1000.3572, 1000.3572, 0.3576])
         run(case())
 
@@ -443,12 +445,13 @@ class EtpStoreTest(unittest.TestCase):
                     sock = socket.socket()
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
                     sock.connect(("127.0.0.1", self.peer.ready["port"]))
-                    consumer = await Consumer.connect(self.peer, sock=sock)
-                    consumer.ws.max_queue = 1
+                    # Small buffers on the consumer's side too, so that it holds few messages unread.
+                    consumer = await Consumer.connect(self.peer, sock=sock, max_queue=1, read_limit=1024)
                     await consumer.open()
                     await consumer.start(max_items=1)
                     ids = await self.teapot_channels(consumer, "CN")
-                    await consumer.stream([ids["CN"]], start=etpcodec.Branch("int", 3000))
+                    # CN holds a value in each of the log's first 3000 rows.
+                    await consumer.stream([ids["CN"]], start=etpcodec.Branch("long", 35500))
                     await asyncio.sleep(1.5)
                     indexes = []
                     try:

@@ -35,7 +35,9 @@ Faults ("afterData": N counts data messages of the session; ChannelData, Channel
 """
 
 import asyncio
+import http
 import json
+import logging
 import os
 import signal
 import socket
@@ -135,17 +137,17 @@ class EtpPeer:
         self.store._grow_by_time("log", log, timed)
         return witsmlstore.LogTable(log)
 
-    def check_upgrade(self, path, headers):
+    async def check_upgrade(self, path, headers):
         """None to go on with the WebSocket upgrade, else the HTTP answer (status, headers, body)."""
         offered = [p.strip() for p in ",".join(headers.get_all("Sec-WebSocket-Protocol")).split(",")]
         if SUBPROTOCOL not in offered:
-            return 400, [("Content-Type", "text/plain")], b"WebSocket subprotocol energistics-tp required\n"
+            return http.HTTPStatus.BAD_REQUEST, [("Content-Type", "text/plain")], b"WebSocket subprotocol energistics-tp required\n"
         authorization = headers.get("Authorization", "")
         token = self.args.bearer_token
         if token and authorization.strip() == "Bearer " + token:
             return None
         if not self.auth.check("GET", authorization):
-            return 401, [("WWW-Authenticate", 'Basic realm="%s"' % storesetup.REALM),
+            return http.HTTPStatus.UNAUTHORIZED, [("WWW-Authenticate", 'Basic realm="%s"' % storesetup.REALM),
                          ("Content-Type", "text/plain")], b"Authorization required\n"
         return None
 
@@ -234,6 +236,11 @@ class Session:
                     return True
             except ProtocolError as error:
                 self.post_error(error.code, error.text, message.message_id)
+            except (KeyError, TypeError, ValueError) as error:
+                # A request that decodes but makes no sense here: answered, the session goes on.
+                logging.exception("request %s failed", message.name)
+                self.post_error(etpcodec.ERROR_INVALID_ARGUMENT, "%s: %s" % (type(error).__name__, error),
+                                message.message_id)
         return False
 
     def open_session(self, message):
@@ -321,7 +328,7 @@ class Session:
     def _start_position(self, table, start):
         """The first row to stream: none of the stored rows for no start (the latest), the last count rows
         for an int, the first row at or past the index for a long."""
-        if start is None:
+        if start is None or start.value is None:
             return len(table.rows)
         if start.name == "int":
             return max(0, len(table.rows) - max(0, start.value))
@@ -447,14 +454,17 @@ class Session:
         with self.peer.store.lock:
             table = witsmlstore.LogTable(channel.log)
             column = table.curve_columns.get(id(channel.curve))
-            for element in table.rows[first:first + count]:
+            holding = {row.position for row in self.catalogue.read_rows(table, [channel], first)[:count]
+                       if row.values}  # null values stay null
+            for position in sorted(holding):
+                element = table.rows[position]
                 fields = element.text.split(",")
-                number = witsmlstore.parse_number(fields[column]) if column < len(fields) else None
+                number = witsmlstore.parse_number(fields[column])
                 if number is not None:
                     decimals = witsmlstore.decimals_of(fields[column].strip())
                     fields[column] = witsmlstore.format_number(number + delta, decimals)
                     element.text = ",".join(fields)
-            rows = self.catalogue.read_rows(table, [channel], first)[:count]
+            rows = [row for row in self.catalogue.read_rows(table, [channel], first)[:count] if row.values]
         if not rows:
             return None
         low, high = sorted((rows[0].index, rows[-1].index))
@@ -593,6 +603,7 @@ async def serve(args, peer, soap_server):
 
 def main(argv=None):
     args = storesetup.parse_command_line("ETP 1.1 test store over wss", argv, add_arguments)
+    logging.basicConfig(level=logging.WARNING, format="etpstore: %(message)s")  # handler errors to stderr
     if args.soap_port is not None:
         storesetup.prepare_state_dir(args.state_dir)  # the SOAP side's request log starts empty
     else:
