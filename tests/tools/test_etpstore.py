@@ -75,18 +75,21 @@ class Consumer:
     """A consumer's end of one session: messages numbered from 1, answers read one at a time."""
 
     codec = etpcodec.EtpCodec()
+    connected = []  # every consumer of the running test; run() cuts them when it ends
 
     def __init__(self, websocket):
         self.ws = websocket
         self.next_id = 1
+        Consumer.connected.append(self)
 
     @staticmethod
     async def connect(peer, authorization=None, subprotocols=("energistics-tp",), sock=None, **options):
         headers = {"Authorization": authorization or basic()}
         url = peer.ready["url"].replace("127.0.0.1", "localhost")
-        websocket = await websockets.connect(url, ssl=peer.tls, subprotocols=list(subprotocols),
+        tls = peer.tls if url.startswith("wss:") else None
+        websocket = await websockets.connect(url, ssl=tls, subprotocols=list(subprotocols),
                                              extra_headers=headers, max_size=None, compression=None, sock=sock,
-                                             server_hostname="localhost" if sock else None, **options)
+                                             server_hostname="localhost" if sock and tls else None, **options)
         return Consumer(websocket)
 
     async def send(self, name, body):
@@ -149,7 +152,16 @@ def value(item):
 
 
 def run(coroutine):
-    return asyncio.run(asyncio.wait_for(coroutine, 30))
+    """Runs a test's coroutine (30 s at most), then cuts its connections: a close handshake with a peer
+    that is still streaming takes seconds."""
+    async def bounded():
+        try:
+            return await asyncio.wait_for(coroutine, 30)
+        finally:
+            for consumer in Consumer.connected:
+                consumer.ws.transport.abort()
+            Consumer.connected.clear()
+    return asyncio.run(bounded())
 
 
 class EtpStoreTest(unittest.TestCase):
@@ -391,25 +403,32 @@ class EtpStoreTest(unittest.TestCase):
         run(case())
 
     def test_channel_data_change_over_a_stored_range(self):
-        self.peer.set_control({"etpFault": {"kind": "change", "afterData": 1, "mnemonic": "CN", "rows": 2,
-                                            "delta": 1000}})
-
         async def case():
             consumer = await self.session()
             ids = await self.teapot_channels(consumer, "CN")
-            await consumer.stream([ids["CN"]], start=etpcodec.Branch("long", 35500))
-            messages = await consumer.receive_until(lambda got: any(m.name.endswith("DataChange") for m in got))
+            # Rows 100 to 102 of the log: 85.5 ft to 86.5 ft.
+            before = await self.range_values(consumer, ids["CN"], 85500, 86500)
+            self.peer.set_control({"etpFault": {"kind": "change", "afterData": 1, "mnemonic": "CN", "fromRow": 100,
+                                                "rows": 2, "delta": 1000}})
+            changed = await Consumer.connect(self.peer)
+            await changed.open()
+            await changed.start()
+            await changed.stream([ids["CN"]], start=etpcodec.Branch("long", 85500))
+            messages = await changed.receive_until(lambda got: any(m.name.endswith("DataChange") for m in got))
             change = messages[-1].body
-            self.assertEqual((change["channelId"], change["startIndex"], change["endIndex"]), (ids["CN"], 35500, 36000))
-            self.assertEqual([value(i) for i in change["data"]], [1000.3572, 1000.3572])
+            self.assertEqual((change["channelId"], change["startIndex"], change["endIndex"]), (ids["CN"], 85500, 86000))
+            self.assertEqual([value(i) for i in change["data"]], [v + 1000 for v in before[:2]])
             # The store itself holds the new values: a range request afterwards gets them.
-            request = await consumer.send("ChannelStreaming.ChannelRangeRequest", {"channelRanges": [
-                {"channelId": [ids["CN"]], "startIndex": 35500, "endIndex": 36500}]})
-            answer = await consumer.receive_until(lambda got: got and got[-1].correlation_id == request
-                                                  and got[-1].flags & etpcodec.FLAG_FINAL_PART, 10)
-            answer = [m for m in answer if m.correlation_id == request]
-            self.assertEqual([value(i) for i in items_of(answer)], [1000.3572, 1000.3572, 0.3576])
+            after = await self.range_values(consumer, ids["CN"], 85500, 86500)
+            self.assertEqual(after, [v + 1000 for v in before[:2]] + before[2:])
         run(case())
+
+    async def range_values(self, consumer, channel, start, end):
+        request = await consumer.send("ChannelStreaming.ChannelRangeRequest", {"channelRanges": [
+            {"channelId": [channel], "startIndex": start, "endIndex": end}]})
+        answer = await consumer.receive_until(lambda got: got and got[-1].flags & etpcodec.FLAG_FINAL_PART)
+        self.assertEqual({m.correlation_id for m in answer}, {request})
+        return [value(i) for i in items_of(answer)]
 
     def test_removed_channel_stops_and_the_others_go_on(self):
         async def case():
@@ -436,35 +455,43 @@ class EtpStoreTest(unittest.TestCase):
 
     def test_slow_consumer(self):
         """A consumer that stops reading: the peer queues at most a few data messages, then either drops the
-        connection or waits, and a consumer that reads again gets every row, in order."""
-        for policy in ("drop", "pause"):
-            with self.subTest(policy):
-                self.peer.set_control({"etpFault": {"kind": "slow", "queue": 2, "policy": policy, "seconds": 0.3}})
-
-                async def case():
-                    sock = socket.socket()
-                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-                    sock.connect(("127.0.0.1", self.peer.ready["port"]))
-                    # Small buffers on the consumer's side too, so that it holds few messages unread.
-                    consumer = await Consumer.connect(self.peer, sock=sock, max_queue=1, read_limit=1024)
-                    await consumer.open()
-                    await consumer.start(max_items=1)
-                    ids = await self.teapot_channels(consumer, "CN")
-                    # CN holds a value in each of the log's first 3000 rows.
-                    await consumer.stream([ids["CN"]], start=etpcodec.Branch("long", 35500))
-                    await asyncio.sleep(1.5)
-                    indexes = []
-                    try:
-                        while len(indexes) < 3000:
-                            indexes += [i["indexes"][0] for i in items_of([await consumer.receive()])]
-                    except websockets.ConnectionClosedError:
-                        pass
+        connection or waits, and a consumer that reads again gets every row, in order. Over plain ws: TLS
+        layers buffer a quarter megabyte on each side, which would take the peer many seconds to fill."""
+        peer = RunningPeer("--plain")
+        try:
+            for policy in ("drop", "pause"):
+                with self.subTest(policy):
+                    peer.set_control({"etpFault": {"kind": "slow", "queue": 2, "policy": policy, "seconds": 0.3}})
+                    indexes, closed = run(self.read_after_a_pause(peer, 3000))
                     if policy == "drop":
                         self.assertLess(len(indexes), 3000)
+                        self.assertEqual(closed, 1006)
                     else:
-                        self.assertEqual(len(indexes), 3000)
+                        self.assertEqual((len(indexes), closed), (3000, None))
                         self.assertEqual({b - a for a, b in zip(indexes, indexes[1:])}, {500})
-                run(case())
+        finally:
+            peer.stop()
+
+    async def read_after_a_pause(self, peer, rows):
+        """Streams the Teapot log's CN (a value in each of its first 3000 rows) one item per message, reads
+        nothing for 1.5 s, then up to rows items: (their indexes, the close code or None)."""
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.connect(("127.0.0.1", peer.ready["port"]))
+        # Small buffers on the consumer's side too, so that it holds few messages unread.
+        consumer = await Consumer.connect(peer, sock=sock, max_queue=1, read_limit=1024)
+        await consumer.open()
+        await consumer.start(max_items=1)
+        ids = await self.teapot_channels(consumer, "CN")
+        await consumer.stream([ids["CN"]], start=etpcodec.Branch("long", 35500))
+        await asyncio.sleep(1.5)
+        indexes = []
+        try:
+            while len(indexes) < rows:
+                indexes += [i["indexes"][0] for i in items_of([await consumer.receive()])]
+        except websockets.ConnectionClosedError as error:
+            return indexes, error.code
+        return indexes, None
 
 
 def soap_read_log(peer, well, log):

@@ -174,7 +174,7 @@ class Session:
         slow = self.fault if self.kind == "slow" else {}
         self.queue_policy = str(slow.get("policy", "pause"))
         self.queue_wait = float(slow.get("seconds", 0.5))
-        self.room = asyncio.Semaphore(int(slow.get("queue", DEFAULT_QUEUE)))
+        self.room = asyncio.Semaphore(int(slow.get("queue", 4)) if slow else DEFAULT_QUEUE)
         self.outbox = asyncio.Queue()
         self.next_id = 1
         self.started = False
