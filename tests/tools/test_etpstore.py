@@ -8,6 +8,7 @@ comes from the Teapot Dome log, which nothing grows.
 
 import asyncio
 import base64
+import io
 import json
 import select
 import shutil
@@ -20,6 +21,7 @@ import unittest
 import urllib.request
 from pathlib import Path
 
+import avro.io
 import websockets
 
 REPOSITORY = Path(__file__).resolve().parents[2]
@@ -162,6 +164,39 @@ def run(coroutine):
                 consumer.ws.transport.abort()
             Consumer.connected.clear()
     return asyncio.run(bounded())
+
+
+class ChannelDataBytesTest(unittest.TestCase):
+    """The peer writes ChannelData bodies by hand for speed: they must be python3-avro's bytes."""
+
+    def test_hand_written_bytes_equal_python_avro(self):
+        def item(indexes, value, channel=7):
+            return {"indexes": indexes, "channelId": channel, "value": {"item": value}, "valueAttributes": []}
+        cases = [("no items", []),
+                 ("double", [item([2292600], 1.25)]),
+                 ("negative and huge indexes", [item([-1, -2 ** 63, 2 ** 63 - 1], -0.0, channel=2 ** 40)]),
+                 ("special doubles", [item([0], float("inf")), item([1], float("-inf"))]),
+                 ("string, non-ASCII", [item([5], "Snøhvit Ærø"), item([6], "")]),
+                 ("no value", [item([5], None)]),
+                 ("no index", [item([], 3.5)]),
+                 ("many items", [item([n * 500], n / 7.0, n % 5) for n in range(300)])]
+        codec = etpcodec.EtpCodec()
+        schema = codec.schemas[etpcodec.CHANNEL_DATA_TYPE]
+        for name, items in cases:
+            with self.subTest(name):
+                body = {"data": items}
+                by_hand = etpcodec.encode_channel_data(body)
+                out = io.BytesIO()
+                codec.writer.write_data(schema, body, avro.io.BinaryEncoder(out))
+                self.assertEqual(by_hand, out.getvalue())
+
+    def test_stock_writer_agrees_where_the_branch_is_unambiguous(self):
+        # python3-avro's own writer picks the last branch a value fits: the same as ours for text and null.
+        body = {"data": [{"indexes": [1], "channelId": 1, "value": {"item": v}, "valueAttributes": []}
+                         for v in ("text", None)]}
+        out = io.BytesIO()
+        avro.io.DatumWriter(Consumer.codec.schemas[etpcodec.CHANNEL_DATA_TYPE]).write(body, avro.io.BinaryEncoder(out))
+        self.assertEqual(etpcodec.encode_channel_data(body), out.getvalue())
 
 
 class EtpStoreTest(unittest.TestCase):

@@ -12,6 +12,7 @@ hold both "int" and "long", the only ones where the branch carries meaning. One 
 import io
 import json
 import os
+import struct
 from dataclasses import dataclass
 
 import avro.io
@@ -21,6 +22,7 @@ import avro.schema
 DEFAULT_SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "etp",
                                    "etp-1.1.avpr")
 HEADER_TYPE = "Energistics.Datatypes.MessageHeader"
+CHANNEL_DATA_TYPE = "Energistics.Protocol.ChannelStreaming.ChannelData"
 
 # messageFlags bits of a header.
 FLAG_MULTIPART = 0x01
@@ -126,7 +128,11 @@ class EtpCodec:
         self.writer.write_data(self.schemas[HEADER_TYPE], {
             "protocol": protocol, "messageType": message_type, "correlationId": correlation_id,
             "messageId": message_id, "messageFlags": flags}, encoder)
-        self.writer.write_data(self.schemas[full], body, encoder)
+        fast = encode_channel_data(body) if full == CHANNEL_DATA_TYPE else None
+        if fast is not None:
+            out.write(fast)
+        else:
+            self.writer.write_data(self.schemas[full], body, encoder)
         return out.getvalue()
 
     def decode(self, data):
@@ -150,3 +156,66 @@ class EtpCodec:
             raise ValueError("%d bytes left after the %s body" % (len(data) - source.tell(), name))
         return Message(header["protocol"], header["messageType"], header["correlationId"], header["messageId"],
                        header["messageFlags"], name, body)
+
+
+# ---------------------------------------------------------------------------------------------
+# ChannelData without the generic writer
+
+# DataValue's branches as EtpWriter picks them for the values this store sends (null 0, double 1,
+# string 5), as the one byte each takes once zig-zag encoded.
+_NULL_BRANCH, _DOUBLE_BRANCH, _STRING_BRANCH = 0, 2, 10
+
+
+def _put_long(out, value):
+    """Appends an Avro long: zig-zag, then 7 bits a byte, low bits first."""
+    bits = (value << 1) ^ (value >> 63)
+    while bits > 0x7F:
+        out.append((bits & 0x7F) | 0x80)
+        bits >>= 7
+    out.append(bits)
+
+
+_DOUBLE = struct.Struct("<d")
+
+
+def encode_channel_data(body):
+    """The Avro bytes of a ChannelData body, the same bytes EtpWriter writes (a test holds them equal),
+    several times faster: streaming a long log spends its time here. None when an item holds something
+    other than long indexes, a float, a str or None, or value attributes; the generic writer takes those."""
+    items = body.get("data")
+    if not isinstance(items, list):
+        return None
+    out = bytearray()
+    if items:
+        _put_long(out, len(items))
+    for item in items:
+        indexes = item.get("indexes")
+        value = item.get("value")
+        channel_id = item.get("channelId")
+        if not isinstance(indexes, list) or not isinstance(value, dict) or item.get("valueAttributes") \
+                or type(channel_id) is not int:
+            return None
+        if indexes:
+            _put_long(out, len(indexes))
+            for index in indexes:
+                if type(index) is not int:
+                    return None
+                _put_long(out, index)
+        out.append(0)
+        _put_long(out, channel_id)
+        value = value.get("item")
+        if value is None:
+            out.append(_NULL_BRANCH)
+        elif type(value) is float:
+            out.append(_DOUBLE_BRANCH)
+            out += _DOUBLE.pack(value)
+        elif type(value) is str:
+            text = value.encode("utf-8")
+            out.append(_STRING_BRANCH)
+            _put_long(out, len(text))
+            out += text
+        else:
+            return None
+        out.append(0)  # no value attributes
+    out.append(0)
+    return bytes(out)

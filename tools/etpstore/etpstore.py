@@ -50,7 +50,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "teststore"))
 sys.path.insert(0, HERE)
 
-import websockets  # noqa: E402
+DEBIAN_PYTHON = "/usr/bin/python3"
+try:
+    import avro  # noqa: F401
+    import websockets
+except ImportError:
+    # Another python3 first on PATH (as the C++ tests' store harness runs "python3") does not see Debian's
+    # packages: start again on Debian's own.
+    if os.path.exists(DEBIAN_PYTHON) and os.path.realpath(sys.executable) != os.path.realpath(DEBIAN_PYTHON):
+        os.execv(DEBIAN_PYTHON, [DEBIAN_PYTHON, os.path.abspath(__file__)] + sys.argv[1:])
+    raise
 
 import channels  # noqa: E402
 import etpcodec  # noqa: E402
@@ -568,6 +577,8 @@ def argparse_copy(args, **changes):
 
 
 def write_ready_file(args, port, soap_server):
+    """etp-ready.json, then with a SOAP side the test store's own ready.json (so that the test store's
+    harnesses can start this peer too) and its READY line; else the READY line of the ETP port."""
     scheme = "ws" if args.plain else "wss"
     content = {"port": port, "url": "%s://%s:%d/" % (scheme, args.host, port),
                "ca": os.path.join(args.state_dir, "ca.pem"), "pid": os.getpid()}
@@ -578,7 +589,10 @@ def write_ready_file(args, port, soap_server):
     with open(scratch, "w") as out:
         json.dump(content, out)
     os.replace(scratch, os.path.join(args.state_dir, "etp-ready.json"))
-    print("READY port=%d" % port, flush=True)
+    if soap_server is not None:
+        storesetup.write_ready_file(args.state_dir, args.host, soap_server.server_address[1])
+    else:
+        print("READY port=%d" % port, flush=True)
 
 
 async def serve(args, peer, soap_server):
@@ -595,6 +609,7 @@ async def serve(args, peer, soap_server):
         port = next(iter(server.sockets)).getsockname()[1]
         write_ready_file(args, port, soap_server)
         await stop
+    storesetup.remove_ready_file(args.state_dir)
     try:
         os.remove(os.path.join(args.state_dir, "etp-ready.json"))
     except OSError:
