@@ -351,6 +351,9 @@ class EtpStoreTest(unittest.TestCase):
             self.assertLessEqual(indexes[0], rop["endIndex"])
             self.assertEqual({b - a for a, b in zip(indexes, indexes[1:])}, {1000})
             self.assertEqual({p.correlation_id for p in messages}, {0})
+            # Each live batch is noted, with the time it was taken, for latency figures.
+            noted = [json.loads(line) for line in (self.peer.state / "etp-live.jsonl").read_text().splitlines()]
+            self.assertIn(indexes[-1], [n["last"] for n in noted if n["log"] == GROWING_LOG])
         run(case())
 
     def test_streaming_starts_at_an_index_and_stops(self):

@@ -44,6 +44,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,6 +123,15 @@ class EtpPeer:
         self.codec = etpcodec.EtpCodec(args.schema)
         self.control = storesetup.ControlFile(args.state_dir)
         self.auth = storesetup.Authenticator(args.user, args.password, "basic")
+
+    def note_live_rows(self, log, rows):
+        """Appends to state-dir/etp-live.jsonl when rows of a log were taken for live streaming (the moment
+        a row reaches a consumer's session), for latency figures: {"time": seconds since 1970, "log": uri,
+        "rows": n, "first": scaled index, "last": scaled index}."""
+        line = json.dumps({"time": time.time(), "log": channels.log_uri(log), "rows": len(rows),
+                           "first": rows[0].index, "last": rows[-1].index})
+        with open(os.path.join(self.args.state_dir, "etp-live.jsonl"), "a") as out:
+            out.write(line + "\n")
 
     def take_fault(self):
         """The fault of a new session ({} for none): control.json's when it has one, else the command line's."""
@@ -397,7 +407,10 @@ class Session:
                             row.values.pop(channel.channel_id, None)
                     if channel.channel_id in self.streams:
                         self.streams[channel.channel_id] = end
-                items = channels.data_items(self.shape([row for row in rows if row.values]))
+                fresh = [row for row in rows if row.values]
+                if fresh:
+                    self.peer.note_live_rows(log_channels[0].log, fresh)
+                items = channels.data_items(self.shape(fresh))
                 for n in range(0, len(items), self.max_items):
                     await self.post_data("ChannelStreaming.ChannelData", {"data": items[n:n + self.max_items]})
 
