@@ -432,8 +432,8 @@ class EtpStoreTest(unittest.TestCase):
             consumer, ids = await self.stream_growing(("ROP",), count=3)
             first, second = await consumer.receive(), await consumer.receive()
             indexes = [[i["indexes"][0] for i in m.body["data"]] for m in (first, second)]
-            # The first message: its first row again, then its rows last to first.
-            self.assertEqual(len(indexes[0]), 4)
+            # The first message: its first row again, then its rows (3 stored, perhaps a new one) last to first.
+            self.assertGreaterEqual(len(indexes[0]), 4)
             self.assertEqual(indexes[0][0], indexes[0][-1])
             self.assertEqual(indexes[0][1:], sorted(indexes[0][1:], reverse=True))
             # The next one starts with a row sent before.
@@ -479,6 +479,16 @@ class EtpStoreTest(unittest.TestCase):
             self.assertEqual({i["channelId"] for i in items_of(later)}, {ids["ROP"]})
             records, _ = await consumer.describe(GROWING_LOG)
             self.assertNotIn(ids["WOP"], [r["channelId"] for r in records])
+        run(case())
+
+    def test_status_change_mid_stream(self):
+        self.peer.set_control({"etpFault": {"kind": "status", "afterData": 1, "mnemonic": "HKLD", "status": "Closed"}})
+
+        async def case():
+            consumer, ids = await self.stream_growing()
+            messages = await consumer.receive_until(lambda got: any(m.name.endswith("StatusChange") for m in got))
+            self.assertEqual((messages[-1].message_type, messages[-1].body),
+                             (10, {"channelId": ids["HKLD"], "status": "Closed"}))
         run(case())
 
     def test_oversized_message(self):

@@ -56,8 +56,8 @@ class ChannelCatalogue:
                     if table.curve_columns.get(id(curve)) == table.index_column:
                         continue
                     mnemonic = element_text(first_child(curve, "mnemonic"))
-                    self.channels.append(Channel(len(self.channels) + 1, "%s/logCurveInfo(%s)" % (log_uri(log), mnemonic),
-                                                 mnemonic, log, curve))
+                    uri = "%s/logCurveInfo(%s)" % (log_uri(log), mnemonic)
+                    self.channels.append(Channel(len(self.channels) + 1, uri, mnemonic, log, curve))
         self.by_id = {channel.channel_id: channel for channel in self.channels}
 
     # Finding channels ---------------------------------------------------------------------------
@@ -82,9 +82,6 @@ class ChannelCatalogue:
         return channel if channel is not None and not channel.removed else None
 
     # Reading logs (the caller holds store.lock) -------------------------------------------------
-
-    def is_time(self, log):
-        return witsmlstore.LogTable(log).is_time
 
     def scaled_index(self, table, text):
         """The integer an index text goes out as, or None when the text is not an index."""

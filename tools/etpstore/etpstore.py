@@ -28,6 +28,7 @@ Faults ("afterData": N counts data messages of the session; ChannelData, Channel
                        are changed in the store, then ChannelDataChange sends them
     {"kind": "remove", "afterData": 1, "mnemonic": M}      ChannelRemove for channel M (default as above); the
                                                            channel is gone for this and later sessions
+    {"kind": "status", "afterData": 1, "mnemonic": M, "status": "Inactive"}   ChannelStatusChange for channel M
     {"kind": "slow", "queue": 4, "policy": "drop"|"pause", "seconds": 0.5}
                        at most queue data messages wait for a consumer that does not read; "drop" cuts the
                        connection when one has waited seconds for room, "pause" stops producing until there is
@@ -160,14 +161,15 @@ class EtpPeer:
         """None to go on with the WebSocket upgrade, else the HTTP answer (status, headers, body)."""
         offered = [p.strip() for p in ",".join(headers.get_all("Sec-WebSocket-Protocol")).split(",")]
         if SUBPROTOCOL not in offered:
-            return http.HTTPStatus.BAD_REQUEST, [("Content-Type", "text/plain")], b"WebSocket subprotocol energistics-tp required\n"
+            return (http.HTTPStatus.BAD_REQUEST, [("Content-Type", "text/plain")],
+                    b"WebSocket subprotocol energistics-tp required\n")
         authorization = headers.get("Authorization", "")
         token = self.args.bearer_token
         if token and authorization.strip() == "Bearer " + token:
             return None
         if not self.auth.check("GET", authorization):
-            return http.HTTPStatus.UNAUTHORIZED, [("WWW-Authenticate", 'Basic realm="%s"' % storesetup.REALM),
-                         ("Content-Type", "text/plain")], b"Authorization required\n"
+            return (http.HTTPStatus.UNAUTHORIZED, [("WWW-Authenticate", 'Basic realm="%s"' % storesetup.REALM),
+                                                   ("Content-Type", "text/plain")], b"Authorization required\n")
         return None
 
     async def serve_session(self, websocket, path=None):
@@ -439,14 +441,18 @@ class Session:
         self._store_fault_after(body)
 
     def _store_fault_after(self, body):
-        """The change and remove faults, once the session has made afterData data messages."""
-        if self.kind not in ("change", "remove") or self.fault_done or not body.get("data"):
+        """The change, remove and status faults, once the session has made afterData data messages."""
+        if self.kind not in ("change", "remove", "status") or self.fault_done or not body.get("data"):
             return
         if self.data_made < int(self.fault.get("afterData", 1)):
             return
         self.fault_done = True
         channel = self._fault_channel(body["data"])
         if channel is None:
+            return
+        if self.kind == "status":
+            self.post("ChannelStreaming.ChannelStatusChange", {"channelId": channel.channel_id,
+                                                               "status": str(self.fault.get("status", "Inactive"))})
             return
         if self.kind == "remove":
             channel.removed = True
