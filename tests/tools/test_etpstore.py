@@ -174,11 +174,11 @@ class ChannelDataBytesTest(unittest.TestCase):
             return {"indexes": indexes, "channelId": channel, "value": {"item": value}, "valueAttributes": []}
         cases = [("no items", []),
                  ("double", [item([2292600], 1.25)]),
-                 ("negative and huge indexes", [item([-1, -2 ** 63, 2 ** 63 - 1], -0.0, channel=2 ** 40)]),
+                 ("negative and huge indexes", [item([-1], -0.0, channel=2 ** 40), item([-2 ** 63], 1.0),
+                                                item([2 ** 63 - 1], 2.0)]),
                  ("special doubles", [item([0], float("inf")), item([1], float("-inf"))]),
                  ("string, non-ASCII", [item([5], "Snøhvit Ærø"), item([6], "")]),
                  ("no value", [item([5], None)]),
-                 ("no index", [item([], 3.5)]),
                  ("many items", [item([n * 500], n / 7.0, n % 5) for n in range(300)])]
         codec = etpcodec.EtpCodec()
         schema = codec.schemas[etpcodec.CHANNEL_DATA_TYPE]
@@ -189,6 +189,19 @@ class ChannelDataBytesTest(unittest.TestCase):
                 out = io.BytesIO()
                 codec.writer.write_data(schema, body, avro.io.BinaryEncoder(out))
                 self.assertEqual(by_hand, out.getvalue())
+
+    def test_items_the_shortcut_does_not_take_are_left_to_the_generic_writer(self):
+        for name, item in [("two indexes", {"indexes": [1, 2], "channelId": 1, "value": {"item": 1.0}}),
+                           ("an int value", {"indexes": [1], "channelId": 1, "value": {"item": 3}}),
+                           ("value attributes", {"indexes": [1], "channelId": 1, "value": {"item": 1.0},
+                                                 "valueAttributes": [{"attributeId": 1,
+                                                                      "attributeValue": {"item": 2.0}}]})]:
+            with self.subTest(name):
+                item.setdefault("valueAttributes", [])
+                body = {"data": [item]}
+                self.assertIsNone(etpcodec.encode_channel_data(body))
+                decoded = Consumer.codec.decode(Consumer.codec.encode("ChannelStreaming.ChannelData", body, 1))
+                self.assertEqual(decoded.body["data"][0]["indexes"], item["indexes"])
 
     def test_stock_writer_agrees_where_the_branch_is_unambiguous(self):
         # python3-avro's own writer picks the last branch a value fits: the same as ours for text and null.

@@ -173,15 +173,20 @@ class ChannelCatalogue:
         return found
 
 
-def data_items(rows, wanted=None):
-    """The DataItem records of rows, row by row, channel ids ascending within a row."""
-    items = []
-    for row in rows:
-        for channel_id in sorted(row.values):
-            if wanted is None or channel_id in wanted:
-                items.append({"indexes": [row.index], "channelId": channel_id,
-                              "value": {"item": row.values[channel_id]}, "valueAttributes": []})
-    return items
+def item_triples(rows):
+    """(index, channel id, value) of every value in rows, row by row, channel ids ascending within a row:
+    the DataItems of a ChannelData, for etpcodec.encode_item_triples."""
+    return [(row.index, channel_id, row.values[channel_id]) for row in rows for channel_id in sorted(row.values)]
+
+
+def data_items(rows):
+    """The DataItem records of rows, in the order of item_triples."""
+    return data_items_of(item_triples(rows))
+
+
+def data_items_of(triples):
+    return [{"indexes": [index], "channelId": channel_id, "value": {"item": value}, "valueAttributes": []}
+            for index, channel_id, value in triples]
 
 
 def _normalise(uri):

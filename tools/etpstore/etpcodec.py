@@ -122,18 +122,21 @@ class EtpCodec:
     def encode(self, name, body, message_id, correlation_id=0, flags=0):
         """The bytes of one message: header then body. Raises avro errors for a body that does not fit."""
         full = self.full_name(name)
-        protocol, message_type = self.numbers[full]
-        out = io.BytesIO()
-        encoder = avro.io.BinaryEncoder(out)
-        self.writer.write_data(self.schemas[HEADER_TYPE], {
-            "protocol": protocol, "messageType": message_type, "correlationId": correlation_id,
-            "messageId": message_id, "messageFlags": flags}, encoder)
         fast = encode_channel_data(body) if full == CHANNEL_DATA_TYPE else None
         if fast is not None:
-            out.write(fast)
-        else:
-            self.writer.write_data(self.schemas[full], body, encoder)
-        return out.getvalue()
+            return self.encode_encoded(full, fast, message_id, correlation_id, flags)
+        out = io.BytesIO()
+        self.writer.write_data(self.schemas[full], body, avro.io.BinaryEncoder(out))
+        return self.encode_encoded(full, out.getvalue(), message_id, correlation_id, flags)
+
+    def encode_encoded(self, name, body_bytes, message_id, correlation_id=0, flags=0):
+        """The bytes of one message whose body is already Avro bytes (see encode_item_triples)."""
+        protocol, message_type = self.numbers[self.full_name(name)]
+        out = io.BytesIO()
+        self.writer.write_data(self.schemas[HEADER_TYPE], {
+            "protocol": protocol, "messageType": message_type, "correlationId": correlation_id,
+            "messageId": message_id, "messageFlags": flags}, avro.io.BinaryEncoder(out))
+        return out.getvalue() + body_bytes
 
     def decode(self, data):
         """The Message in data. Raises ValueError for unknown message numbers, bytes that do not decode
@@ -180,30 +183,36 @@ _DOUBLE = struct.Struct("<d")
 
 def encode_channel_data(body):
     """The Avro bytes of a ChannelData body, the same bytes EtpWriter writes (a test holds them equal),
-    several times faster: streaming a long log spends its time here. None when an item holds something
-    other than long indexes, a float, a str or None, or value attributes; the generic writer takes those."""
+    or None for a body this shortcut does not take (an item with other than one index, value attributes,
+    or a value other than a float, a str or None); the generic writer takes those."""
     items = body.get("data")
     if not isinstance(items, list):
         return None
-    out = bytearray()
-    if items:
-        _put_long(out, len(items))
+    triples = []
     for item in items:
-        indexes = item.get("indexes")
-        value = item.get("value")
-        channel_id = item.get("channelId")
-        if not isinstance(indexes, list) or not isinstance(value, dict) or item.get("valueAttributes") \
-                or type(channel_id) is not int:
+        indexes, value = item.get("indexes"), item.get("value")
+        if not isinstance(indexes, list) or len(indexes) != 1 or not isinstance(value, dict) \
+                or item.get("valueAttributes"):
             return None
-        if indexes:
-            _put_long(out, len(indexes))
-            for index in indexes:
-                if type(index) is not int:
-                    return None
-                _put_long(out, index)
+        triples.append((indexes[0], item.get("channelId"), value.get("item")))
+    return encode_item_triples(triples)
+
+
+def encode_item_triples(triples):
+    """The Avro bytes of a ChannelData body whose items are given as (index, channel id, value) with one
+    long index each and no value attributes: what streaming a long log sends, several times faster than
+    the generic writer and without a dict per item. None when a value is other than a float, a str or
+    None, or an index or id is not an int."""
+    out = bytearray()
+    if triples:
+        _put_long(out, len(triples))
+    for index, channel_id, value in triples:
+        if type(index) is not int or type(channel_id) is not int:
+            return None
+        out.append(2)  # indexes: a block of one long
+        _put_long(out, index)
         out.append(0)
         _put_long(out, channel_id)
-        value = value.get("item")
         if value is None:
             out.append(_NULL_BRANCH)
         elif type(value) is float:

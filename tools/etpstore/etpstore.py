@@ -381,11 +381,11 @@ class Session:
                 with self.peer.store.lock:
                     table = self.peer.current_table(log_channels[0].log, timed)
                     rows = [r for r in self.catalogue.read_rows(table, log_channels) if low <= r.index <= high]
-                items += channels.data_items(self.shape(rows))
+                items += channels.item_triples(self.shape(rows))
         chunks = [items[n:n + self.max_items] for n in range(0, len(items), self.max_items)] or [[]]
         for number, chunk in enumerate(chunks):
             flags = part_flags(number, len(chunks)) | (etpcodec.FLAG_NO_DATA if not items else 0)
-            await self.post_data("ChannelStreaming.ChannelData", {"data": chunk}, message.message_id, flags)
+            await self.post_data(chunk, message.message_id, flags)
 
     async def _stream_loop(self):
         """Sends the rows past each streamed channel's position as they appear, log by log."""
@@ -412,9 +412,9 @@ class Session:
                 fresh = [row for row in rows if row.values]
                 if fresh:
                     self.peer.note_live_rows(log_channels[0].log, fresh)
-                items = channels.data_items(self.shape(fresh))
+                items = channels.item_triples(self.shape(fresh))
                 for n in range(0, len(items), self.max_items):
-                    await self.post_data("ChannelStreaming.ChannelData", {"data": items[n:n + self.max_items]})
+                    await self.post_data(items[n:n + self.max_items])
 
     def shape(self, rows):
         """Rows as they go out: unchanged, or for the disorder fault the previous batch's last row again
@@ -425,9 +425,9 @@ class Session:
         self.last_row = rows[-1]
         return [repeated] + rows[::-1]
 
-    async def post_data(self, name, body, correlation_id=0, flags=0):
-        """Queues a data message once there is room for it. Raises ConnectionCut when the slow fault's
-        "drop" policy gives up on the consumer."""
+    async def post_data(self, items, correlation_id=0, flags=0):
+        """Queues a ChannelData of items (channels.item_triples) once there is room for it. Raises
+        ConnectionCut when the slow fault's "drop" policy gives up on the consumer."""
         if self.queue_policy == "drop":
             try:
                 await asyncio.wait_for(self.room.acquire(), self.queue_wait)
@@ -436,18 +436,18 @@ class Session:
                 raise ConnectionCut()
         else:
             await self.room.acquire()
-        self.outbox.put_nowait(("data", name, body, correlation_id, flags))
+        self.outbox.put_nowait(("data", items, correlation_id, flags))
         self.data_made += 1
-        self._store_fault_after(body)
+        self._store_fault_after(items)
 
-    def _store_fault_after(self, body):
+    def _store_fault_after(self, items):
         """The change, remove and status faults, once the session has made afterData data messages."""
-        if self.kind not in ("change", "remove", "status") or self.fault_done or not body.get("data"):
+        if self.kind not in ("change", "remove", "status") or self.fault_done or not items:
             return
         if self.data_made < int(self.fault.get("afterData", 1)):
             return
         self.fault_done = True
-        channel = self._fault_channel(body["data"])
+        channel = self._fault_channel(items[-1][1])
         if channel is None:
             return
         if self.kind == "status":
@@ -465,13 +465,14 @@ class Session:
             self.outbox.put_nowait(("change", "ChannelStreaming.ChannelDataChange", change, 0, 0))
             self.data_made += 1
 
-    def _fault_channel(self, items):
+    def _fault_channel(self, channel_id):
+        """The fault's channel: the one named by its mnemonic in the log of channel_id, else channel_id."""
         mnemonic = self.fault.get("mnemonic")
         if mnemonic:
-            log = self.catalogue.get(items[-1]["channelId"]).log
+            log = self.catalogue.get(channel_id).log
             return next((c for c in self.catalogue.channels if c.log is log and c.mnemonic == mnemonic
                          and not c.removed), None)
-        return self.catalogue.get(items[-1]["channelId"])
+        return self.catalogue.get(channel_id)
 
     def _change_stored_values(self, channel):
         """Adds delta to the stored numeric values of channel in the fault's rows (in the store, so the
@@ -521,10 +522,15 @@ class Session:
             if entry[0] == "close":
                 await self.ws.close(entry[1], entry[2])
                 return
-            kind, name, body, correlation_id, flags = entry
-            if kind in ("data", "change"):
+            if entry[0] == "data":
                 await self._send_data_faults_before()
-            await self.ws.send(self.codec.encode(name, body, self._take_id(), correlation_id, flags))
+                kind, items, correlation_id, flags = entry
+                await self.ws.send(self.encode_channel_data(items, correlation_id, flags))
+            else:
+                kind, name, body, correlation_id, flags = entry
+                if kind == "change":
+                    await self._send_data_faults_before()
+                await self.ws.send(self.codec.encode(name, body, self._take_id(), correlation_id, flags))
             if kind in ("data", "change"):
                 if kind == "data":
                     self.room.release()
@@ -544,6 +550,13 @@ class Session:
         body = {"data": [{"indexes": [0], "channelId": channel_id, "value": {"item": "x" * size},
                           "valueAttributes": []}]}
         await self.ws.send(self.codec.encode("ChannelStreaming.ChannelData", body, self._take_id()))
+
+    def encode_channel_data(self, items, correlation_id, flags):
+        body = etpcodec.encode_item_triples(items)
+        if body is None:  # a value of a type the shortcut does not write
+            return self.codec.encode("ChannelStreaming.ChannelData", {"data": channels.data_items_of(items)},
+                                     self._take_id(), correlation_id, flags)
+        return self.codec.encode_encoded("ChannelStreaming.ChannelData", body, self._take_id(), correlation_id, flags)
 
     def _take_id(self):
         number = self.next_id
