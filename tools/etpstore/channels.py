@@ -97,8 +97,10 @@ class ChannelCatalogue:
         same log). A value equal to the curve's (else the log's) nullValue, or empty, is left out as no value."""
         columns = {channel.channel_id: table.curve_columns.get(id(channel.curve)) for channel in channels}
         log_null = element_text(first_child(table.log, "nullValue"))
-        nulls = {channel.channel_id: element_text(first_child(channel.curve, "nullValue")) or log_null
-                 for channel in channels}
+        nulls = {}  # channel id -> (null text, the number it holds or None)
+        for channel in channels:
+            text = element_text(first_child(channel.curve, "nullValue")) or log_null
+            nulls[channel.channel_id] = (text, witsmlstore.parse_number(text)) if text else (None, None)
         rows = []
         for position in range(max(0, first_position), len(table.rows)):
             fields = (table.rows[position].text or "").split(",")
@@ -111,19 +113,29 @@ class ChannelCatalogue:
                 if column is None or column >= len(fields):
                     continue
                 text = fields[column].strip()
-                if text and not (nulls[channel_id] and witsmlstore.values_equal(nulls[channel_id], text)):
-                    number = witsmlstore.parse_number(text)
-                    row.values[channel_id] = number if number is not None else text
+                null_text, null_number = nulls[channel_id]
+                if not text or text == null_text:
+                    continue
+                number = witsmlstore.parse_number(text)
+                if number is None:
+                    if null_text is None or text.lower() != null_text.lower():
+                        row.values[channel_id] = text
+                elif number != null_number:  # "-999.2500" is the null value -999.25 too
+                    row.values[channel_id] = number
             rows.append(row)
         return rows
 
-    def metadata(self, table, channel):
-        """The ChannelMetadataRecord of a channel: its index, unit and the range it holds values in."""
+    def metadata(self, table, channel, rows=None):
+        """The ChannelMetadataRecord of a channel: its index, unit and the range it holds values in.
+        rows: the log's rows as read_rows gives them with this channel among others, when the caller
+        has them (reading a long log once per curve is slow)."""
         index_curve = table.index_curve()
         index_mnemonic = table.column_name(table.index_column)
         index_unit = table.column_unit(table.index_column) or element_text(first_child(index_curve, "unit")) \
             if index_curve is not None else table.column_unit(table.index_column)
-        rows = [row for row in self.read_rows(table, [channel]) if row.values]
+        if rows is None:
+            rows = self.read_rows(table, [channel])
+        rows = [row for row in rows if channel.channel_id in row.values]
         type_text = element_text(first_child(channel.curve, "typeLogData"))
         return {
             "channelUri": channel.uri,

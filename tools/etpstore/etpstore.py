@@ -318,13 +318,14 @@ class Session:
         if not found:
             return
         timed = self.peer.timed_growth()
+        records = {}
         with self.peer.store.lock:
-            tables = {}
-            records = []
-            for channel in found:
-                if id(channel.log) not in tables:
-                    tables[id(channel.log)] = self.peer.current_table(channel.log, timed)
-                records.append(self.catalogue.metadata(tables[id(channel.log)], channel))
+            for log_channels in group_by_log(found):
+                table = self.peer.current_table(log_channels[0].log, timed)
+                rows = self.catalogue.read_rows(table, log_channels)
+                for channel in log_channels:
+                    records[channel.channel_id] = self.catalogue.metadata(table, channel, rows)
+        records = [records[channel.channel_id] for channel in found]
         per_part = max(1, int(self.fault.get("perPart", 1))) if self.kind == "multipart" else len(records)
         parts = [records[n:n + per_part] for n in range(0, len(records), per_part)]
         for number, part in enumerate(parts):
