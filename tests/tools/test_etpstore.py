@@ -299,6 +299,10 @@ class EtpStoreTest(unittest.TestCase):
             self.assertEqual((await consumer.receive()).body["errorCode"], etpcodec.ERROR_NOT_FOUND)
             await consumer.send("Discovery.GetResources", {"uri": "eml://"})
             self.assertEqual((await consumer.receive()).body["errorCode"], etpcodec.ERROR_INVALID_MESSAGE_TYPE)
+            # A ChannelDescribe that claims a thousand million URIs and holds none: answered, the session lives.
+            await consumer.ws.send(bytes([2, 2, 0, 0, 0]) + b"\xfe\xff\xff\xff\x0f")
+            self.assertEqual((await consumer.receive()).body["errorCode"], etpcodec.ERROR_INVALID_ARGUMENT)
+            self.assertEqual(len(await self.teapot_channels(consumer, "CN")), 1)
         run(case())
 
     # Metadata ----------------------------------------------------------------------------------
