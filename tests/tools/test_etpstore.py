@@ -407,12 +407,14 @@ class EtpStoreTest(unittest.TestCase):
         finally:
             peer.stop()
 
-    def test_scale_is_settable(self):
-        peer = RunningPeer("--scale", "5")
+    def test_scale_and_fault_from_the_command_line(self):
+        peer = RunningPeer("--scale", "5", "--fault", '{"kind": "refuse"}', "--fault-count", "1")
         try:
             async def case():
+                refused = await Consumer.connect(peer)
+                self.assertEqual((await refused.open()).name, "Energistics.Protocol.Core.ProtocolException")
                 consumer = await Consumer.connect(peer)
-                await consumer.open()
+                self.assertEqual((await consumer.open()).name, "Energistics.Protocol.Core.OpenSession")
                 await consumer.start()
                 records, _ = await consumer.describe(TEAPOT_LOG + "/logCurveInfo(GRD)")
                 self.assertEqual((records[0]["indexes"][0]["scale"], records[0]["startIndex"]), (5, 3600000))
