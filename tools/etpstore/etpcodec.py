@@ -19,8 +19,8 @@ import avro.io
 import avro.protocol
 import avro.schema
 
-DEFAULT_SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "etp",
-                                   "etp-1.1.avpr")
+# The published schema, kept in the repository beside the C++ codec's golden bytes.
+DEFAULT_SCHEMA_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "etp", "etp-1.1.avpr")
 HEADER_TYPE = "Energistics.Datatypes.MessageHeader"
 CHANNEL_DATA_TYPE = "Energistics.Protocol.ChannelStreaming.ChannelData"
 
