@@ -2,7 +2,8 @@
 """Checks who includes whom under a source folder (the project's src/ by default).
 
 The layers, lowest first: common; the store client (witsml), the database layer (db) and the local
-messaging (dde), which know only common and themselves; the transfer, which drives those three;
+messaging (dde), which know only common and themselves; the streaming protocol (etp), which may
+also use the store client's settings and transport rules; the transfer, which drives those four;
 the windows (ui); the programs (app). A layer includes only layers below it, and the plain layers
 (everything but the windows, the Connect Database window and the window program) never include Qt.
 Prints one line per breach and exits 1 when there is any."""
@@ -16,10 +17,11 @@ ALLOWED = {
     "witsml": {"common", "witsml"},
     "db": {"common", "db"},
     "dde": {"common", "dde"},
-    "transfer": {"common", "witsml", "db", "dde", "transfer"},
-    "ui": {"common", "witsml", "db", "dde", "transfer", "ui"},
-    "app/cli": {"common", "witsml", "db", "dde", "transfer", "app"},
-    "app": {"common", "witsml", "db", "dde", "transfer", "ui", "app"},
+    "etp": {"common", "witsml", "etp"},
+    "transfer": {"common", "witsml", "db", "dde", "etp", "transfer"},
+    "ui": {"common", "witsml", "db", "dde", "etp", "transfer", "ui"},
+    "app/cli": {"common", "witsml", "db", "dde", "etp", "transfer", "app"},
+    "app": {"common", "witsml", "db", "dde", "etp", "transfer", "ui", "app"},
 }
 # Files of a plain folder that are windows all the same: the Connect Database window sits with the
 # database layer it logs into, and may use the window seams.

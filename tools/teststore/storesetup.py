@@ -21,8 +21,9 @@ import time
 REALM = "WITSML Store"
 
 
-def parse_command_line(description, argv=None):
-    """The servers' command line; --password-env names an environment variable holding the password."""
+def parse_command_line(description, argv=None, add_arguments=None):
+    """The servers' command line; --password-env names an environment variable holding the password.
+    add_arguments(parser), when given, adds a server's own options."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--data", required=True, help="folder of WITSML documents to serve")
     parser.add_argument("--state-dir", required=True, help="certificates, ready.json, control.json, request log")
@@ -42,6 +43,8 @@ def parse_command_line(description, argv=None):
                         help="each trajectory gets a station every SECONDS (0: none)")
     parser.add_argument("--grow-depth-step", type=float, default=0, metavar="STEP",
                         help="index step of the rows grown into depth logs (default: the log's last step)")
+    if add_arguments is not None:
+        add_arguments(parser)
     args = parser.parse_args(argv)
     if args.password is not None and args.password_env is not None:
         parser.error("give --password or --password-env, not both")
