@@ -16,10 +16,11 @@ ALLOWED = {
     "witsml": {"common", "witsml"},
     "db": {"common", "db"},
     "dde": {"common", "dde"},
-    "transfer": {"common", "witsml", "db", "dde", "transfer"},
-    "ui": {"common", "witsml", "db", "dde", "transfer", "ui"},
-    "app/cli": {"common", "witsml", "db", "dde", "transfer", "app"},
-    "app": {"common", "witsml", "db", "dde", "transfer", "ui", "app"},
+    "etp": {"common", "witsml", "etp"},
+    "transfer": {"common", "witsml", "db", "dde", "etp", "transfer"},
+    "ui": {"common", "witsml", "db", "dde", "etp", "transfer", "ui"},
+    "app/cli": {"common", "witsml", "db", "dde", "etp", "transfer", "app"},
+    "app": {"common", "witsml", "db", "dde", "etp", "transfer", "ui", "app"},
 }
 # Files of a plain folder that are windows all the same: the Connect Database window sits with the
 # database layer it logs into, and may use the window seams.
