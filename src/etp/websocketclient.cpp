@@ -30,6 +30,8 @@ namespace {
 constexpr char kUserAgent[] = "QUORSYNC/" QUORVEL_VERSION;
 // The handlers of operations a failure cut short finish at once; this only bounds a stuck timer.
 constexpr auto kDrainLimit = std::chrono::milliseconds(500);
+// A message comes in pieces of at most this size (the buffer grows by them up to the limit).
+constexpr size_t kReadPiece = 64 * 1024;
 
 constexpr char kConnect[] = "WebSocket connect";
 constexpr char kSend[] = "WebSocket send";
@@ -187,6 +189,23 @@ class CWebSocketClient::CEngineOn final : public CWebSocketClient::CEngine {
                                 strStep + ")");
   }
 
+  // Reads the message under way piece by piece, so a message over the limit is caught after at
+  // most one piece more, whatever length its frames announce.
+  void ReadMore() {
+    ++m_nPending;
+    m_ws.async_read_some(m_readBuffer, kReadPiece, [this](beast::error_code ec, size_t) {
+      --m_nPending;
+      if (!ec && static_cast<long long>(m_readBuffer.size()) > m_settings.nMaxMessageBytes) {
+        m_bTooLarge = true;
+      } else if (!ec && !m_ws.is_message_done()) {
+        ReadMore();
+        return;
+      }
+      m_bReadDone = true;
+      m_readError = ec;
+    });
+  }
+
   CStatus SetUpTls(const CWebSocketUrl& url);
   CStatus TlsFailure(const beast::error_code& ec);
   CStatus Upgrade(const CWebSocketUrl& url, const std::string& strAuthorization, Clock::time_point deadline);
@@ -217,6 +236,7 @@ class CWebSocketClient::CEngineOn final : public CWebSocketClient::CEngine {
   beast::flat_buffer m_readBuffer;
   bool m_bReading = false;
   bool m_bReadDone = false;
+  bool m_bTooLarge = false;
   beast::error_code m_readError;
 };
 
@@ -304,7 +324,9 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Upgrade(const CWebSocketUrl& ur
     if (!strSubprotocol.empty()) req.set(beast::http::field::sec_websocket_protocol, strSubprotocol);
     if (!strAuthorization.empty()) req.set(beast::http::field::authorization, strAuthorization);
   }));
-  m_ws.read_message_max(static_cast<size_t>(m_settings.nMaxMessageBytes));
+  // The limit is ours (ReadMore): Beast's own would fail the connection with its closing handshake
+  // and report how that went, not that the message was too large.
+  m_ws.read_message_max(0);
   m_ws.binary(true);
 
   BeginStep();
@@ -347,19 +369,15 @@ CWebSocketReceive CWebSocketClient::CEngineOn<TNextLayer>::Receive(std::chrono::
   if (!m_bReading) {
     m_bReading = true;
     m_bReadDone = false;
-    ++m_nPending;
-    m_ws.async_read(m_readBuffer, [this](beast::error_code ec, size_t) {
-      --m_nPending;
-      m_bReadDone = true;
-      m_readError = ec;
-    });
+    m_bTooLarge = false;
+    ReadMore();
   }
   EWait eWait = RunUntil(m_bReadDone, Clock::now() + wait);
   if (eWait == EWait::kCancelled) return Ended(Fail(kReceive, "cancelled"));
   if (eWait == EWait::kTimedOut) return CWebSocketReceive{};
   m_bReading = false;
   beast::error_code ec = m_readError;
-  if (ec == websocket::error::message_too_big)
+  if (m_bTooLarge)
     return Ended(Fail(kReceive, "the store sent a message larger than the limit of " + SizeText(m_settings.nMaxMessageBytes)));
   if (ec == beast::error::timeout)
     return Ended(Fail(kReceive, "the store sent nothing, not even an answer to a ping, for " +
