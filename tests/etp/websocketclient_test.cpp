@@ -62,6 +62,20 @@ class CWsPeer {
     return std::regex_search(strJson, match, pattern) ? std::stoi(match[1].str()) : 0;
   }
 
+  // The close code the peer got on the connection made to strPath ("1006" when none came), once it
+  // has noted the end of that connection; "" when it did not within a few seconds.
+  std::string CloseCodeFor(const std::string& strPath) const {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::regex pattern("(^|\n)" + std::regex_replace(strPath, std::regex("[?]"), "\\?") + " ([0-9]+)\n");
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::smatch match;
+      std::string strCloses = ReadWholeFile(m_dir.File("peer") + "/closes.txt");
+      if (std::regex_search(strCloses, match, pattern)) return match[2].str();
+      std::this_thread::sleep_for(50ms);
+    }
+    return "";
+  }
+
   CTempDir m_dir;
   CChildProcess m_process;
   std::string m_strError;
@@ -341,17 +355,29 @@ TEST_F(WebSocketClientTest, CancelBeforeConnectRefusesIt) {
   EXPECT_EQ(status.Message(), "cancelled");
 }
 
-// The closing handshake with a read still waiting on the connection: Close answers OK and leaves
-// nothing open; a close on a closed connection is no error.
-TEST_F(WebSocketClientTest, CloseWithAReadUnderWay) {
-  CWebSocketClient client(Settings());
-  ASSERT_TRUE(client.Connect(Url("/echo")).IsOk());
-  EXPECT_EQ(client.Receive(20ms).eKind, EKind::kNoMessage);
-  CStatus status = client.Close();
-  EXPECT_TRUE(status.IsOk()) << status.ToString();
-  EXPECT_FALSE(client.IsOpen());
-  EXPECT_TRUE(client.Close().IsOk());
-  EXPECT_EQ(client.Receive(10ms).eKind, EKind::kEnded);
+// The closing handshake, with and without a read waiting on the connection: the store gets a
+// normal close (1000), Close answers OK and leaves nothing open; a second close is no error. A
+// client dropped without Close ends the connection too, without the handshake (1006 at the store).
+TEST_F(WebSocketClientTest, CloseIsAHandshakeTheStoreSees) {
+  for (bool bReadUnderWay : {false, true}) {
+    std::string strPath = std::string("/echo?close=") + (bReadUnderWay ? "reading" : "idle");
+    CWebSocketClient client(Settings());
+    ASSERT_TRUE(client.Connect(Url(strPath)).IsOk()) << strPath;
+    if (bReadUnderWay) {
+      EXPECT_EQ(client.Receive(20ms).eKind, EKind::kNoMessage);
+    }
+    CStatus status = client.Close();
+    EXPECT_TRUE(status.IsOk()) << strPath << ": " << status.ToString();
+    EXPECT_FALSE(client.IsOpen()) << strPath;
+    EXPECT_TRUE(client.Close().IsOk()) << strPath;
+    EXPECT_EQ(client.Receive(10ms).eKind, EKind::kEnded) << strPath;
+    EXPECT_EQ(s_pPeer->CloseCodeFor(strPath), "1000") << strPath;
+  }
+  {
+    CWebSocketClient client(Settings());
+    ASSERT_TRUE(client.Connect(Url("/echo?close=none")).IsOk());
+  }
+  EXPECT_EQ(s_pPeer->CloseCodeFor("/echo?close=none"), "1006");
 }
 
 }  // namespace

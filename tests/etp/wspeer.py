@@ -21,6 +21,8 @@ The upgrade path chooses the behaviour:
     /dropmidmessage       half a frame, then the TCP connection ends without a close
     /closeafter           the first message is answered by a close, code 4000 "session over"
     /deaf                 nothing is read any more (pings go unanswered) and nothing is sent
+A query ("/echo?case=7") is ignored but names the connection in state-dir/closes.txt, which gets a
+line "PATH CODE" when a connection ends (CODE: the close code the client sent, 1006 when none came).
 Any other path is answered 404.
 """
 
@@ -44,6 +46,7 @@ import storesetup  # noqa: E402  (certificates and the ready file, as the test s
 SUBPROTOCOL = "energistics-tp"
 BASIC = "Basic " + base64.b64encode(b"demo:secret").decode()
 BEARER = "Bearer token-123"
+CLOSES = None  # state-dir/closes.txt
 
 
 def wrong_name_certificate(state_dir):
@@ -69,6 +72,7 @@ def tls_context(state_dir, name):
 
 class PeerProtocol(websockets.legacy.server.WebSocketServerProtocol):
     async def process_request(self, path, headers):
+        path = path.split("?")[0]
         wanted = {"/basic": BASIC, "/bearer": BEARER}.get(path)
         if wanted is not None and headers.get("Authorization") != wanted:
             return (http.HTTPStatus.UNAUTHORIZED, [("WWW-Authenticate", 'Basic realm="peer"')], b"no\n")
@@ -79,9 +83,10 @@ class PeerProtocol(websockets.legacy.server.WebSocketServerProtocol):
         return None
 
     def process_subprotocol(self, headers, available):
-        if self.path == "/nosubprotocol":
+        path = self.path.split("?")[0]
+        if path == "/nosubprotocol":
             return None
-        if self.path == "/othersubprotocol":
+        if path == "/othersubprotocol":
             return "other-tp"
         return super().process_subprotocol(headers, available)
 
@@ -91,7 +96,8 @@ async def echo(ws):
         await ws.send(message)
 
 
-async def serve(ws, path):
+async def serve(ws, full_path):
+    path = full_path.split("?")[0]
     try:
         if path == "/fragments":
             async for message in ws:
@@ -116,6 +122,9 @@ async def serve(ws, path):
             await echo(ws)
     except websockets.ConnectionClosed:
         pass
+    await ws.wait_closed()
+    with open(CLOSES, "a") as out:
+        out.write("%s %d\n" % (full_path, ws.close_code))
 
 
 async def stall(reader, writer):
@@ -129,6 +138,8 @@ async def main():
     state_dir = os.path.abspath(args.state_dir)
     storesetup.prepare_state_dir(state_dir)
     wrong_name_certificate(state_dir)
+    global CLOSES
+    CLOSES = os.path.join(state_dir, "closes.txt")
 
     common = dict(create_protocol=PeerProtocol, subprotocols=[SUBPROTOCOL], max_size=None,
                   compression=None, ping_interval=None)
