@@ -145,7 +145,9 @@ class CWebSocketClient::CEngineOn final : public CWebSocketClient::CEngine {
       // restart before the flag is read: a Cancel() after the read then stops the run below.
       m_loop.ioc.restart();
       if (m_loop.bCancelled) return EWait::kCancelled;
-      if (m_loop.ioc.run_one_until(deadline) == 0) {
+      // Past the deadline, what is ready still runs: a zero wait makes progress without blocking.
+      size_t nRun = Clock::now() < deadline ? m_loop.ioc.run_one_until(deadline) : m_loop.ioc.poll_one();
+      if (nRun == 0) {
         if (m_loop.bCancelled) return EWait::kCancelled;
         if (!bDone) return EWait::kTimedOut;  // the deadline (nothing pending cannot leave bDone unset)
       }
@@ -431,7 +433,7 @@ CStatus CWebSocketClient::Connect(std::string_view strUrl) {
   }
 
   // The trust of the SOAP transport: the system's CAs, plus the CA bundle when one is set (added,
-  // not substituted); verification is never switched off. TLS 1.2 at least, as libcurl asks.
+  // not substituted); verification is never switched off. TLS 1.2 at least.
   m_pLoop->pTls.emplace(asio::ssl::context::tls_client);
   asio::ssl::context& tls = *m_pLoop->pTls;
   beast::error_code ec;

@@ -54,8 +54,8 @@ class CWebSocketClient {
   // closed then.
   CStatus Send(std::string_view strMessage);
 
-  // Waits at most `wait` for the next whole message (fragments joined). kNoMessage when the wait
-  // ended first (a message half received stays half received for the next call); kEnded when the
+  // Waits at most `wait` for the next whole message (fragments joined); a zero wait takes what has
+  // already arrived without blocking. kNoMessage when the wait ended first (a message half received stays half received for the next call); kEnded when the
   // store closed or dropped the connection, sent a message larger than the limit, went silent for
   // the idle time limit, or on a Cancel.
   CWebSocketReceive Receive(std::chrono::milliseconds wait);

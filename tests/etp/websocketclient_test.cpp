@@ -311,6 +311,17 @@ TEST_F(WebSocketClientTest, WaitWithoutMessageEndsAndConnectionStaysUsable) {
   EXPECT_TRUE(client.IsOpen());
   ASSERT_TRUE(client.Send("after the waits").IsOk());
   EXPECT_EQ(Next(client).strMessage, "after the waits");
+
+  // A zero wait never blocks, yet the message gets read by enough of them.
+  std::string strSent = RandomBytes(300000);
+  ASSERT_TRUE(client.Send(strSent).IsOk());
+  CWebSocketReceive received;
+  for (int i = 0; i < 2000 && received.eKind == EKind::kNoMessage; ++i) {
+    received = client.Receive(0ms);
+    if (received.eKind == EKind::kNoMessage) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(received.eKind, EKind::kMessage) << received.status.ToString();
+  EXPECT_TRUE(received.strMessage == strSent);
   EXPECT_TRUE(client.Close().IsOk());
 }
 
