@@ -545,6 +545,13 @@ void BM_FirstPassMemory(benchmark::State& state) {
 // run (store, server and database setup included) within about six minutes on a 2-core machine,
 // whatever --benchmark_min_time asks: a PostgreSQL pass over 1M stored samples takes some 20 s
 // with its setup, so it runs once.
+// First, so that its resident figures start from the rig alone. One pass each.
+BENCHMARK(BM_FirstPassMemory)
+    ->ArgNames({"pg", "rows"})
+    ->ArgsProduct({{0, 1}, {100000, 1000000}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_FirstPass)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IdlePass)
     ->ArgNames({"pg", "samples"})
@@ -558,13 +565,6 @@ BENCHMARK(BM_AddRows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-// One pass each: a million rows take about a minute with the store's answers.
-BENCHMARK(BM_FirstPassMemory)
-    ->ArgNames({"pg", "rows"})
-    ->ArgsProduct({{0, 1}, {100000, 1000000}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "transfer/logimporter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr double kDefaultNullValue = -999.25;
+// A batch of answers is written once it holds this many samples (16 bytes each) or is this old.
+constexpr size_t kBatchSamples = 1000000;
+constexpr std::chrono::seconds kBatchTime{3};
 
 std::string Fill(std::string strText, std::string_view strFirst, std::string_view strSecond = {}) {
   ReplaceAll(strText, "%1", strFirst);
@@ -167,18 +171,32 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   const bool bEverything = dFrom <= CFollowProgress::kNothingFetched;
   if (!arrDataCurves.empty() && !headers.dEnd)
     report.arrLines.push_back(Fill(kText::kLogNoIndexRange, selection.strLogUid));
-  // Each answer's rows are written as they arrive (database first, then the mark), so memory
-  // holds one answer whatever the log's length, and a pass cut short keeps every answer written.
+  // Answers are written as they arrive (database first, then the mark), gathered into batches:
+  // every write of a curve rewrites its whole block on the databases we use (SQLite copies the
+  // value, PostgreSQL makes a new one), so a million rows in answers of 10,000 written one answer
+  // at a time would rewrite a growing block a hundred times. A batch is written once it holds
+  // kBatchSamples samples or is kBatchTime old, and at the end: memory stays bounded whatever the
+  // log's length, and a pass cut short keeps every batch written with its mark.
   bool bRowsMade = false;
-  auto writePage = [&](CLogRows& page) -> CStatus {
+  bool bWriteFailed = false;
+  int nRowsWritten = 0;
+  auto tBatchStart = std::chrono::steady_clock::now();
+  auto writePage = [&](CLogRows& page, bool bLast) -> CStatus {
+    if (report.nRowsReceived == nRowsWritten) return CStatus::Ok();
+    size_t nPending = 0;
+    for (const std::vector<CXYSample>& arrCurveSamples : page.arrSamples) nPending += arrCurveSamples.size();
+    if (!bLast && nPending < kBatchSamples && std::chrono::steady_clock::now() - tBatchStart < kBatchTime)
+      return CStatus::Ok();
     if (!bRowsMade) {
       MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
       CCrashPoint::Reach("curve-rows-made");
       bRowsMade = true;
     }
     if (CStatus status = WriteCurveSamples(strUWI, arrDataCurves, page.arrSamples, report, &progress.Blocks());
-        !status.IsOk())
+        !status.IsOk()) {
+      bWriteFailed = true;
       return status;
+    }
     CCrashPoint::Reach("log-written");
     for (size_t k = 0; k < arrDataCurves.size(); ++k)
       for (CNewGap& gap : progress.Gaps().Take(strUWI, arrDataCurves[k].strMnemonic, page.arrSamples[k],
@@ -192,7 +210,10 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     // rows the last one received can lie behind it: the mark never moves back from what is held.
     CStatus status = progress.SaveLogMark(m_profile, bEverything ? *page.dLast : direction.Furthest(*page.dLast, dFrom));
     CCrashPoint::Reach("log-marked");
+    bWriteFailed = !status.IsOk();
     for (std::vector<CXYSample>& arrCurveSamples : page.arrSamples) arrCurveSamples.clear();
+    nRowsWritten = report.nRowsReceived;
+    tBatchStart = std::chrono::steady_clock::now();
     return status;
   };
   if (!arrDataCurves.empty() && (!headers.dEnd || bEverything || direction.Beyond(*headers.dEnd, dFrom))) {
@@ -200,9 +221,14 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     // no start index: its start is its largest index, which the end index does not tell.
     std::optional<std::string> strStart;
     if (!bEverything || !direction.IsDecreasing()) strStart = direction.StartBehind(dFrom, progress.Lag());
-    if (report.status = FetchRows(selection, arrDataCurves, headers, strStart, rows, writePage, report);
-        !report.status.IsOk())
-      return report;
+    report.status =
+        FetchRows(selection, arrDataCurves, headers, strStart, rows, [&](CLogRows& page) { return writePage(page, false); },
+                  report);
+    // What came before a store that stopped answering is written all the same: the next pass
+    // then starts after it. A failed write is not tried twice.
+    if (!bWriteFailed)
+      if (CStatus status = writePage(rows, true); !status.IsOk() && report.status.IsOk()) report.status = status;
+    if (!report.status.IsOk()) return report;
   }
   if (!bRowsMade) {
     MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
@@ -314,7 +340,7 @@ CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::ve
   bool bAskedPast = false;
   for (int nAnswer = 0;; ++nAnswer) {
     if (nAnswer >= kMaxDataRequests)
-      return CStatus::Error("store", "the store kept answering with more rows; nothing was written");
+      return CStatus::Error("store", "the store kept answering with more rows; the pass stopped there");
     std::string strQuery = LogOpen(selection) +
                            (strStart ? "<startIndex>" + XmlEscapeValue(*strStart) + "</startIndex>" : std::string()) +
                            strEnd + strCurveList + "<logData><data/></logData></log></logs>";

@@ -4,10 +4,11 @@
 // the log's mark asks for the rows from a little behind the mark, again and again from the last
 // index received while the store caps its answers. A log that grows upward (direction
 // "decreasing") is followed and paged the other way (CLogDirection). Values are placed by the
-// answer's own column list and depths are stored in metres. Each answer is written as it arrives
-// (each curve's new samples merged into the end of its DIGITS block, CCurveBlockWriter) and the
-// log mark moves with it, only after the database took every curve's samples: a long first pass
-// holds one answer in memory, and a pass cut short keeps what it wrote. The log mark and the lag
+// answer's own column list and depths are stored in metres. Answers are written as they arrive,
+// in batches of at most a million samples or three seconds (each curve's new samples merged into
+// the end of its DIGITS block, CCurveBlockWriter), and the log mark moves with each batch, only
+// after the database took every curve's samples: a long first pass holds at most a batch in
+// memory, and a pass cut short keeps what it wrote. The log mark and the lag
 // are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
 // the last index written. Nothing is shown: what happened comes back as a report. Borrows the
 // store, the database and the settings, which must outlive it. One thread.
