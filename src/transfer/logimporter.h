@@ -9,8 +9,9 @@
 // log mark moves with it, only after the database took every curve's samples: a long first pass
 // holds one answer in memory, and a pass cut short keeps what it wrote. The log mark and the lag
 // are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
-// the last index written. Nothing is shown: what happened comes back as a report. Borrows the
-// store, the database and the settings, which must outlive it. One thread.
+// the last index written. Between pages it asks the pass's stop check and tells its progress
+// (CPassHooks). Nothing is shown: what happened comes back as a report. Borrows the store, the
+// database and the settings, which must outlive it. One thread: the one that runs the pass.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "db/xybinary.h"
 #include "transfer/importselection.h"
 #include "transfer/logdirection.h"
+#include "transfer/passprogress.h"
 
 class CBlockMemo;
 class CDynaDatabase;
@@ -47,6 +49,7 @@ struct CLogImportReport {
   std::vector<std::string> arrLines;          // what the operator should read, in order
   CStatus status;          // what ended the pass early (store, unit, database, settings)
   bool bMarkMoved = false;
+  bool bStoppedOnRequest = false;  // the stop check ended the rows between two pages
 
   bool AllOk() const;
 };
@@ -58,6 +61,10 @@ class CLogImporter {
 
   CLogImporter(CStoreQuery& store, CDynaDatabase& database, CProfile& profile)
       : m_store(store), m_database(database), m_profile(profile) {}
+
+  // The stop check asked before every answer after the first, and the progress told after every
+  // page written; none by default.
+  void SetHooks(CPassHooks hooks) { m_hooks = std::move(hooks); }
 
   // One pass over the ticked curves of selection.strLogUid into the curve rows of database well
   // strUWI, from the log mark of progress (the store's index unit) less its lag; the mark moves
@@ -113,4 +120,5 @@ class CLogImporter {
   CStoreQuery& m_store;
   CDynaDatabase& m_database;
   CProfile& m_profile;
+  CPassHooks m_hooks;
 };
