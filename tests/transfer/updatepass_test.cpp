@@ -241,19 +241,22 @@ TEST_P(UpdatePassTest, StopBetweenLogPagesKeepsWholePagesAndTheNextPassGoesOnFro
   EXPECT_FALSE(report.HasFailures()) << ::testing::PrintToString(report.FailureMessages());
   EXPECT_NE(report.SummaryLine().find("stopped on request"), std::string::npos) << report.SummaryLine();
   ASSERT_EQ(arrLogPages.size(), static_cast<size_t>(kPagesBeforeStop));
-  for (size_t n = 0; n < arrLogPages.size(); ++n) {
-    EXPECT_EQ(arrLogPages[n].strUid, kLog);
-    EXPECT_EQ(arrLogPages[n].nCount, static_cast<long long>((n + 1) * kRowCap));
-    EXPECT_EQ(arrLogPages[n].strEndIndex, "509.01");
-    EXPECT_EQ(arrLogPages[n].strIndexUnit, "m");
+  // Each answer after the first starts at the last index received, which it brings again.
+  EXPECT_EQ(arrLogPages[0].nCount, kRowCap);
+  EXPECT_EQ(arrLogPages[1].nCount, 2 * kRowCap - 1);
+  for (const CPassProgress& page : arrLogPages) {
+    EXPECT_EQ(page.strUid, kLog);
+    EXPECT_EQ(page.strEndIndex, "509.01");
+    EXPECT_EQ(page.strIndexUnit, "m");
   }
   const std::string strMark = arrLogPages.back().strIndexReached;
-  EXPECT_EQ(arrLogPages.back().Text(), "log f34a: 4 rows, index " + strMark + " of 509.01 m");
+  EXPECT_EQ(arrLogPages.back().Text(), "log f34a: 3 rows, index " + strMark + " of 509.01 m");
   const double dMark = *CNumberRules::StoreNumber(strMark);
   EXPECT_DOUBLE_EQ(update.m_progress.LogMark(), dMark);
   EXPECT_NEAR(std::stod(m_pRig->Setting(kWell, "maxLog")), dMark, 0.005) << "the settings file keeps two decimals";
 
-  const std::vector<std::string> arrCurves = {"Mdepth", "Vdepth", "ROP"};
+  m_pRig->Store().SetControl("{}");  // the store's whole log, for comparison
+  const std::vector<std::string> arrCurves = {"Vdepth", "ROP", "HKLD"};
   for (const std::string& strMnemonic : arrCurves) {
     SCOPED_TRACE(strMnemonic);
     std::vector<std::pair<double, double>> arrStore = m_pRig->StoreSamples(kWell, kWellbore, kLog, strMnemonic, 1.0);

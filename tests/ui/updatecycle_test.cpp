@@ -813,7 +813,7 @@ TEST_F(UpdateCycleTest, MessagesWindowShowsEveryMessageOfTheWellbore) {
 // pass spans six pages and a few seconds.
 constexpr char kLog[] = "f34a";
 constexpr char kSlowPages[] = R"({"rowCap": 2, "fault": {"kind": "slow", "seconds": 0.15}, "faultType": "log"})";
-const char* const kCurvesChecked[] = {"Mdepth", "Vdepth", "ROP"};
+const char* const kCurvesChecked[] = {"Vdepth", "ROP", "HKLD"};
 
 // Calls whileRunning every few milliseconds while the window runs a pass, from the window's own
 // event loop: it runs only if that loop is served during the pass. Nothing here waits on the pass.
@@ -838,11 +838,14 @@ class PassThreadTest : public UpdateCycleTest {
   std::string LogProgress() {
     std::string strStatus = Status();
     size_t nAt = strStatus.find(std::string(kText::kStatePassRunning) + ": log " + kLog + ": ");
-    return nAt == std::string::npos ? "" : strStatus.substr(nAt + std::strlen(kText::kStatePassRunning) + 2);
+    if (nAt == std::string::npos) return "";
+    std::string strProgress = strStatus.substr(nAt + std::strlen(kText::kStatePassRunning) + 2);
+    return strProgress.substr(0, strProgress.find(" - "));
   }
   // Each checked curve holds exactly the store's samples up to the log mark of the settings file,
   // the mark is the last index stored, and rows are left for a later pass.
   void ExpectWholePagesUpToTheMark() {
+    m_pRig->Store().SetControl("{}");  // the store's whole log, for comparison
     std::string strMark = m_pRig->Setting(kWell, "maxLog");
     ASSERT_NE(strMark, "<missing>") << "no page was written";
     double dMark = std::stod(strMark);
@@ -862,6 +865,7 @@ class PassThreadTest : public UpdateCycleTest {
     }
   }
   void ExpectTheWholeLogStored() {
+    m_pRig->Store().SetControl("{}");
     for (const char* szCurve : kCurvesChecked) {
       SCOPED_TRACE(szCurve);
       EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, szCurve).arrSamples,
