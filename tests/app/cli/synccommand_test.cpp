@@ -242,7 +242,6 @@ TEST_P(SyncTest, TermInTheMiddleOfAPassStopsBetweenStepsAndTheNextRunCompletes) 
 // and the trajectory's stations; with standard error on a pipe it prints none, and both runs store
 // the same.
 TEST_P(SyncTest, ProgressLinesGoToATerminalOnly) {
-  m_pRig->Store().SetControl("{\"rowCap\": 3, \"stationCap\": 4}");
   // Runs the rest of its arguments with standard error on a pseudo-terminal, which it copies to
   // its own standard output.
   const std::string strOnTerminal =
@@ -265,6 +264,7 @@ TEST_P(SyncTest, ProgressLinesGoToATerminalOnly) {
   };
   for (const CCase& c : {CCase{"pipe", false}, CCase{"terminal", true}}) {
     SCOPED_TRACE(c.szName);
+    m_pRig->Store().SetControl("{\"rowCap\": 3, \"stationCap\": 4}");
     std::string strUWI = m_pRig->NewWell(c.bTerminal ? "TTY" : "PIPE");
     std::vector<std::string> arrArgs = Args(strUWI, {"--once"});
     if (c.bTerminal) arrArgs.insert(arrArgs.begin(), {"python3", "-c", strOnTerminal});
@@ -287,6 +287,7 @@ TEST_P(SyncTest, ProgressLinesGoToATerminalOnly) {
     } else {
       EXPECT_EQ(run.strOut.find("progress: "), std::string::npos) << run.strOut;
     }
+    m_pRig->Store().SetControl("{}");  // the store's whole well, for comparison
     ExpectDatabaseHoldsTheStore(strUWI);
   }
 }
