@@ -505,6 +505,8 @@ void CQuorvelDlg::OnStartStop() {
     StopCycle();
     return;
   }
+  // Stopping: the button takes no click until the pass has ended, and neither does a call.
+  if (m_bPassRunning) return;
   // The interval goes to the timer as typed, so a wrong one refuses Start before anything runs.
   if (!CheckIntervalField()) return;
   DoDataExchange(true);  // another field that fails has been reported and keeps its old value
