@@ -103,6 +103,11 @@ inline constexpr char kTrajectoryUnitUnknown[] =
 // Update cycle.
 inline constexpr char kStart[] = "Start";
 inline constexpr char kStop[] = "Stop";
+// Stop during a pass: the pass ends at its next page, and the button says so until then.
+inline constexpr char kStopping[] = "Stopping...";
+inline constexpr char kStatePassRunning[] = "pass running";
+inline constexpr char kWaitForPass[] =
+    "An update pass is using the store and the database. Try again when it has ended (see the status line).";
 inline constexpr char kNoWellSelected[] = "No Well Selected";
 inline constexpr char kConfirmCloseWhileRunning[] =
     "A transfer is running. Stop it and close Quorvel?";

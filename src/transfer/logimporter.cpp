@@ -339,6 +339,11 @@ CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::ve
   int nSkippedValues = 0;
   bool bAskedPast = false;
   for (int nAnswer = 0;; ++nAnswer) {
+    // Between two pages: what was written stays, with the mark that goes with it.
+    if (nAnswer > 0 && m_hooks.ShouldStop()) {
+      report.bStoppedOnRequest = true;
+      break;
+    }
     if (nAnswer >= kMaxDataRequests)
       return CStatus::Error("store", "the store kept answering with more rows; the pass stopped there");
     std::string strQuery = LogOpen(selection) +
@@ -359,8 +364,11 @@ CStatus CLogImporter::FetchRows(const CImportSelection& selection, const std::ve
     nSkippedValues += data.Value().SkippedValues();
     bool bNewRows = TakeRows(data.Value(), *dFactor, direction, rows, report);
     if (!rows.dLast) break;  // nothing in the range asked
-    if (bNewRows)
+    if (bNewRows) {
       if (CStatus status = writePage(rows); !status.IsOk()) return status;
+      m_hooks.Tell({CPassProgress::EObject::Log, selection.strLogUid, report.nRowsReceived, rows.strLastText,
+                    headers.dEnd ? headers.strEndText : std::string(), report.strIndexUnit});
+    }
     bool bEndReached = headers.dEnd && !direction.Beyond(*headers.dEnd, *rows.dLast);
     if (bEndReached || (!headers.dEnd && !answer.Value().IsPartial())) break;
     if (bNewRows) {

@@ -10,8 +10,9 @@
 // after the database took every curve's samples: a long first pass holds at most a batch in
 // memory, and a pass cut short keeps what it wrote. The log mark and the lag
 // are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
-// the last index written. Nothing is shown: what happened comes back as a report. Borrows the
-// store, the database and the settings, which must outlive it. One thread.
+// the last index written. Between pages it asks the pass's stop check and tells its progress
+// (CPassHooks). Nothing is shown: what happened comes back as a report. Borrows the store, the
+// database and the settings, which must outlive it. One thread: the one that runs the pass.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,7 @@
 #include "transfer/importselection.h"
 #include "transfer/logdirection.h"
 #include "transfer/newgapfinder.h"
+#include "transfer/passprogress.h"
 
 class CBlockMemo;
 class CDynaDatabase;
@@ -50,6 +52,7 @@ struct CLogImportReport {
   std::vector<CNewGap> arrNewGaps;            // gaps the samples written opened, in order
   CStatus status;          // what ended the pass early (store, unit, database, settings)
   bool bMarkMoved = false;
+  bool bStoppedOnRequest = false;  // the stop check ended the rows between two pages
 
   bool AllOk() const;
 };
@@ -61,6 +64,10 @@ class CLogImporter {
 
   CLogImporter(CStoreQuery& store, CDynaDatabase& database, CProfile& profile)
       : m_store(store), m_database(database), m_profile(profile) {}
+
+  // The stop check asked before every answer after the first, and the progress told after every
+  // page written; none by default.
+  void SetHooks(CPassHooks hooks) { m_hooks = std::move(hooks); }
 
   // One pass over the ticked curves of selection.strLogUid into the curve rows of database well
   // strUWI, from the log mark of progress (the store's index unit) less its lag; the mark moves
@@ -116,4 +123,5 @@ class CLogImporter {
   CStoreQuery& m_store;
   CDynaDatabase& m_database;
   CProfile& m_profile;
+  CPassHooks m_hooks;
 };

@@ -1,5 +1,6 @@
-// CPassGate: keeps update passes from running inside one another. A pass's message box runs its
-// own event loop, which still delivers the update timer; a tick that falls due then is remembered
+// CPassGate: keeps update passes from running inside one another. The window serves its event
+// loop while a pass runs on its thread, and a pass's message box runs its own, so both still
+// deliver the update timer; a tick that falls due then is remembered
 // and one pass runs after the current one ends, however many ticks were missed meanwhile. Plain
 // value owned by the window; UI thread only.
 #pragma once

@@ -247,10 +247,12 @@ CTrajectoryImportReport CTrajectoryImporter::ImportTrajectories(const CImportSel
                                                                 const std::string& strUWI, CFollowProgress& progress) {
   CTrajectoryImportReport report;
   for (const std::string& strEntry : selection.arrTrajectoryUids) {
+    if (report.bStoppedOnRequest) break;
     CTrajectoryResult result;
     result.strUid = std::string(TrimWhitespace(strEntry));
     ImportOne(selection, strUWI, progress, result);
     report.nRequests += result.nRequests;
+    report.bStoppedOnRequest = result.bStoppedOnRequest;
     report.arrTrajectories.push_back(std::move(result));
   }
   report.markStatus = progress.SaveWellTrajectoryMark(m_profile);
@@ -272,7 +274,8 @@ void CTrajectoryImporter::ImportOne(const CImportSelection& selection, const std
   }
   double dStart = start.Value();
   CFetched fetched;
-  if (result.status = FetchStations(selection, strUid, dStart, fetched, result.nRequests); !result.status.IsOk())
+  if (result.status = FetchStations(selection, strUid, dStart, fetched, result.nRequests, result.bStoppedOnRequest);
+      !result.status.IsOk() || result.bStoppedOnRequest)
     return;
   if (result.status = WriteStations(strUWI, strUid, dStart, fetched, result); !result.status.IsOk()) return;
   CCrashPoint::Reach("trajectory-written");
@@ -307,7 +310,7 @@ CResult<double> CTrajectoryImporter::StartOf(const std::string& strUWI, const CF
 }
 
 CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, const std::string& strUid,
-                                           double dStart, CFetched& fetched, int& nRequests) {
+                                           double dStart, CFetched& fetched, int& nRequests, bool& bStopped) {
   // The first request asks for the stations from the start on (mdMn, in metres with its uom: the
   // station at the start comes again and is dropped, since the start is cut to the table's
   // decimals and a station must lie above that to be new), or for the whole trajectory when
@@ -328,6 +331,12 @@ CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, co
   size_t nSilentCap = 0;  // the size of a cut answer of a store that does not say it cut
   double dMdFactor = 1.0;
   for (bool bFirst = true; !arrRanges.empty(); bFirst = false) {
+    // Between two answers (of this trajectory or after the one before it); nothing fetched is
+    // written then.
+    if (m_bAnswered && m_hooks.ShouldStop()) {
+      bStopped = true;
+      return CStatus::Ok();
+    }
     CMdRange range = arrRanges.back();
     arrRanges.pop_back();
     if (nRequests >= kMaxRequestsPerTrajectory)
@@ -338,6 +347,8 @@ CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, co
     if (!answer.IsOk()) return answer.Status();
     std::vector<CStoreMd> arrMds;
     if (CStatus status = ReadAnswer(answer.Value(), dStart, fetched, arrMds, dMdFactor); !status.IsOk()) return status;
+    m_bAnswered = true;
+    m_hooks.Tell({CPassProgress::EObject::Trajectory, strUid, static_cast<long long>(fetched.mapStations.size())});
     std::optional<double> dHeaderMax = HeaderMdMax(answer.Value());
     if (bFirst) dPassEnd = dHeaderMax;
     // One md cannot be split further: a cap of one station is walked no further.

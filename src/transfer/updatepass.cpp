@@ -66,7 +66,12 @@ std::vector<CPassReportLine> CPassReport::Entries() const {
     for (const std::string& strLine : log.arrLines) add(EKind::Warning, strLine);
   }
   for (const std::string& strFailure : FailureMessages()) add(EKind::Failure, strFailure);
-  if (bStoppedOnRequest) add(EKind::Detail, "Pass stopped on request between two steps.");
+  if (log.bStoppedOnRequest)
+    add(EKind::Detail, "Pass stopped on request between two pages of the log; the pages written are kept.");
+  else if (trajectories.bStoppedOnRequest)
+    add(EKind::Detail, "Pass stopped on request while a trajectory was asked for; its stations are as they were.");
+  else if (bStoppedOnRequest)
+    add(EKind::Detail, "Pass stopped on request between two steps.");
   char szTime[32];
   std::snprintf(szTime, sizeof szTime, "%.1f", dSeconds);
   add(EKind::Detail, std::to_string(nRequests) + " store requests, " + szTime + " s" +
@@ -136,6 +141,7 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
     if (m_shouldStop && m_shouldStop()) report.bStoppedOnRequest = true;
     return report.bStoppedOnRequest;
   };
+  const CPassHooks hooks{m_shouldStop, m_progress};
   CWellImporter wellSteps(m_store, m_database);
   CWellObj noWell;
   if (!stopHere()) {
@@ -149,11 +155,14 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
         [&] { report.wellbore = wellSteps.ImportWellbore(selection, strUWI); },
         [&] { report.rig = wellSteps.ImportRig(selection, strUWI); },
         [&] {
-          report.trajectories = CTrajectoryImporter(m_store, m_database, m_profile)
-                                    .ImportTrajectories(selection, strUWI, update.m_progress);
+          CTrajectoryImporter importer(m_store, m_database, m_profile);
+          importer.SetHooks(hooks);
+          report.trajectories = importer.ImportTrajectories(selection, strUWI, update.m_progress);
         },
         [&] {
-          report.log = CLogImporter(m_store, m_database, m_profile).ImportLogCurves(selection, strUWI, update.m_progress);
+          CLogImporter importer(m_store, m_database, m_profile);
+          importer.SetHooks(hooks);
+          report.log = importer.ImportLogCurves(selection, strUWI, update.m_progress);
         },
     };
     bool bImported = false;
@@ -162,6 +171,7 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
       import();
       bImported = true;
     }
+    if (report.trajectories.bStoppedOnRequest || report.log.bStoppedOnRequest) report.bStoppedOnRequest = true;
     report.nRequests += report.wellbore.nRequests + report.rig.nRequests + report.trajectories.nRequests +
                         report.log.nRequests;
     if (bImported) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;

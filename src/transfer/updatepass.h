@@ -4,7 +4,9 @@
 // pass before any import; a failing import is reported and the others still run. The marks of the
 // frozen selection advance as the imports write. Nothing is shown: the pass returns a report,
 // which the window turns into its message boxes and quorvel-cli prints. Borrows the store, the
-// database, the settings file and the notice, which must outlive it. UI thread only.
+// database, the settings file and the notice, which must outlive it. One thread runs a pass
+// (quorvel-cli's main thread, the window's pass thread), and the hooks are called on it; nothing
+// else may use the store session, the database connection or the settings file meanwhile.
 #pragma once
 
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "transfer/importselection.h"
 #include "transfer/logimporter.h"
+#include "transfer/passprogress.h"
 #include "transfer/trajectoryimporter.h"
 #include "transfer/wellimporter.h"
 
@@ -40,7 +43,7 @@ struct CPassReport {
   CTrajectoryImportReport trajectories;
   CLogImportReport log;
   bool bNoticeSent = false;
-  bool bStoppedOnRequest = false;  // the stop check ended the pass between two steps
+  bool bStoppedOnRequest = false;  // the stop check ended the pass between two steps or pages
   int nRequests = 0;
   double dSeconds = 0;
 
@@ -70,12 +73,17 @@ class CUpdatePass {
   CUpdatePass(CStoreQuery& store, CDynaDatabase& database, CProfile& profile, FNotifier notify)
       : m_store(store), m_database(database), m_profile(profile), m_notify(std::move(notify)) {}
 
-  // Asked before each step of a pass (the lookup, wellbore, rig, trajectories, log), never inside
-  // one, so never inside a database write: true ends the pass there. The steps done keep their
-  // rows and marks (each import writes the database before the mark), and the companion is still
-  // told when an import ran. quorvel-cli sync stops this way on TERM; none by default.
+  // Asked before each step of a pass (the lookup, wellbore, rig, trajectories, log) and between
+  // the pages of the trajectory and log imports, never inside a database write: true ends the
+  // pass there. What was written keeps its rows and marks (each page is written before its mark;
+  // a trajectory stopped before its stations were written keeps the ones it had), and the
+  // companion is still told when an import ran. quorvel-cli sync stops this way on TERM, the
+  // window on Stop; none by default.
   using FShouldStop = std::function<bool()>;
   void SetStopCheck(FShouldStop shouldStop) { m_shouldStop = std::move(shouldStop); }
+  // Told after every page of the trajectory and log imports; none by default.
+  using FProgress = std::function<void(const CPassProgress&)>;
+  void SetProgress(FProgress progress) { m_progress = std::move(progress); }
 
   // One pass for the frozen selection into database well strUWI; update's marks advance.
   CPassReport Run(CUpdateObject& update, const std::string& strUWI);
@@ -89,4 +97,5 @@ class CUpdatePass {
   CProfile& m_profile;
   FNotifier m_notify;
   FShouldStop m_shouldStop;
+  FProgress m_progress;
 };

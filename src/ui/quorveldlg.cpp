@@ -1,6 +1,7 @@
 #include "ui/quorveldlg.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <chrono>
+#include <exception>
+#include <thread>
 
 #include "common/messageservice.h"
 #include "common/profile.h"
@@ -87,6 +90,8 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
   OnInitDialog();
 }
 
+// A pass never outlives the window: RunUpdatePass joins its thread before it returns, and the
+// close paths wait for that (CloseWhenPassEnds).
 CQuorvelDlg::~CQuorvelDlg() = default;
 
 void CQuorvelDlg::OnInitDialog() {
@@ -101,13 +106,14 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
   // means they are reached through m_ui; the values follow in the window's order.
   // The connection fields belong to the session: saving hands them over (the server is read as
   // an address there, once), loading shows what it holds. The password is never shown back.
-  std::string strServer = m_session.Server();
-  std::string strUserID = m_session.UserID();
-  dx.Text(m_ui.m_editServer, strServer);
-  dx.Text(m_ui.m_editUserID, strUserID);
-  if (bSaveAndValidate) {
-    m_serverField = m_session.SetServer(strServer);
-    m_session.SetCredentials(strUserID, m_ui.m_editPassword->text().toStdString());
+  // During a pass the session is the pass thread's: the fields keep what is typed, and it goes
+  // to the session right after the pass (HandFieldsToSession).
+  if (!m_bPassRunning) {
+    std::string strServer = m_session.Server();
+    std::string strUserID = m_session.UserID();
+    dx.Text(m_ui.m_editServer, strServer);
+    dx.Text(m_ui.m_editUserID, strUserID);
+    if (bSaveAndValidate) HandFieldsToSession();
   }
   dx.Text(m_ui.m_staticWellInfo, m_strWellInfo);
   dx.Number(m_ui.m_editMaxSurveyFetched, m_dMaxSurveyFetched);
@@ -120,6 +126,11 @@ bool CQuorvelDlg::DoDataExchange(bool bSaveAndValidate) {
   // A negative lag would start the data requests beyond the mark.
   dx.NumberAtLeast(m_ui.m_editDataLagDepth, m_dDataLagDepth, 0);
   return !dx.Failed();
+}
+
+void CQuorvelDlg::HandFieldsToSession() {
+  m_serverField = m_session.SetServer(m_ui.m_editServer->text().toStdString());
+  m_session.SetCredentials(m_ui.m_editUserID->text().toStdString(), m_ui.m_editPassword->text().toStdString());
 }
 
 void CQuorvelDlg::ReportHttpFailure(const CStoreAnswer& answer) {
@@ -142,6 +153,7 @@ CResponseDocument CQuorvelDlg::LoadResponseDocument() const {
 }
 
 void CQuorvelDlg::OnConnect() {
+  if (RefuseDuringPass()) return;
   DoDataExchange(true);  // as for every request: a failing field does not stop Connect
   m_ui.m_listDataObjects->clear();
   m_strVersion.clear();
@@ -204,7 +216,7 @@ void CQuorvelDlg::FillWellTree() {
 void CQuorvelDlg::OnOK() {
   if (!DoDataExchange(true) || !ConfirmClose()) return;
   StopCycle();
-  accept();
+  CloseWhenPassEnds(QDialog::Accepted);
 }
 
 void CQuorvelDlg::keyPressEvent(QKeyEvent* pEvent) {
@@ -219,7 +231,18 @@ void CQuorvelDlg::keyPressEvent(QKeyEvent* pEvent) {
 void CQuorvelDlg::reject() {
   if (!ConfirmClose()) return;
   StopCycle();
-  QDialog::reject();
+  CloseWhenPassEnds(QDialog::Rejected);
+}
+
+void CQuorvelDlg::CloseWhenPassEnds(int nResult) {
+  if (!m_bPassRunning) {
+    QDialog::done(nResult);
+    return;
+  }
+  // The pass thread holds the database and the store: it ends at its next page, keeping what it
+  // wrote, and RunUpdatePass closes the window then.
+  m_bStopPass = true;
+  m_closeAfterPass = nResult;
 }
 
 bool CQuorvelDlg::ConfirmClose() {
@@ -239,6 +262,7 @@ void CQuorvelDlg::OnAbout() {
 }
 
 void CQuorvelDlg::OnViewMessages() {
+  if (RefuseDuringPass()) return;
   if (!CheckSelection() || m_pCurrentWell == nullptr) return;
   DoDataExchange(true);  // the connection fields as typed; a field that fails does not stop it
   CSessionStoreQuery store(m_session);
@@ -248,6 +272,7 @@ void CQuorvelDlg::OnViewMessages() {
 }
 
 void CQuorvelDlg::OnStoredData() {
+  if (RefuseDuringPass()) return;
   if (m_pDatabase == nullptr) {
     m_messages.Show(CMessage::App(kText::kNoDatabase, EMessageIcon::Warning));
     return;
@@ -264,7 +289,7 @@ void CQuorvelDlg::OnWellSelChanged() {
   if (pItem == nullptr) return;
   // Only a well's own item names a well; its detail lines ("UID: " …) do nothing.
   QVariant index = pItem->data(0, kRoleWellIndex);
-  if (!index.isValid()) return;
+  if (!index.isValid() || RefuseDuringPass()) return;
   m_strSelectedWellItem = pItem->text(0).toStdString();
 
   size_t nIndex = static_cast<size_t>(index.toULongLong());
@@ -363,6 +388,12 @@ bool CQuorvelDlg::CheckSelection() {
 
 // ---- The update pass ----
 
+bool CQuorvelDlg::RefuseDuringPass() {
+  if (!m_bPassRunning) return false;
+  m_messages.Show(CMessage::App(kText::kWaitForPass, EMessageIcon::Information));
+  return true;
+}
+
 bool CQuorvelDlg::CanImport() {
   if (m_pDatabase != nullptr && m_pProfile != nullptr) return true;
   m_messages.Show(CMessage::App(kText::kUpdateNeedsDatabase, EMessageIcon::Warning));
@@ -377,23 +408,76 @@ void CQuorvelDlg::ShowMarks() {
 
 CPassReport CQuorvelDlg::RunUpdatePass() {
   CPassReport report;
-  if (!CanImport()) return report;
+  if (m_bPassRunning || !CanImport()) return report;
   const auto started = std::chrono::system_clock::now();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  CSessionStoreQuery store(m_session);
-  report = CUpdatePass(store, *m_pDatabase, *m_pProfile, m_notify).Run(m_update, GetSelectedUWI());
+  const std::string strUWI = GetSelectedUWI();
+  // The window stays usable during the pass; the busy cursor says work goes on behind it.
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  bool bNoticeWanted = false;
+  report = RunPassOffThread(bNoticeWanted);
   QApplication::restoreOverrideCursor();
+  // The companion link is served by this thread's event loop, so the notice goes from here: still
+  // the pass's last step, after every write.
+  if (bNoticeWanted) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
+  HandFieldsToSession();  // what was typed during the pass, before the fields are shown again
   ShowMarks();
   // Everything the pass did is on record before a box can wait on the operator.
   RecordPass(report, started);
+  if (m_ui.m_btnStart->text() == QLatin1String(kText::kStopping)) EndCycle();
+  if (m_closeAfterPass) {
+    // Closing waited for the pass; its failures are in the log.
+    int nResult = *m_closeAfterPass;
+    m_closeAfterPass.reset();
+    QDialog::done(nResult);
+    return report;
+  }
   m_failureBox.Show(report.FailureMessages(), this);
   return report;
+}
+
+CPassReport CQuorvelDlg::RunPassOffThread(bool& bNoticeWanted) {
+  m_bStopPass = false;
+  m_strPassProgress.clear();
+  m_bPassRunning = true;
+  ShowStatus();
+  CSessionStoreQuery store(m_session);
+  CUpdatePass pass(store, *m_pDatabase, *m_pProfile, [&bNoticeWanted](const std::string&) {
+    bNoticeWanted = true;
+    return false;  // sent by the UI thread once the pass has ended
+  });
+  pass.SetStopCheck([this] { return m_bStopPass.load(); });
+  pass.SetProgress([this](const CPassProgress& progress) {
+    QMetaObject::invokeMethod(this, [this, progress] { ShowPassProgress(progress); }, Qt::QueuedConnection);
+  });
+  CPassReport report;
+  const std::string strUWI = GetSelectedUWI();
+  QEventLoop untilPassEnds;
+  std::thread passThread([&] {
+    try {
+      report = pass.Run(m_update, strUWI);
+    } catch (const std::exception& error) {  // no exception may end the program from this thread
+      report.log.status = CStatus::Error("pass", error.what());
+    }
+    // Queued behind every progress the pass posted, so those are shown before the loop ends.
+    QMetaObject::invokeMethod(&untilPassEnds, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  untilPassEnds.exec();
+  passThread.join();
+  m_bPassRunning = false;
+  m_strPassProgress.clear();
+  return report;
+}
+
+void CQuorvelDlg::ShowPassProgress(const CPassProgress& progress) {
+  if (!m_bPassRunning) return;
+  m_strPassProgress = progress.Text();
+  ShowStatus();
 }
 
 // ---- The update cycle ----
 
 bool CQuorvelDlg::IsRunning() const {
-  return m_ui.m_btnStart->text().compare(QLatin1String(kText::kStart), Qt::CaseInsensitive) != 0;
+  return m_ui.m_btnStart->text().compare(QLatin1String(kText::kStop), Qt::CaseInsensitive) == 0;
 }
 
 void CQuorvelDlg::SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer) {
@@ -421,6 +505,8 @@ void CQuorvelDlg::OnStartStop() {
     StopCycle();
     return;
   }
+  // Stopping: the button takes no click until the pass has ended, and neither does a call.
+  if (m_bPassRunning) return;
   // The interval goes to the timer as typed, so a wrong one refuses Start before anything runs.
   if (!CheckIntervalField()) return;
   DoDataExchange(true);  // another field that fails has been reported and keeps its old value
@@ -479,10 +565,23 @@ void CQuorvelDlg::StopCycle() {
   if (!IsRunning()) return;
   m_pTimer->Stop();
   m_gate.Forget();
+  m_timeNextDue = QDateTime();
+  if (m_bPassRunning) {
+    // The pass ends at its next page; the well stays claimed and the selection frozen till then.
+    m_bStopPass = true;
+    m_ui.m_btnStart->setText(kText::kStopping);
+    m_ui.m_btnStart->setEnabled(false);
+    ShowStatus();
+    return;
+  }
+  EndCycle();
+}
+
+void CQuorvelDlg::EndCycle() {
   m_wellLock.Release();
   m_ui.m_btnStart->setText(kText::kStart);
+  m_ui.m_btnStart->setEnabled(true);
   EnableSelectionControls(true);
-  m_timeNextDue = QDateTime();
   AddLogLines({CTransferLog::FormatEvent("Stopped", std::chrono::system_clock::now())});
   ShowStatus();
 }
@@ -536,7 +635,12 @@ void CQuorvelDlg::AddLogLines(const std::vector<std::string>& arrLines) {
 }
 
 void CQuorvelDlg::ShowStatus() {
-  QString strStatus = IsRunning() ? kText::kStateRunning : kText::kStateStopped;
+  const bool bStopping = m_ui.m_btnStart->text() == QLatin1String(kText::kStopping);
+  QString strStatus = IsRunning() ? kText::kStateRunning : bStopping ? kText::kStopping : kText::kStateStopped;
+  if (m_bPassRunning) {
+    strStatus += QStringLiteral(" - ") + kText::kStatePassRunning;
+    if (!m_strPassProgress.empty()) strStatus += ": " + ToQt(m_strPassProgress);
+  }
   const QString strFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   if (m_timeLastPass.isValid()) strStatus += " - last pass " + m_timeLastPass.toString(strFormat);
   if (IsRunning() && m_timeNextDue.isValid()) strStatus += " - next pass due " + m_timeNextDue.toString(strFormat);
@@ -562,6 +666,7 @@ std::string CQuorvelDlg::ChooseSelectionFile(bool bSave) {
 }
 
 void CQuorvelDlg::OnSaveSelection() {
+  if (RefuseDuringPass()) return;
   std::string strPath = ChooseSelectionFile(true);
   if (strPath.empty()) return;
   CSelectionFile selection = CSelectionFile::FromTree(ReadDataTree());
@@ -571,6 +676,7 @@ void CQuorvelDlg::OnSaveSelection() {
 }
 
 void CQuorvelDlg::OnLoadSelection() {
+  if (RefuseDuringPass()) return;
   std::string strPath = ChooseSelectionFile(false);
   if (strPath.empty()) return;
   CResult<CSelectionFile> selection = CSelectionFile::Load(strPath);

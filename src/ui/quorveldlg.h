@@ -4,12 +4,24 @@
 // reads its controls); the work itself is done by plain classes, and the window turns their
 // results into the message boxes the operator sees. Messages, modal windows and help go through
 // the services it borrows; all of them, and the database connection, must outlive it. It owns the
-// update timer and the transfer log. Its form is res/quorveldlg.ui. UI thread only; every store
-// request and every update pass blocks the window while it runs.
+// update timer and the transfer log. Its form is res/quorveldlg.ui.
+//
+// Threads. The window and everything it owns live on the UI thread. An update pass runs on a
+// thread of its own (one at a time, started and joined by RunUpdatePass) while the UI thread
+// goes on serving its event loop, in a local loop that ends when the pass ends. During a pass the
+// pass thread alone uses the store session, the database connection, the settings file and the
+// frozen selection (m_update); the window keeps off them: the connection fields are handed to the
+// session only after the pass, and Connect, Stored Data, View Messages, Load and Save Selection
+// say to try again later. The pass thread touches nothing of the window but m_bStopPass (an
+// atomic) and the progress it posts to the UI thread (queued); the companion notice, the marks
+// shown, the log lines and the failure box all come after the pass, on the UI thread. Store
+// requests outside a pass (Connect, listing a well's data) still run on the UI thread.
 #pragma once
 
 #include <QDateTime>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -75,11 +87,16 @@ class CQuorvelDlg : public QDialog {
   void SetCompanionNotifier(CUpdatePass::FNotifier notify) { m_notify = std::move(notify); }
 
   // One pass of the update cycle for m_update into the well of GetSelectedUWI(), run by the plain
-  // CUpdatePass (well lookup, wellbore, rig, trajectories, log, companion notice); then the
-  // advanced marks go into the fields, the pass into the log pane and the transfer log (at the
-  // time it started) and the status line, and only then are its failures shown, all in one box.
-  // Returns the pass's report. Needs the database and the settings file.
+  // CUpdatePass (well lookup, wellbore, rig, trajectories, log) on the pass thread while the
+  // window's events go on being served, its progress in the status line; then, on the UI thread,
+  // the companion notice, the advanced marks into the fields, the pass into the log pane and the
+  // transfer log (at the time it started) and the status line, and only then its failures, all
+  // in one box. Stop during the pass ends it at its next page. Returns the pass's report (an
+  // empty one, doing nothing, when a pass is running already). Needs the database and the
+  // settings file.
   CPassReport RunUpdatePass();
+  // Whether a pass is running on the pass thread now.
+  bool IsPassRunning() const { return m_bPassRunning; }
 
   // Command handlers, public so that start-up and tests reach them as the operator does.
   // Connect: version check, capabilities, wells, well tree. A rejected version leaves the
@@ -98,7 +115,9 @@ class CQuorvelDlg : public QDialog {
   // refuses Start with the field's message before anything else, and a store well that cannot be
   // followed (no uid) with its message, also written to the transfer log, before Select Well
   // opens. Without a current well (none selected, or forgotten by a second Connect) it says "No
-  // Well Selected". Stop disarms the timer.
+  // Well Selected". Stop disarms the timer; during a pass it asks the pass to end at its next
+  // page, and the button reads "Stopping..." (disabled) until it has, the well's claim kept till
+  // then.
   void OnStartStop();
   // The update timer's handler: a tick of kUpdateTimerId runs one pass, or, while a pass is still
   // running (a message box of it is open), one pass right after it; a pass's failure box that is
@@ -166,11 +185,14 @@ class CQuorvelDlg : public QDialog {
   // Enter in a field never closes the window (it would end a running transfer).
   void keyPressEvent(QKeyEvent* pEvent) override;
   // Escape and the close box (which ends here too): while a transfer runs they ask first, and
-  // closing stops the cycle.
+  // closing stops the cycle. During a pass the window closes once the pass has ended at its next
+  // page.
   void reject() override;
 
  private:
   void OnInitDialog();
+  // The Server, User ID and Password fields into the session (the server read as an address).
+  void HandFieldsToSession();
   // Shows the HTTP failure of an answer the way every store request reports it.
   void ReportHttpFailure(const CStoreAnswer& answer);
   void FillDataObjectList();
@@ -199,7 +221,18 @@ class CQuorvelDlg : public QDialog {
   // The interval field alone, validated with its own message; false when Start must refuse.
   bool CheckIntervalField();
   void StartCycle();
+  // Disarms the cycle; during a pass the rest (the claim let go, the controls, "Stopped") waits
+  // for EndCycle after the pass.
   void StopCycle();
+  void EndCycle();
+  // The pass on the pass thread, served by a local event loop until it ends. bNoticeWanted: the
+  // pass asked for the companion notice, which the UI thread sends.
+  CPassReport RunPassOffThread(bool& bNoticeWanted);
+  void ShowPassProgress(const CPassProgress& progress);
+  // True (after saying so) while a pass holds the store session and the database.
+  bool RefuseDuringPass();
+  // Closes the window with nResult now, or, during a pass, asks it to stop and closes after it.
+  void CloseWhenPassEnds(int nResult);
   // The nine controls that could change the frozen selection, disabled while running.
   void EnableSelectionControls(bool bEnable);
   // Runs a pass through the gate, and once more for a tick that fell due during it.
@@ -228,4 +261,9 @@ class CQuorvelDlg : public QDialog {
   bool m_bLogFileFailed = false;  // the log file's failure is shown once, not after every pass
   QDateTime m_timeLastPass;
   QDateTime m_timeNextDue;
+  // ---- The pass thread (see the header comment) ----
+  bool m_bPassRunning = false;
+  std::atomic<bool> m_bStopPass{false};  // read by the pass thread between pages
+  std::string m_strPassProgress;         // the running pass's latest progress, for the status line
+  std::optional<int> m_closeAfterPass;   // the window's result once the running pass has ended
 };

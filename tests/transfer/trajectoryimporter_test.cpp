@@ -11,6 +11,7 @@
 #include "tempdir.h"
 #include "common/numberrules.h"
 #include "db/numbertext.h"
+#include "transfer/passprogress.h"
 #include "transfer/trajectoryimporter.h"
 
 namespace {
@@ -238,6 +239,40 @@ TEST_P(TrajectoryImportTest, FailedWriteKeepsTheMarkAndTheNextPassCompletes) {
   EXPECT_EQ(next.arrTrajectories[1].nStationsAdded, 0);
   EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
   EXPECT_EQ(m_pRig->ReadSurveyHeader(m_strUWI, "T-DEEP"), "Fixture Surveys|12.5");
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "500.00");
+}
+
+// Stop between two answers of a capped trajectory: a capped store's answers need not come in md
+// order, so what was fetched is not written; the trajectory keeps its stations and mark, the next
+// trajectory is not begun, and the next pass stores the whole trajectory. The progress told after
+// each answer counts the trajectory's stations fetched so far.
+TEST_P(TrajectoryImportTest, StopBetweenAnswersWritesNothingOfThatTrajectoryAndTheNextPassCompletes) {
+  Start(EStoreData::Fixtures);
+  m_pRig->Store().SetControl("{\"stationCap\": 2}");
+  std::vector<CPassProgress> arrTold;
+  CPassHooks hooks;
+  hooks.onProgress = [&](const CPassProgress& progress) { arrTold.push_back(progress); };
+  hooks.shouldStop = [&] { return arrTold.size() >= 2; };
+  m_pImporter->SetHooks(hooks);
+  CTrajectoryImportReport stopped = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+
+  EXPECT_TRUE(stopped.bStoppedOnRequest);
+  EXPECT_TRUE(stopped.AllOk()) << ::testing::PrintToString(stopped.ErrorLines());
+  ASSERT_EQ(stopped.arrTrajectories.size(), 1u) << "the next trajectory is not begun";
+  EXPECT_TRUE(stopped.arrTrajectories[0].bStoppedOnRequest);
+  EXPECT_EQ(stopped.arrTrajectories[0].nStationsAdded, 0);
+  EXPECT_TRUE(StoredMds(*m_pRig, m_strUWI, "T-DEEP").empty());
+  EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj:T-DEEP"), "<missing>");
+  ASSERT_EQ(arrTold.size(), 2u);
+  EXPECT_EQ(arrTold[0].eObject, CPassProgress::EObject::Trajectory);
+  EXPECT_EQ(arrTold[0].Text(), "trajectory T-DEEP: 2 stations");
+  EXPECT_GE(arrTold[1].nCount, arrTold[0].nCount);
+
+  m_pImporter->SetHooks({});
+  CTrajectoryImportReport next = Pass(FixtureSelection({"T-DEEP", "T-SHALLOW"}));
+  ASSERT_TRUE(next.AllOk()) << ::testing::PrintToString(next.ErrorLines());
+  EXPECT_FALSE(next.bStoppedOnRequest);
+  EXPECT_EQ(StoredMds(*m_pRig, m_strUWI, "T-DEEP"), (std::vector<std::string>{"100", "200", "300", "400", "500"}));
   EXPECT_EQ(m_pRig->Setting("W-FIX", "maxTraj"), "500.00");
 }
 

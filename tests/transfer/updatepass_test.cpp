@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "common/numberrules.h"
 #include "importtestrig.h"
 #include "db/wellset.h"
 #include "transfer/selectionfile.h"
 #include "transfer/selectionrules.h"
 #include "transfer/updateobject.h"
+#include "transfer/passprogress.h"
 #include "transfer/updatepass.h"
 #include "witsml/datatreelister.h"
 #include "witsml/wellobj.h"
@@ -215,6 +217,66 @@ TEST_P(UpdatePassTest, StopCheckEndsThePassBetweenSteps) {
       EXPECT_EQ(report.nRequests, 0);
     }
   }
+}
+
+// Stop between two pages of a capped log answer: the pass ends there with every page written
+// before it kept whole (the database holds a prefix of the store's rows ending on a page, the
+// mark is its last index), the progress told after each page says where the pass stood and where
+// it was heading, and the next pass goes on from the mark with nothing doubled or lost.
+TEST_P(UpdatePassTest, StopBetweenLogPagesKeepsWholePagesAndTheNextPassGoesOnFromThem) {
+  constexpr int kRowCap = 2, kPagesBeforeStop = 2;
+  std::string strUWI = m_pRig->NewWell("PAGES");
+  m_pRig->Store().SetControl("{\"rowCap\": 2}");
+  CUpdateObject update = Freeze(TickedTree(false));
+  std::vector<CPassProgress> arrLogPages;
+  CUpdatePass pass(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile(), [](const std::string&) { return true; });
+  pass.SetProgress([&](const CPassProgress& progress) {
+    if (progress.eObject == CPassProgress::EObject::Log) arrLogPages.push_back(progress);
+  });
+  pass.SetStopCheck([&] { return arrLogPages.size() >= static_cast<size_t>(kPagesBeforeStop); });
+  CPassReport report = pass.Run(update, strUWI);
+
+  EXPECT_TRUE(report.bStoppedOnRequest);
+  EXPECT_TRUE(report.log.bStoppedOnRequest);
+  EXPECT_FALSE(report.HasFailures()) << ::testing::PrintToString(report.FailureMessages());
+  EXPECT_NE(report.SummaryLine().find("stopped on request"), std::string::npos) << report.SummaryLine();
+  ASSERT_EQ(arrLogPages.size(), static_cast<size_t>(kPagesBeforeStop));
+  // Each answer after the first starts at the last index received, which it brings again.
+  EXPECT_EQ(arrLogPages[0].nCount, kRowCap);
+  EXPECT_EQ(arrLogPages[1].nCount, 2 * kRowCap - 1);
+  for (const CPassProgress& page : arrLogPages) {
+    EXPECT_EQ(page.strUid, kLog);
+    EXPECT_EQ(page.strEndIndex, "509.01");
+    EXPECT_EQ(page.strIndexUnit, "m");
+  }
+  const std::string strMark = arrLogPages.back().strIndexReached;
+  EXPECT_EQ(arrLogPages.back().Text(), "log f34a: 3 rows, index " + strMark + " of 509.01 m");
+  const double dMark = *CNumberRules::StoreNumber(strMark);
+  EXPECT_DOUBLE_EQ(update.m_progress.LogMark(), dMark);
+  EXPECT_NEAR(std::stod(m_pRig->Setting(kWell, "maxLog")), dMark, 0.005) << "the settings file keeps two decimals";
+
+  m_pRig->Store().SetControl("{}");  // the store's whole log, for comparison
+  const std::vector<std::string> arrCurves = {"Vdepth", "ROP", "HKLD"};
+  for (const std::string& strMnemonic : arrCurves) {
+    SCOPED_TRACE(strMnemonic);
+    std::vector<std::pair<double, double>> arrStore = m_pRig->StoreSamples(kWell, kWellbore, kLog, strMnemonic, 1.0);
+    std::vector<std::pair<double, double>> arrPrefix;
+    for (const auto& sample : arrStore)
+      if (sample.first <= dMark) arrPrefix.push_back(sample);
+    ASSERT_LT(arrPrefix.size(), arrStore.size()) << "the stop left rows for the next pass";
+    EXPECT_EQ(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples, arrPrefix);
+  }
+
+  // The next pass, not stopped, brings the rest.
+  CPassReport next = Pass(update, strUWI);
+  EXPECT_FALSE(next.bStoppedOnRequest);
+  EXPECT_FALSE(next.HasFailures()) << ::testing::PrintToString(next.FailureMessages());
+  for (const std::string& strMnemonic : arrCurves) {
+    SCOPED_TRACE(strMnemonic);
+    EXPECT_EQ(m_pRig->ReadCurve(strUWI, strMnemonic).arrSamples,
+              m_pRig->StoreSamples(kWell, kWellbore, kLog, strMnemonic, 1.0));
+  }
+  EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), "509.01");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UpdatePassTest, ::testing::Values(EDriver::SQLite, EDriver::PostgreSQL),

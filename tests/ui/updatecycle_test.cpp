@@ -18,10 +18,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -803,6 +805,214 @@ TEST_F(UpdateCycleTest, MessagesWindowShowsEveryMessageOfTheWellbore) {
   std::string strJoined;
   for (const std::string& strLine : arrShown) strJoined += strLine + "\r\n";
   EXPECT_EQ(strText, strJoined) << "the text holds the same lines, each ended by CR LF";
+}
+
+// ---- The pass on its own thread ----
+
+// A long first pass: the demo log answered two rows at a time and every log request slowed, so one
+// pass spans six pages and a few seconds.
+constexpr char kLog[] = "f34a";
+constexpr char kSlowPages[] = R"({"rowCap": 2, "fault": {"kind": "slow", "seconds": 0.15}, "faultType": "log"})";
+const char* const kCurvesChecked[] = {"Vdepth", "ROP", "HKLD"};
+
+// Calls whileRunning every few milliseconds while the window runs a pass, from the window's own
+// event loop: it runs only if that loop is served during the pass. Nothing here waits on the pass.
+class CDuringPass {
+ public:
+  CDuringPass(const CQuorvelDlg& dlg, std::function<void()> whileRunning) {
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [&dlg, whileRunning] {
+      if (dlg.IsPassRunning()) whileRunning();
+    });
+    m_timer.start();
+  }
+
+ private:
+  QTimer m_timer;
+};
+
+class PassThreadTest : public UpdateCycleTest {
+ protected:
+  std::string Status() { return Find<QLabel>("m_labelStatus")->text().toStdString(); }
+  // The running pass's log progress in the status line ("" when it shows none).
+  std::string LogProgress() {
+    std::string strStatus = Status();
+    size_t nAt = strStatus.find(std::string(kText::kStatePassRunning) + ": log " + kLog + ": ");
+    if (nAt == std::string::npos) return "";
+    std::string strProgress = strStatus.substr(nAt + std::strlen(kText::kStatePassRunning) + 2);
+    return strProgress.substr(0, strProgress.find(" - "));
+  }
+  // Each checked curve holds exactly the store's samples up to the log mark of the settings file,
+  // the mark is the last index stored, and rows are left for a later pass.
+  void ExpectWholePagesUpToTheMark() {
+    m_pRig->Store().SetControl("{}");  // the store's whole log, for comparison
+    std::string strMark = m_pRig->Setting(kWell, "maxLog");
+    ASSERT_NE(strMark, "<missing>") << "no page was written";
+    double dMark = std::stod(strMark);
+    EXPECT_EQ(Edit("m_editMaxLogFetched")->text().toDouble(), dMark) << "the field shows the mark";
+    for (const char* szCurve : kCurvesChecked) {
+      SCOPED_TRACE(szCurve);
+      std::vector<std::pair<double, double>> arrStore = m_pRig->StoreSamples(kWell, kWellbore, kLog, szCurve, 1.0);
+      std::vector<std::pair<double, double>> arrPrefix;
+      for (const auto& sample : arrStore)
+        if (sample.first <= dMark + 0.005) arrPrefix.push_back(sample);
+      EXPECT_LT(arrPrefix.size(), arrStore.size()) << "the pass ended before the log's end";
+      std::vector<std::pair<double, double>> arrStored = m_pRig->ReadCurve(m_strUWI, szCurve).arrSamples;
+      EXPECT_EQ(arrStored, arrPrefix);
+      if (!arrStored.empty()) {
+        EXPECT_NEAR(arrStored.back().first, dMark, 0.005);
+      }
+    }
+  }
+  void ExpectTheWholeLogStored() {
+    m_pRig->Store().SetControl("{}");
+    for (const char* szCurve : kCurvesChecked) {
+      SCOPED_TRACE(szCurve);
+      EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, szCurve).arrSamples,
+                m_pRig->StoreSamples(kWell, kWellbore, kLog, szCurve, 1.0));
+    }
+    EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), "509.01");
+  }
+};
+
+// While a long pass runs on its thread the window goes on serving its events: its timers fire, its
+// status line shows the pass's progress page by page, a tick of the update timer that falls due is
+// kept for one pass right after it (never a pass inside the pass), and Stored Data, which would use
+// the database the pass holds, says to try again later.
+TEST_F(PassThreadTest, ALongPassLeavesTheWindowServingEventsWithItsProgressInTheStatusLine) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, true, false));
+  m_pRig->Store().SetControl(kSlowPages);
+  int nServed = 0;
+  std::vector<std::string> arrProgress;
+  bool bTicked = false;
+  int nPassLinesAtTicks = -1;
+  CDuringPass during(*m_pDlg, [&] {
+    ++nServed;
+    std::string strProgress = LogProgress();
+    if (!strProgress.empty() && (arrProgress.empty() || arrProgress.back() != strProgress))
+      arrProgress.push_back(strProgress);
+    if (!bTicked && !strProgress.empty()) {
+      bTicked = true;
+      m_pTimer->Fire();
+      m_pTimer->Fire();
+      nPassLinesAtTicks = CountContaining(PaneLines(), PassLinePrefix());
+      m_pDlg->OnStoredData();
+    }
+  });
+  QueueChooseWell();
+  StartButton()->click();
+
+  EXPECT_GT(nServed, 10) << "the window's event loop was served while the pass ran";
+  ASSERT_TRUE(bTicked) << "no progress reached the status line";
+  EXPECT_EQ(nPassLinesAtTicks, 0) << "no pass ran inside the running one";
+  ASSERT_GE(arrProgress.size(), 2u) << ::testing::PrintToString(arrProgress);
+  long long nRowsBefore = 0;
+  for (const std::string& strProgress : arrProgress) {
+    SCOPED_TRACE(strProgress);
+    // "log f34a: 4 rows, index 203.0 of 509.01 m"
+    long long nRows = std::stoll(strProgress.substr(strProgress.find(": ") + 2));
+    EXPECT_GT(nRows, nRowsBefore);
+    nRowsBefore = nRows;
+    EXPECT_NE(strProgress.find(" rows, index "), std::string::npos);
+    EXPECT_NE(strProgress.find(" of 509.01 m"), std::string::npos);
+  }
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kWaitForPass});
+  for (const CScriptedDialogRunner::CRun& run : m_runner.Runs()) EXPECT_NE(run.strClass, "CStoredDataDlg");
+  EXPECT_EQ(CountContaining(PaneLines(), PassLinePrefix()), 2) << "the ticks ran as one pass after it";
+  EXPECT_EQ(Status().find(kText::kStatePassRunning), std::string::npos) << Status();
+  EXPECT_TRUE(PassBoxTexts().empty()) << ::testing::PrintToString(PassBoxTexts());
+  ExpectTheWholeLogStored();
+  StartButton()->click();  // Stop
+  EXPECT_EQ(StartButton()->text(), "Start");
+}
+
+// Stop during a long first pass: the button says "Stopping..." and takes no click while the pass
+// goes on to its next page, the well stays claimed till then; the pass ends there with its pages
+// kept whole and its mark on the last of them, "Stopped" follows the pass in the log, and the next
+// Start goes on from the mark to the log's end with nothing doubled or lost.
+TEST_F(PassThreadTest, StopDuringALongFirstPassKeepsItsWholePagesAndTheNextStartGoesOnFromThem) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, true, false));
+  m_pRig->Store().SetControl(kSlowPages);
+  const std::string strIni = m_pRig->Profile().Path();
+  bool bStopped = false;
+  std::string strButtonWhileStopping, strStatusWhileStopping;
+  bool bButtonEnabledWhileStopping = true;
+  CWellLock::EOutcome eClaimWhileStopping = CWellLock::EOutcome::Held;
+  CDuringPass during(*m_pDlg, [&] {
+    if (bStopped || LogProgress().empty()) return;
+    bStopped = true;
+    StartButton()->click();  // Stop
+    strButtonWhileStopping = StartButton()->text().toStdString();
+    bButtonEnabledWhileStopping = StartButton()->isEnabled();
+    strStatusWhileStopping = Status();
+    CWellLock other;
+    eClaimWhileStopping = other.Acquire(strIni, kWell, "OTHER-UWI");
+  });
+  QueueChooseWell();
+  StartButton()->click();
+
+  ASSERT_TRUE(bStopped) << "no progress reached the status line";
+  EXPECT_EQ(strButtonWhileStopping, kText::kStopping);
+  EXPECT_FALSE(bButtonEnabledWhileStopping);
+  EXPECT_EQ(strStatusWhileStopping.rfind(kText::kStopping, 0), 0u) << strStatusWhileStopping;
+  EXPECT_EQ(eClaimWhileStopping, CWellLock::EOutcome::Busy) << "the well is claimed until the pass has ended";
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_TRUE(StartButton()->isEnabled());
+  EXPECT_FALSE(m_pTimer->IsActive());
+  for (const char* szName : kFrozenControls) EXPECT_TRUE(Find(szName)->isEnabled()) << szName;
+  CWellLock afterStop;
+  EXPECT_EQ(afterStop.Acquire(strIni, kWell, "OTHER-UWI"), CWellLock::EOutcome::Held);
+  afterStop.Release();
+  EXPECT_TRUE(PassBoxTexts().empty()) << "a stop is no failure";
+  std::vector<std::string> arrPane = PaneLines();
+  size_t nPass = arrPane.size(), nStopped = arrPane.size();
+  for (size_t n = 0; n < arrPane.size(); ++n) {
+    if (arrPane[n].find(PassLinePrefix()) != std::string::npos) nPass = n;
+    if (arrPane[n].find("  Stopped") != std::string::npos) nStopped = n;
+  }
+  ASSERT_LT(nPass, arrPane.size()) << ::testing::PrintToString(arrPane);
+  EXPECT_NE(arrPane[nPass].find("stopped on request"), std::string::npos) << arrPane[nPass];
+  EXPECT_GT(nStopped, nPass) << "Stopped comes once the pass has ended";
+  EXPECT_LT(nStopped, arrPane.size());
+  ExpectWholePagesUpToTheMark();
+
+  m_pRig->Store().SetControl("{}");
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_EQ(StartButton()->text(), "Stop");
+  ExpectTheWholeLogStored();
+  StartButton()->click();
+}
+
+// Closing the window during a pass asks as before; Yes ends the pass at its next page, and the
+// window closes once it has: the cycle is over, the well let go, the pages written kept whole.
+TEST_F(PassThreadTest, ClosingDuringAPassClosesOnceItHasEndedAtItsNextPage) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, true, false));
+  m_pDlg->show();
+  m_pRig->Store().SetControl(kSlowPages);
+  bool bClosed = false, bVisibleRightAfter = false;
+  CDuringPass during(*m_pDlg, [&] {
+    if (bClosed || LogProgress().empty()) return;
+    bClosed = true;
+    m_messages.QueueAnswer(EMessageAnswer::Yes);
+    m_pDlg->close();
+    bVisibleRightAfter = m_pDlg->isVisible();
+  });
+  QueueChooseWell();
+  StartButton()->click();
+
+  ASSERT_TRUE(bClosed);
+  EXPECT_TRUE(bVisibleRightAfter) << "the window waits for the pass";
+  EXPECT_FALSE(m_pDlg->isVisible());
+  EXPECT_EQ(m_pDlg->result(), static_cast<int>(QDialog::Rejected));
+  EXPECT_EQ(m_messages.Texts(), std::vector<std::string>{kText::kConfirmCloseWhileRunning});
+  EXPECT_FALSE(m_pTimer->IsActive());
+  EXPECT_FALSE(m_pDlg->IsPassRunning());
+  CWellLock afterClose;
+  EXPECT_EQ(afterClose.Acquire(m_pRig->Profile().Path(), kWell, "OTHER-UWI"), CWellLock::EOutcome::Held);
+  EXPECT_TRUE(PassBoxTexts().empty());
+  EXPECT_EQ(CountContaining(PaneLines(), "  Stopped"), 1);
+  ExpectWholePagesUpToTheMark();
 }
 
 // Store wells as real stores list them: the Volve well NO 15/9-F-4 as its store exported it (no

@@ -21,6 +21,7 @@
 #include "clidatabase.h"
 #include "clistore.h"
 #include "synccommand.h"
+#include "terminalprogress.h"
 #include "db/dynadatabase.h"
 #include "dde/companionlink.h"
 #include "transfer/followoptions.h"
@@ -68,8 +69,9 @@ int RunPassCommand(CCliContext& context) {
   };
 
   CSessionStoreQuery query(store.Session());
-  CPassReport report =
-      CUpdatePass(query, *database.Value(), context.m_profile, notify).Run(frozen.update, follow->strUWI);
+  CUpdatePass pass(query, *database.Value(), context.m_profile, notify);
+  pass.SetProgress(TerminalProgress(follow->strUWI));
+  CPassReport report = pass.Run(frozen.update, follow->strUWI);
   std::printf("Pass for store well %s into database well %s\n", EscapeControls(frozen.well.uid).c_str(),
               EscapeControls(follow->strUWI).c_str());
   for (const std::string& strLine : report.Lines()) std::printf("  %s\n", EscapeControls(strLine).c_str());

@@ -44,6 +44,7 @@
 #include "transfer/transferlog.h"
 #include "stopsignal.h"
 #include "syncjob.h"
+#include "terminalprogress.h"
 #include "transfer/updatepass.h"
 #include "transfer/sessionstorequery.h"
 
@@ -342,6 +343,7 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
     return notRun("the database was not reached; the next round tries again");
   CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
   pass.SetStopCheck([] { return CStopSignal::Requested(); });
+  pass.SetProgress(TerminalProgress(followed.follow.strUWI));
   CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
   SayPass(report, followed.follow.strWell);
   round.transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(),

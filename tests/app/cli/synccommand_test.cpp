@@ -40,6 +40,13 @@ constexpr double kFeet = 0.3048;
 const std::vector<std::string> kCurves = {"GR", "RHOB"};
 constexpr int kExitFailed = 1, kExitUsage = 2, kExitWellTaken = 3, kExitStopped = 4;
 
+std::vector<std::string> SplitLines(const std::string& strText) {
+  std::vector<std::string> arrLines;
+  for (size_t nStart = 0, nEnd; (nEnd = strText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+    arrLines.push_back(strText.substr(nStart, nEnd - nStart));
+  return arrLines;
+}
+
 // Runs until the test ends it; its exit code once it has ended (a guard limit, not a measurement).
 int WaitForExit(CChildProcess& process, int nLimitSeconds = 60) {
   int nCode = -2;
@@ -228,6 +235,61 @@ TEST_P(SyncTest, TermInTheMiddleOfAPassStopsBetweenStepsAndTheNextRunCompletes) 
   CProgramRun again = RunProgram(Args(strUWI, {"--once"}), Options("again.err"));
   EXPECT_EQ(again.nExitCode, 0) << again.strOut << again.strErr;
   ExpectDatabaseHoldsTheStore(strUWI);
+}
+
+// A pass over a store that caps its answers prints one progress line per page on standard error
+// when that is a terminal (a pseudo-terminal here), the log's rows and the end index it heads for
+// and the trajectory's stations; with standard error on a pipe it prints none, and both runs store
+// the same.
+TEST_P(SyncTest, ProgressLinesGoToATerminalOnly) {
+  // Runs the rest of its arguments with standard error on a pseudo-terminal, which it copies to
+  // its own standard output.
+  const std::string strOnTerminal =
+      "import os, pty, subprocess, sys\n"
+      "master, slave = pty.openpty()\n"
+      "child = subprocess.Popen(sys.argv[1:], stderr=slave)\n"
+      "os.close(slave)\n"
+      "while True:\n"
+      "    try:\n"
+      "        data = os.read(master, 65536)\n"
+      "    except OSError:\n"
+      "        break\n"
+      "    if not data:\n"
+      "        break\n"
+      "    sys.stdout.buffer.write(data)\n"
+      "sys.exit(child.wait())\n";
+  struct CCase {
+    const char* szName;
+    bool bTerminal;
+  };
+  for (const CCase& c : {CCase{"pipe", false}, CCase{"terminal", true}}) {
+    SCOPED_TRACE(c.szName);
+    m_pRig->Store().SetControl("{\"rowCap\": 3, \"stationCap\": 4}");
+    std::string strUWI = m_pRig->NewWell(c.bTerminal ? "TTY" : "PIPE");
+    std::vector<std::string> arrArgs = Args(strUWI, {"--once"});
+    if (c.bTerminal) arrArgs.insert(arrArgs.begin(), {"python3", "-c", strOnTerminal});
+    CChildOptions options = Options("unused.err");
+    options.strStderrFile.clear();
+    options.bStderrToStdout = true;
+    CProgramRun run = RunProgram(arrArgs, options);
+    ASSERT_EQ(run.nExitCode, 0) << run.strOut;
+    std::vector<std::string> arrLog, arrTrajectory;
+    for (std::string strLine : SplitLines(run.strOut)) {
+      if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();  // the terminal's line ends
+      if (strLine.rfind("progress: " + strUWI + ": log " + kLog + ": ", 0) == 0) arrLog.push_back(strLine);
+      if (strLine.rfind("progress: " + strUWI + ": trajectory ", 0) == 0) arrTrajectory.push_back(strLine);
+    }
+    if (c.bTerminal) {
+      ASSERT_GE(arrLog.size(), 3u) << run.strOut;
+      EXPECT_NE(arrLog.front().find(": 3 rows, index "), std::string::npos) << arrLog.front();
+      for (const std::string& strLine : arrLog) EXPECT_NE(strLine.find(" ft"), std::string::npos) << strLine;
+      EXPECT_FALSE(arrTrajectory.empty()) << run.strOut;
+    } else {
+      EXPECT_EQ(run.strOut.find("progress: "), std::string::npos) << run.strOut;
+    }
+    m_pRig->Store().SetControl("{}");  // the store's whole well, for comparison
+    ExpectDatabaseHoldsTheStore(strUWI);
+  }
 }
 
 // A store that answers nothing but errors fails the pass (said on both streams); the next pass
