@@ -348,7 +348,7 @@ CStatus CTrajectoryImporter::FetchStations(const CImportSelection& selection, co
     std::vector<CStoreMd> arrMds;
     if (CStatus status = ReadAnswer(answer.Value(), dStart, fetched, arrMds, dMdFactor); !status.IsOk()) return status;
     m_bAnswered = true;
-    m_hooks.Tell({CPassProgress::EObject::Trajectory, strUid, static_cast<long long>(fetched.mapStations.size())});
+    m_hooks.Tell({CPassProgress::EObject::Trajectory, strUid, static_cast<long long>(fetched.mapStations.size()), "", "", ""});
     std::optional<double> dHeaderMax = HeaderMdMax(answer.Value());
     if (bFirst) dPassEnd = dHeaderMax;
     // One md cannot be split further: a cap of one station is walked no further.
