@@ -177,8 +177,9 @@ CStatus CEtpChannelConsumer::StartStreaming(std::optional<int64_t> nLastHeld) {
     info.nChannelId = nId;
     if (nLastHeld) {
       info.startIndex.item = *nLastHeld;
-      CEtpChannel& channel = m_mapChannels[nId];
-      if (!channel.nLastIndex || Beyond(channel, *nLastHeld, *channel.nLastIndex)) channel.nLastIndex = *nLastHeld;
+      const CEtpChannel& channel = m_mapChannels[nId];
+      CHeld& held = m_mapHeld[nId];
+      if (!held.nFloor || Beyond(channel, *nLastHeld, *held.nFloor)) held.nFloor = *nLastHeld;
     }
     info.bReceiveChangeNotification = true;
     start.arrChannels.push_back(info);
@@ -218,6 +219,12 @@ CEtpBatch CEtpChannelConsumer::Receive(std::chrono::milliseconds wait) {
     if (!batch.status.IsOk() || !batch.arrRangesFinished.empty()) break;
     // A store that never stops sending still gets the batch handed up at the end of the wait.
     if (left.count() <= 0) break;
+  }
+  // Rows that came late sit behind later ones of the same batch: the batch goes up in order.
+  for (CEtpChannelRows& rows : batch.arrRows) {
+    const CEtpChannel& channel = m_mapChannels[rows.nChannelId];
+    std::stable_sort(rows.arrSamples.begin(), rows.arrSamples.end(),
+                     [&](const CEtpSample& a, const CEtpSample& b) { return Beyond(channel, b.nIndex, a.nIndex); });
   }
   if (batch.nDuplicates > 0)
     batch.arrLines.push_back("ETP: " + std::to_string(batch.nDuplicates) + " values already received were dropped");
@@ -346,23 +353,20 @@ void CEtpChannelConsumer::TakeData(const std::vector<CEtpDataItem>& arrItems, CE
   }
   for (auto& [nId, arrChannelItems] : mapByChannel) {
     CEtpChannel& channel = m_mapChannels[nId];
-    auto index = [](const CEtpDataItem* p) { return p->arrIndexes.front(); };
-    std::optional<int64_t> nFurthestSeen;
-    for (const CEtpDataItem* pItem : arrChannelItems) {
-      if (nFurthestSeen && Beyond(channel, *nFurthestSeen, index(pItem))) ++batch.nReordered;
-      if (!nFurthestSeen || Beyond(channel, index(pItem), *nFurthestSeen)) nFurthestSeen = index(pItem);
-    }
-    std::stable_sort(arrChannelItems.begin(), arrChannelItems.end(),
-                     [&](const CEtpDataItem* a, const CEtpDataItem* b) { return Beyond(channel, index(b), index(a)); });
     CEtpChannelRows* pRows = nullptr;
     for (CEtpChannelRows& rows : batch.arrRows)
       if (rows.nChannelId == nId) pRows = &rows;
     for (const CEtpDataItem* pItem : arrChannelItems) {
-      if (channel.nLastIndex && !Beyond(channel, index(pItem), *channel.nLastIndex)) {
+      int64_t nIndex = pItem->arrIndexes.front();
+      if (IsHeld(channel, nIndex)) {
         ++batch.nDuplicates;
         continue;
       }
-      channel.nLastIndex = index(pItem);
+      NoteHeld(channel, nIndex);
+      if (channel.nFurthestIndex && Beyond(channel, *channel.nFurthestIndex, nIndex))
+        ++batch.nReordered;
+      else
+        channel.nFurthestIndex = nIndex;
       std::optional<CEtpSample> sample = Sample(channel, *pItem, batch);
       if (!sample) continue;
       if (pRows == nullptr) {
@@ -372,4 +376,23 @@ void CEtpChannelConsumer::TakeData(const std::vector<CEtpDataItem>& arrItems, CE
       pRows->arrSamples.push_back(*sample);
     }
   }
+}
+
+bool CEtpChannelConsumer::IsHeld(const CEtpChannel& channel, int64_t nIndex) const {
+  auto found = m_mapHeld.find(channel.nChannelId);
+  if (found == m_mapHeld.end()) return false;
+  const CHeld& held = found->second;
+  if (held.nFloor && !Beyond(channel, nIndex, *held.nFloor)) return true;
+  return held.setIndexes.count(nIndex) > 0;
+}
+
+void CEtpChannelConsumer::NoteHeld(const CEtpChannel& channel, int64_t nIndex) {
+  CHeld& held = m_mapHeld[channel.nChannelId];
+  held.setIndexes.insert(nIndex);
+  if (held.setIndexes.size() <= kMaxHeldIndexes) return;
+  // The nearest index folds into the floor.
+  auto nearest = channel.eDirection == EEtpIndexDirection::Decreasing ? std::prev(held.setIndexes.end())
+                                                                       : held.setIndexes.begin();
+  held.nFloor = *nearest;
+  held.setIndexes.erase(nearest);
 }

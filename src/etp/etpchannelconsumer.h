@@ -7,9 +7,11 @@
 // How the store's messages map:
 //   ChannelMetadata (one message, or parts flagged MultiPart up to FinalPart, all answering our
 //     ChannelDescribe) -> the channel table; curves asked for but not described -> report lines.
-//   ChannelData (live, or the answer to a ChannelRangeRequest) -> samples per channel, ordered by
-//     index; an index at or behind the last one handed up for that channel is dropped and counted,
-//     so a repeated or reordered row is never written twice. The index integer goes through its
+//   ChannelData (live, or the answer to a ChannelRangeRequest) -> samples per channel, each batch
+//     in index order; an index already handed up (or at or behind the mark streaming started
+//     after) is dropped and counted, so a repeated row is never written twice, while a row that
+//     comes late, behind later ones, is still handed up (counted as reordered) for the writer to
+//     merge in by depth. The index integer goes through its
 //     decimal text (CEtpScaledIndex) and the unit's metres factor the SOAP pass uses; a missing or
 //     null value is no sample, a value that is no finite number is counted as skipped, as there.
 //   ChannelDataChange -> a replacement: the range in metres and the new samples in it.
@@ -56,7 +58,7 @@ struct CEtpChannel {
   EEtpChannelStatus eStatus = EEtpChannelStatus::Active;
   double dMetresPerIndexUnit = 1.0;
   bool bRemoved = false;
-  std::optional<int64_t> nLastIndex;  // the furthest index handed up
+  std::optional<int64_t> nFurthestIndex;  // the furthest index handed up (the progress to keep)
 };
 
 struct CEtpSample {
@@ -92,8 +94,8 @@ struct CEtpBatch {
   std::vector<int64_t> arrRemoved;         // channels the store removed
   std::vector<int64_t> arrRangesFinished;  // range requests whose last part came
   std::vector<std::string> arrLines;       // for the transfer log
-  int nDuplicates = 0;     // items at or behind the channel's last index: dropped
-  int nReordered = 0;      // items that came behind a later one of the same message: put in order
+  int nDuplicates = 0;     // items of an index already handed up: dropped
+  int nReordered = 0;      // items that came behind a later index of their channel: put in order
   int nSkippedValues = 0;  // values that are no finite number
   CStatus status;          // not OK: the stream is over (the samples above came before)
   size_t SampleCount() const;
@@ -140,10 +142,21 @@ class CEtpChannelConsumer {
   // Adds a metadata part to the table; lines for channels that cannot be used.
   void TakeMetadata(const CEtpChannelMetadata& metadata, std::vector<std::string>& arrLines);
   std::vector<int64_t> LiveChannelIds() const;
+  // The indexes of a channel already handed up: all at or behind nFloor, and those in setIndexes.
+  // The set keeps the furthest kMaxHeldIndexes; older ones fold into the floor, so a long stream
+  // does not grow it without end (a row that late is taken as held).
+  struct CHeld {
+    std::optional<int64_t> nFloor;
+    std::set<int64_t> setIndexes;
+  };
+  static constexpr size_t kMaxHeldIndexes = 100000;
+  bool IsHeld(const CEtpChannel& channel, int64_t nIndex) const;
+  void NoteHeld(const CEtpChannel& channel, int64_t nIndex);
 
   CEtpConnection& m_connection;
   CMetresPerUnit m_metresPerUnit;
   std::map<int64_t, CEtpChannel> m_mapChannels;
+  std::map<int64_t, CHeld> m_mapHeld;    // by channel id
   std::set<int64_t> m_setOpenRanges;     // range requests not yet answered in full
   std::set<int64_t> m_setUnknownReported;  // channel ids already reported as unknown
 };
