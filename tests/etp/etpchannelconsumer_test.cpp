@@ -242,7 +242,7 @@ TEST_F(EtpConsumerTest, HistoryByRangeEqualsTheStoresRows) {
   EXPECT_EQ(again.nDuplicates, static_cast<int>(kFileRows * kMnemonics.size()));
 }
 
-TEST_F(EtpConsumerTest, LiveRowsArriveAsTheStoreGrows) {
+TEST_F(EtpConsumerTest, LiveRowsArriveAsTheStoreGrowsUntilStopped) {
   StartPeer();
   OpenAndDescribe();
   ASSERT_TRUE(m_pConsumer->StartStreaming(std::nullopt).IsOk());
@@ -257,6 +257,13 @@ TEST_F(EtpConsumerTest, LiveRowsArriveAsTheStoreGrows) {
   EXPECT_GT(arrRop.front().nIndex, kLastIndex);
   for (const CEtpSample& sample : arrRop)
     EXPECT_EQ(sample.dDepthMetres, *CEtpScaledIndex::InUnit(sample.nIndex, 3));
+
+  // Stopped, the store sends no more rows though it goes on growing (what was on the way drains).
+  ASSERT_TRUE(m_pConsumer->StopStreaming().IsOk());
+  (void)m_pConsumer->Receive(700ms);
+  CCollected after = Collect(1500ms, [](const CCollected&) { return false; });
+  EXPECT_TRUE(after.status.IsOk()) << after.status.ToString();
+  EXPECT_TRUE(after.mapSamples.empty());
 }
 
 TEST_F(EtpConsumerTest, RowsAgainAndOutOfOrderAreNeitherDoubledNorMisplaced) {
