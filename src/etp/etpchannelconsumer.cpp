@@ -291,9 +291,10 @@ void CEtpChannelConsumer::Handle(const CEtpMessage& message, CEtpBatch& batch) {
       return;
     }
     found->second.eStatus = pStatus->eStatus;
-    static const char* const kStatus[] = {"active", "inactive", "closed"};
-    batch.arrLines.push_back("ETP: curve " + found->second.strMnemonic + " is now " +
-                             kStatus[static_cast<int>(pStatus->eStatus)]);
+    const char* pszStatus = pStatus->eStatus == EEtpChannelStatus::Active     ? "active"
+                            : pStatus->eStatus == EEtpChannelStatus::Inactive ? "inactive"
+                                                                              : "closed";
+    batch.arrLines.push_back("ETP: curve " + found->second.strMnemonic + " is now " + pszStatus);
   } else if (const auto* pRemove = std::get_if<CEtpChannelRemove>(&message.body)) {
     auto found = m_mapChannels.find(pRemove->nChannelId);
     if (found == m_mapChannels.end() || found->second.bRemoved) {
