@@ -266,6 +266,28 @@ TEST_F(EtpConsumerTest, LiveRowsArriveAsTheStoreGrowsUntilStopped) {
   EXPECT_TRUE(after.mapSamples.empty());
 }
 
+// The order on connect: the history up to the live edge by range, then live data from the last
+// index held. The row at that index comes again from the store and must not be doubled.
+TEST_F(EtpConsumerTest, LiveFromTheLastHistoryRowContinuesWithoutADouble) {
+  StartPeer();
+  OpenAndDescribe();
+  ASSERT_TRUE(m_pConsumer->RequestRange(kFirstIndex, kLastIndex).IsOk());
+  CCollected history = Collect(10s, [](const CCollected& c) { return !c.arrRangesFinished.empty(); });
+  ASSERT_TRUE(history.status.IsOk()) << history.status.ToString();
+  std::optional<int64_t> nMark = m_pConsumer->FindChannel("ROP")->nFurthestIndex;
+  ASSERT_EQ(nMark, kLastIndex);
+  m_pPeer->SetControl(R"({"growByTime": {"well": "W-12", "rowSeconds": 0.2}})");
+  ASSERT_TRUE(m_pConsumer->StartStreaming(*nMark).IsOk());
+  CCollected live =
+      Collect(8s, [](const CCollected& c) { return c.mapSamples.count("ROP") && c.mapSamples.at("ROP").size() >= 3; });
+  ASSERT_TRUE(live.status.IsOk()) << live.status.ToString();
+  EXPECT_GE(live.nDuplicates, static_cast<int>(kMnemonics.size()));  // the mark's row, once per curve
+  std::vector<CEtpSample> arrAll = history.mapSamples["ROP"];
+  arrAll.insert(arrAll.end(), live.mapSamples["ROP"].begin(), live.mapSamples["ROP"].end());
+  EXPECT_TRUE(StrictlyRising(arrAll));
+  EXPECT_EQ(history.mapSamples["ROP"].size(), kFileRows);
+}
+
 TEST_F(EtpConsumerTest, RowsAgainAndOutOfOrderAreNeitherDoubledNorMisplaced) {
   StartPeer({"--fault", R"({"kind": "disorder"})"});
   OpenAndDescribe(6);  // two rows of three curves a message: many messages to disorder
