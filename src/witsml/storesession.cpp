@@ -63,6 +63,7 @@ void CStoreSession::SetCredentials(const std::string& strUserID, const std::stri
 
 const std::string& CStoreSession::Server() const { return m_pImpl->strServer; }
 const std::string& CStoreSession::UserID() const { return m_pImpl->strUserID; }
+const std::string& CStoreSession::Password() const { return m_pImpl->strPassword; }
 
 CStoreAnswer CStoreSession::PostToStore(const std::string& strRequest) {
   m_pImpl->lastAnswer = m_pImpl->client.PostToStore(m_pImpl->endpoint, m_pImpl->strServer, m_pImpl->strUserID,

@@ -63,6 +63,9 @@ class CStoreSession {
   void SetCredentials(const std::string& strUserID, const std::string& strPassword);
   const std::string& Server() const;
   const std::string& UserID() const;
+  // The store login's password, for the live-data endpoint's upgrade request, which logs in as the
+  // SOAP requests do. Never written to any log.
+  const std::string& Password() const;
 
   // Sends one operation element (WMLS_GetVersion, WMLS_GetCap or a GetFromStore wrapper). When
   // the store answered with status 200 the result text is then in Response(); after any failure

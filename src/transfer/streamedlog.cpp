@@ -1,0 +1,99 @@
+#include "transfer/streamedlog.h"
+
+#include "db/dynadatabase.h"
+#include "transfer/updateobject.h"
+#include "transfer/updatepass.h"
+
+CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, std::unique_ptr<CDynaDatabase> pDatabase,
+                           const std::string& strIniPath, const CUpdateObject& update, const std::string& strUWI,
+                           const std::string& strWellText, std::function<void()> fnWake)
+    : m_strLogText(strWellText + " log " + update.m_strLogUid),
+      m_strEndpoint(plan.settings.strEndpoint),
+      m_fnWake(std::move(fnWake)),
+      m_pDatabase(std::move(pDatabase)),
+      m_profile(strIniPath),
+      m_folder(m_strLogText) {
+  CLogStreamRunner::CEvents events;
+  events.onBatch = [this](const CLogStreamBatch& batch) { Queue(CEvent{batch, EState::Streaming, ""}); };
+  events.onState = [this](EState eState, const std::string& strReason) {
+    Queue(CEvent{std::nullopt, eState, strReason});
+  };
+  m_pRunner = std::make_unique<CLogStreamRunner>(plan.socket, plan.settings, *m_pDatabase, m_profile,
+                                                 update.m_progress, CUpdatePass::SelectionOf(update), strUWI,
+                                                 std::move(events));
+}
+
+CStreamedLog::~CStreamedLog() { Stop(); }
+
+void CStreamedLog::Start() { m_pRunner->Start(); }
+
+void CStreamedLog::Stop() {
+  if (m_pRunner) m_pRunner->Stop();
+}
+
+bool CStreamedLog::IsStreaming() const { return m_pRunner->IsStreaming(); }
+
+CStreamedLog::EState CStreamedLog::State() const { return m_pRunner->State(); }
+
+void CStreamedLog::Queue(CEvent event) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutexEvents);
+    m_queEvents.push_back(std::move(event));
+  }
+  if (m_fnWake) m_fnWake();
+}
+
+CStreamedLog::CNews CStreamedLog::TakeNews(std::chrono::system_clock::time_point tNow,
+                                           CNoticeThrottle::Clock::time_point tSteadyNow, bool bFinal) {
+  std::deque<CEvent> queEvents;
+  {
+    std::lock_guard<std::mutex> lock(m_mutexEvents);
+    queEvents.swap(m_queEvents);
+  }
+  CNews news;
+  for (const CEvent& event : queEvents) {
+    if (event.batch) {
+      const CLogStreamBatch& batch = *event.batch;
+      std::vector<std::string> arrFinished = m_folder.Add(batch);
+      // Only the lines after the one that holds the batch are its warnings; a line finished
+      // because this batch could not join it is an ordinary batch line.
+      size_t nOwn = batch.arrLines.size() + (batch.status.IsOk() ? 0 : 1);
+      for (size_t i = 0; i < arrFinished.size(); ++i)
+        news.arrLines.push_back(CLine{arrFinished[i], i + nOwn >= arrFinished.size() && nOwn > 0});
+      if (batch.WroteRows()) {
+        m_tLastRow = batch.tWritten;
+        news.bNotify = m_throttle.Offer(tSteadyNow) || news.bNotify;
+      }
+      continue;
+    }
+    // A state change is logged on a line of its own, after the batches before it.
+    if (std::optional<std::string> strOpen = m_folder.Close()) news.arrLines.push_back(CLine{*strOpen, false});
+    AddStateLines(event, news.arrLines);
+  }
+  std::optional<std::string> strDue = bFinal ? m_folder.Close() : m_folder.CloseIfDue(tNow);
+  if (strDue) news.arrLines.push_back(CLine{*strDue, false});
+  if (m_throttle.TakeOwed(tSteadyNow)) news.bNotify = true;
+  return news;
+}
+
+void CStreamedLog::AddStateLines(const CEvent& event, std::vector<CLine>& arrLines) {
+  const std::string strWhy = event.strReason.empty() ? "" : ": " + event.strReason;
+  switch (event.eState) {
+    case EState::Connecting:
+    case EState::CatchingUp:
+      return;  // the batches that follow say it
+    case EState::Streaming:
+      arrLines.push_back(CLine{m_strLogText + ": streaming from " + m_strEndpoint, false});
+      return;
+    case EState::Waiting:
+      arrLines.push_back(CLine{m_strLogText + ": the stream was lost, connecting again" + strWhy, true});
+      return;
+    case EState::Refused:
+      arrLines.push_back(
+          CLine{m_strLogText + ": not streamed, the update pass polls it" + strWhy, true});
+      return;
+    case EState::Stopped:
+      arrLines.push_back(CLine{m_strLogText + ": streaming stopped", false});
+      return;
+  }
+}

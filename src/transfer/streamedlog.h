@@ -1,0 +1,94 @@
+// CStreamedLog: a followed well's log streamed beside the update cycle, as both front ends run
+// it: the stream runner with the database connection and settings-file object it is handed (its
+// own, never the ones the passes use), and what its events become on the front end's thread:
+// transfer-log lines (batches folded by CStreamLogFolder, warnings and state changes on lines of
+// their own), the throttled refresh notice (CNoticeThrottle) and the time of the last row. The
+// runner calls back on its own thread; the events wait in a queue until the front end's thread
+// takes them with TakeNews (fnWake, called on the runner's thread after each event, lets a window
+// post that call). Owned by the front end, which must call TakeNews from one thread only.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/profile.h"
+#include "transfer/logstreamplan.h"
+#include "transfer/logstreamrunner.h"
+#include "transfer/noticethrottle.h"
+#include "transfer/streamlogfolder.h"
+
+class CDynaDatabase;
+class CUpdateObject;
+
+class CStreamedLog {
+ public:
+  using EState = CLogStreamRunner::EState;
+
+  struct CLine {
+    std::string strText;
+    bool bWarning = false;  // a refused session, a lost connection, a batch's own warning
+  };
+  struct CNews {
+    std::vector<CLine> arrLines;  // finished lines, in order, for the log pane or terminal and the log file
+    bool bNotify = false;         // the companion is to be told now
+  };
+
+  // Streams update's log into strUWI through pDatabase (a connection of its own; kept here and
+  // closed after the runner ended) with a settings-file object of its own on strIniPath. The
+  // stream starts with Start. strWellText names the well in the lines ("well W-12 (w-12)").
+  CStreamedLog(const CLogStreamPlan& plan, std::unique_ptr<CDynaDatabase> pDatabase, const std::string& strIniPath,
+               const CUpdateObject& update, const std::string& strUWI, const std::string& strWellText,
+               std::function<void()> fnWake = {});
+  ~CStreamedLog();  // stops the stream
+  CStreamedLog(const CStreamedLog&) = delete;
+  CStreamedLog& operator=(const CStreamedLog&) = delete;
+
+  void Start();
+  // Ends the stream and returns once its thread has ended; what was written stays. The events
+  // up to here are still taken by TakeNews.
+  void Stop();
+  // True while the log comes by the stream (connecting, catching up, streaming, waiting to
+  // reconnect): the update pass leaves the log out. False once the store refused the session
+  // (the log is polled again) and after Stop.
+  bool IsStreaming() const;
+  EState State() const;
+
+  // The events since the last call as lines; tNow finishes a folded line whose minute has passed
+  // and tells an owed notice. bFinal (after Stop): the open folded line is finished too.
+  CNews TakeNews(std::chrono::system_clock::time_point tNow, CNoticeThrottle::Clock::time_point tSteadyNow,
+                 bool bFinal = false);
+  // The folded line still growing ("" when none), for a window that shows it as it grows.
+  std::string OpenLine() const { return m_folder.OpenLine(); }
+  // When the last row was received (written), once one was.
+  std::optional<std::chrono::system_clock::time_point> LastRowTime() const { return m_tLastRow; }
+
+ private:
+  struct CEvent {
+    std::optional<CLogStreamBatch> batch;
+    EState eState = EState::Connecting;
+    std::string strReason;
+  };
+  void Queue(CEvent event);
+  void AddStateLines(const CEvent& event, std::vector<CLine>& arrLines);
+
+  std::string m_strLogText;
+  std::string m_strEndpoint;
+  std::function<void()> m_fnWake;
+  std::unique_ptr<CDynaDatabase> m_pDatabase;
+  CProfile m_profile;
+  std::unique_ptr<CLogStreamRunner> m_pRunner;  // after what it borrows, so it ends first
+
+  std::mutex m_mutexEvents;
+  std::deque<CEvent> m_queEvents;
+
+  // The front end's thread only.
+  CStreamLogFolder m_folder;
+  CNoticeThrottle m_throttle;
+  std::optional<std::chrono::system_clock::time_point> m_tLastRow;
+};
