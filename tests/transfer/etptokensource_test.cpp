@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         CTokenFileCase{"GroupWritable", 0620, true, "eyJhbGciOi.secret-part.sig\n", "mode 0620"},
         CTokenFileCase{"OtherUsersFile", 0600, false, "eyJhbGciOi.secret-part.sig\n", "belongs to another user"},
         CTokenFileCase{"Empty", 0600, true, " \n", "holds no token"}),
-    [](const ::testing::TestParamInfo<CTokenFileCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<CTokenFileCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
 
 TEST(EtpTokenSourceTest, MissingFileAndFolderAreRefused) {
   CTempDir dir;

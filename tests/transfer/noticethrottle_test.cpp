@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         CThrottleCase{"OfferAfterIntervalSettlesOwed",
                       {{0, 'o', true}, {100, 'o', false}, {3200, 'o', true}, {9000, 't', false}}},
         CThrottleCase{"NothingOwedNothingTold", {{0, 't', false}, {10000, 't', false}}}),
-    [](const ::testing::TestParamInfo<CThrottleCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<CThrottleCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
 
 TEST(NoticeThrottleOwedAtTest, GivesTheTimerTheDueTimeOnlyWhileOwed) {
   CNoticeThrottle throttle(3s);

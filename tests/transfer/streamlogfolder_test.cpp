@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {WithOddities(Batch(0, 4, {"ROP"}, 100, "1001")), WithOddities(Batch(500, 4, {"ROP"}, 100, "1002"))},
                   {"MWD Log (W-12): streamed 2 batches 13:00:00 UTC, 8 rows, 1 curve, latency median 100 ms max "
                    "100 ms, to 1002 m, 4 duplicates dropped, 2 out of order, 6 values skipped"}}),
-    [](const ::testing::TestParamInfo<CFoldCase>& info) { return std::string(info.param.pszName); });
+    [](const ::testing::TestParamInfo<CFoldCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
 
 // Something else logged, or a quiet minute, finishes the open line; the open line is shown as it grows.
 TEST(StreamLogFolderCloseTest, CloseIfDueOnlyAfterTheSpan) {
