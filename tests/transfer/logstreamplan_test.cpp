@@ -1,0 +1,103 @@
+// Whether and how a front end streams: the "Store" keys of the settings file (a bad number keeps
+// its default), a job's endpoint over the file's, the store login on the upgrade request unless a
+// bearer token replaces it, the SOAP transport's CA bundle, and a refused token file that keeps
+// the log polled with its reason.
+#include "transfer/logstreamplan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/profile.h"
+#include "tempdir.h"
+#include "witsml/storesettings.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CSettingsCase {
+  const char* pszName;
+  const char* pszStoreSection;  // the lines of [Store]
+  const char* pszEndpoint;
+  std::chrono::milliseconds batchTime;
+  std::chrono::milliseconds maxReconnectWait;
+};
+
+class LogStreamSettingsTest : public ::testing::TestWithParam<CSettingsCase> {};
+
+TEST_P(LogStreamSettingsTest, LoadsTheStoreKeys) {
+  const CSettingsCase& c = GetParam();
+  CTempDir dir;
+  WriteWholeFile(dir.File("quorvel.ini"), std::string("[Store]\n") + c.pszStoreSection);
+  CLogStreamSettings settings = CLogStreamSettings::Load(CProfile(dir.File("quorvel.ini")));
+  EXPECT_EQ(settings.strEndpoint, c.pszEndpoint);
+  EXPECT_EQ(settings.Enabled(), *c.pszEndpoint != '\0');
+  EXPECT_EQ(settings.batchTime, c.batchTime);
+  EXPECT_EQ(settings.maxReconnectWait, c.maxReconnectWait);
+  EXPECT_EQ(settings.strBearerToken, "") << "never from the settings file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LogStreamSettingsTest,
+    ::testing::Values(
+        CSettingsCase{"NoKeysPollsWithDefaults", "", "", 500ms, 60000ms},
+        CSettingsCase{"AllKeys", "ETP Endpoint=wss://store.example:8443/etp\nETP Batch Ms=250\nETP Max Reconnect Seconds=30\n",
+                      "wss://store.example:8443/etp", 250ms, 30000ms},
+        CSettingsCase{"KeysIgnoreCase", "etp endpoint = wss://s.example/etp \n", "wss://s.example/etp", 500ms, 60000ms},
+        CSettingsCase{"BadNumbersKeepDefaults", "ETP Endpoint=wss://s.example/etp\nETP Batch Ms=-5\nETP Max Reconnect Seconds=soon\n",
+                      "wss://s.example/etp", 500ms, 60000ms},
+        CSettingsCase{"EmptyEndpointPolls", "ETP Endpoint=\n", "", 500ms, 60000ms}),
+    [](const ::testing::TestParamInfo<CSettingsCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
+
+class LogStreamPlanTest : public ::testing::Test {
+ protected:
+  CLogStreamPlan Planned(const char* pszIni, const CResult<std::string>& token, const std::string& strEndpoint = "") {
+    WriteWholeFile(m_dir.File("quorvel.ini"), pszIni);
+    CStoreSettings store;
+    store.strCaBundle = "/etc/quorvel/store-ca.pem";
+    store.nConnectTimeoutSeconds = 7;
+    CResult<CLogStreamPlan> plan =
+        CLogStreamPlan::Make(CProfile(m_dir.File("quorvel.ini")), store, "driller", "pa55", token, strEndpoint);
+    EXPECT_TRUE(plan.IsOk()) << plan.Status().ToString();
+    return plan.IsOk() ? plan.Value() : CLogStreamPlan{};
+  }
+  CTempDir m_dir;
+};
+
+TEST_F(LogStreamPlanTest, StoreLoginAndCaBundleOnTheUpgradeWithoutToken) {
+  CLogStreamPlan plan = Planned("[Store]\nETP Endpoint=wss://s.example/etp\n", std::string());
+  ASSERT_TRUE(plan.Enabled());
+  EXPECT_EQ(plan.socket.strUserID, "driller");
+  EXPECT_EQ(plan.socket.strPassword, "pa55");
+  EXPECT_EQ(plan.socket.strBearerToken, "");
+  EXPECT_EQ(plan.socket.strCaBundle, "/etc/quorvel/store-ca.pem");
+  EXPECT_EQ(plan.socket.nConnectTimeoutSeconds, 7);
+}
+
+TEST_F(LogStreamPlanTest, BearerTokenReplacesTheLogin) {
+  CLogStreamPlan plan = Planned("[Store]\nETP Endpoint=wss://s.example/etp\n", std::string("tok-123"));
+  EXPECT_EQ(plan.socket.strBearerToken, "tok-123");
+  EXPECT_EQ(plan.settings.strBearerToken, "tok-123");
+  EXPECT_EQ(plan.socket.strUserID, "");
+  EXPECT_EQ(plan.socket.strPassword, "") << "the password is not sent where a token logs in";
+}
+
+TEST_F(LogStreamPlanTest, JobEndpointTakesThePlaceOfTheSettingsFiles) {
+  EXPECT_EQ(Planned("[Store]\nETP Endpoint=wss://a.example/etp\n", std::string(), "wss://b.example/etp").settings.strEndpoint,
+            "wss://b.example/etp");
+  EXPECT_TRUE(Planned("", std::string(), "wss://b.example/etp").Enabled());
+}
+
+// Without an endpoint nothing streams, and a token file that would be refused does not matter.
+TEST_F(LogStreamPlanTest, RefusedTokenFailsOnlyWhenStreaming) {
+  const CResult<std::string> refused = CStatus::Error("ETP token file /x", "is not used: mode 0644");
+  EXPECT_FALSE(Planned("", refused).Enabled());
+  WriteWholeFile(m_dir.File("quorvel.ini"), "[Store]\nETP Endpoint=wss://s.example/etp\n");
+  CResult<CLogStreamPlan> plan =
+      CLogStreamPlan::Make(CProfile(m_dir.File("quorvel.ini")), CStoreSettings{}, "driller", "pa55", refused);
+  ASSERT_FALSE(plan.IsOk());
+  EXPECT_NE(plan.Status().ToString().find("mode 0644"), std::string::npos);
+}
+
+}  // namespace
