@@ -26,6 +26,9 @@ struct CFollowOptions {
   std::string strSelection;  // a selection file (*.wst), or "" when the options tick
   std::string strWellbore, strRig, strLog;
   std::vector<std::string> arrTrajectories, arrCurves;
+  // The store's live-data endpoint for this well's log (a job file's "etp endpoint"); "" takes the
+  // settings file's "ETP Endpoint".
+  std::string strEtpEndpoint;
 
   // Why these options cannot be followed (a missing well, UWI or data source; neither or both
   // ways of ticking; curves without a log); "" when they can.

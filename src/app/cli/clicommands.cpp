@@ -39,8 +39,16 @@ constexpr char kSyncDetails[] =
     "    uwi=15/9-F-11          the database well that receives its data\n"
     "    dsn=Lithovar Demo      the ODBC data source of that database\n"
     "    selection=w-12.wst     a file saved with Save Selection; relative to the job file's folder\n"
+    "    etp endpoint=wss://... optional: this well's live-data endpoint instead of the settings file's\n"
+    "  With a live-data endpoint (set-etp, or the job's), the ticked log's curves stream while sync\n"
+    "  runs, on a database connection of their own; the passes keep bringing the well header,\n"
+    "  wellbore, rig and trajectories. Batches are printed folded (a line per minute). A store that\n"
+    "  refuses the session, or a time-indexed log, is said on standard error and the log is polled.\n"
+    "  The endpoint logs in as the store user, or with a bearer token from QUORVEL_ETP_TOKEN (the\n"
+    "  environment, or the environment file the service unit names). --once never streams.\n"
     "  Job files hold no passwords: QUORVEL_STORE_PASSWORD, QUORVEL_DB_USER, QUORVEL_DB_PASSWORD\n"
-    "  (or a prompt). One line per pass on standard output, failures and warnings on standard error.\n"
+    "  (or a prompt), QUORVEL_ETP_TOKEN. One line per pass on standard output, failures and warnings\n"
+    "  on standard error.\n"
     "  --interval takes 1 to 1000 minutes, --interval-seconds 0 to 86400; --once runs one round.\n"
     "exit codes: 0 every pass succeeded (--once), 1 a pass failed (--once) or the lock folder is\n"
     "  unusable, 2 bad options or an unreadable job, selection or password file, 3 a well is followed\n"
@@ -57,6 +65,8 @@ const std::vector<CCliCommand>& CliCommands() {
        "tree shows them", RunTreeCommand, true},
       {"set-store", "SERVER [CA-FILE]", "write the default store (and its CA bundle) to the settings file",
        RunSetStoreCommand},
+      {"set-etp", "WSS-URL", "write the store's live-data endpoint to the settings file: sync streams the "
+       "ticked log's curves from it (\"\" switches streaming off)", RunSetEtpCommand},
       {"dsn", "", "list the ODBC data sources, marking those the Connect Database dialog offers", RunDsnCommand},
       {"dbwells", "DSN", "list UWI and name of the database's wells (user: --db-user or QUORVEL_DB_USER, "
        "password: QUORVEL_DB_PASSWORD or a prompt)", RunDbWellsCommand, false, kDataSourceDetails},

@@ -12,6 +12,7 @@
 #include "common/texts.h"
 #include "witsml/storeendpoint.h"
 #include "witsml/storestack.h"
+#include "transfer/logstreamsettings.h"
 
 int RunVersionCommand(CCliContext& context) {
   CCliStore store(context);
@@ -99,5 +100,25 @@ int RunSetStoreCommand(CCliContext& context) {
     return 1;
   }
   std::printf("Store settings written to %s\n", context.m_profile.Path().c_str());
+  return 0;
+}
+
+int RunSetEtpCommand(CCliContext& context) {
+  CResult<CCliArgs> args = CCliArgs::Parse(context.m_arrArgs, {}, 1, 1);
+  if (!args.IsOk()) return CliUsageError("set-etp", args.Status().Message());
+  const std::string& strEndpoint = context.m_arrArgs[0];
+  // The upgrade request carries the store's login or a bearer token: never over a plain line.
+  if (!strEndpoint.empty() && !StartsWithNoCase(strEndpoint, "wss://")) {
+    std::fprintf(stderr, "The live-data endpoint must be a wss:// URL (\"\" switches streaming off).\n");
+    return 2;
+  }
+  CStatus status = context.m_profile.WriteProfileString(CLogStreamSettings::kSection, CLogStreamSettings::kEndpointKey,
+                                                        strEndpoint);
+  if (!status.IsOk()) {
+    std::fprintf(stderr, "%s\n", EscapeControls(status.ToString()).c_str());
+    return 1;
+  }
+  std::printf("%s written to %s\n", strEndpoint.empty() ? "Streaming off (the logs are polled):" : "ETP endpoint",
+              context.m_profile.Path().c_str());
   return 0;
 }

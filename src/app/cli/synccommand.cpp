@@ -14,6 +14,13 @@
 // longer answers is opened again before the pass. TERM and INT end it between passes or between
 // two steps of a pass, never inside a database write. A lock per store well and settings file
 // keeps a second process off a well this one follows (CWellLock says why it is per store well).
+//
+// With a live-data endpoint (the settings file's "ETP Endpoint", or the job's own), each ready
+// well's ticked log streams on a thread of its own (CStreamedLog) into a database connection of
+// its own, while the rounds' passes leave the log out; its batches are printed folded and written
+// to the transfer log between passes and during the waits. A session the store refuses is said
+// and the log is polled by the passes again. TERM and INT stop the streams too; what they wrote
+// stays.
 #include "synccommand.h"
 
 #include <sys/stat.h>
@@ -47,6 +54,9 @@
 #include "terminalprogress.h"
 #include "transfer/updatepass.h"
 #include "transfer/sessionstorequery.h"
+#include "transfer/etptokensource.h"
+#include "transfer/logstreamplan.h"
+#include "transfer/streamedlog.h"
 
 namespace {
 
@@ -179,6 +189,10 @@ struct CFollowedWell {
   std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
   std::shared_ptr<CDynaDatabase> pDatabase;   // open (shared with the wells of its source), or null until the next try
   std::vector<std::string> arrSelectionWarnings;  // the selection file's entries that match nothing
+  // The log's stream, once started; it stays after the store refused it (not streaming), so the
+  // refusal is said once and the passes poll the log.
+  std::unique_ptr<CStreamedLog> pStream;
+  bool bStreamSettled = false;  // started, refused, or nothing to stream: not tried again
 
   std::string Name() const { return follow.strWell + " -> " + follow.strUWI; }
 };
@@ -237,6 +251,7 @@ struct CSyncRound {
   const CCliDatabaseLogin& login;
   CSyncTransferLog& transferLog;
   std::string strEvery;     // the interval as the Started line gives it
+  bool bStreams = false;    // logs may stream (not with --once)
   bool bConnected = false;
   int nRefusals = 0;        // the store's refusals of the login in a row
   std::string strNotReady;  // why a well that is not ready gets no pass this round
@@ -344,12 +359,89 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
   CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
   pass.SetStopCheck([] { return CStopSignal::Requested(); });
   pass.SetProgress(TerminalProgress(followed.follow.strUWI));
+  pass.SetLogStreamed(followed.pStream != nullptr && followed.pStream->IsStreaming());
   CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
   SayPass(report, followed.follow.strWell);
   round.transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(),
                                                  followed.pFrozen->well.name, followed.pFrozen->well.uid));
   bRoundFailed = bRoundFailed || report.HasFailures();
   return !report.bStoppedOnRequest;
+}
+
+// A stream's lines as the passes' are said: on the terminal (warnings on standard error) and in
+// the transfer log; its throttled notice to the companion.
+void SayStreamNews(CSyncRound& round, CFollowedWell& followed, const CStreamedLog::CNews& news) {
+  for (const CStreamedLog::CLine& line : news.arrLines) {
+    if (line.bWarning) SayWarning(line.strText);
+    else SayOut(line.strText);
+    round.transferLog.AddEvent(line.bWarning ? "warning: " + line.strText : line.strText);
+  }
+  if (news.bNotify) round.notify(followed.follow.strUWI);
+}
+
+// What every stream did since the last look. bFinal: the streams have stopped; their open
+// folded lines are written too.
+void TakeStreamNews(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells, bool bFinal = false) {
+  for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
+    if (pWell->pStream)
+      SayStreamNews(round, *pWell,
+                    pWell->pStream->TakeNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), bFinal));
+}
+
+// Starts the log's stream of a ready well when the settings (or its job) name an endpoint; a
+// refused token or a database that cannot be opened is said (the latter is tried again next round).
+void StartStream(CSyncRound& round, CFollowedWell& followed) {
+  if (followed.bStreamSettled || !followed.pFrozen) return;
+  const CUpdateObject& update = followed.pFrozen->update;
+  const std::string strWellText = CTransferLog::WellText(followed.pFrozen->well.name, followed.follow.strWell);
+  CResult<CLogStreamPlan> plan =
+      CLogStreamPlan::Make(round.context.m_profile, round.context.StoreSettings(), round.store.Session().UserID(),
+                           round.store.Session().Password(), CEtpTokenSource::FromEnvironment(),
+                           followed.follow.strEtpEndpoint);
+  if (plan.IsOk() && (!plan.Value().Enabled() || update.m_strLogUid.empty())) {
+    followed.bStreamSettled = true;
+    return;
+  }
+  auto polled = [&](const std::string& strWhy) {
+    std::string strLine = strWellText + " log " + update.m_strLogUid + ": not streamed, the update pass polls it: " + strWhy;
+    SayWarning(strLine);
+    round.transferLog.AddEvent("warning: " + strLine);
+  };
+  if (!plan.IsOk()) {
+    followed.bStreamSettled = true;
+    polled(plan.Status().ToString());
+    return;
+  }
+  // Its own connection: the passes write the same database on theirs, one statement at a time each.
+  CResult<std::unique_ptr<CDynaDatabase>> opened =
+      OpenCliDatabase(round.context.m_profile, followed.follow.strDSN, round.login);
+  if (!opened.IsOk()) {
+    polled("the database was not reached for it, the next round tries again: " + opened.Status().ToString());
+    return;
+  }
+  followed.bStreamSettled = true;
+  followed.pStream = std::make_unique<CStreamedLog>(plan.Value(), std::move(opened).Value(), round.context.m_profile.Path(),
+                                                    update, followed.follow.strUWI, strWellText);
+  followed.pStream->Start();
+}
+
+// Waits nMilliseconds, saying what the streams do meanwhile; false when a stop was asked for.
+bool WaitWithStreams(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells, long long nMilliseconds) {
+  constexpr long long kLookMs = 250;  // how soon a batch is printed and its notice sent
+  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+  for (;;) {
+    TakeStreamNews(round, arrWells);
+    long long nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - std::chrono::steady_clock::now()).count();
+    if (nLeft <= 0) return true;
+    if (!CStopSignal::Sleep(std::min(nLeft, kLookMs))) return false;
+  }
+}
+
+// Stops every stream (what they wrote stays) and says their last lines.
+void StopStreams(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells) {
+  for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
+    if (pWell->pStream) pWell->pStream->Stop();
+  TakeStreamNews(round, arrWells, true);
 }
 
 // The wait before the next round: the interval, or longer after the store refused the login.
@@ -403,18 +495,22 @@ int RunSyncCommand(CCliContext& context) {
                    options.nIntervalMs > 0 && options.nIntervalMs % 60000 == 0
                        ? std::to_string(options.nIntervalMs / 60000) + " min"
                        : std::to_string(options.nIntervalMs / 1000) + " s",
-                   false, 0, "", {}};
+                   !options.bOnce, false, 0, "", {}};
   auto stopped = [&] {
+    StopStreams(round, arrWells);
     transferLog.AddEvent("Stopped");
     return StoppedExit();
   };
   for (;;) {
     if (!MakeWellsReady(round, arrWells)) return stopped();
     bool bRoundFailed = false;
-    for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
+    for (std::unique_ptr<CFollowedWell>& pWell : arrWells) {
+      if (round.bStreams) StartStream(round, *pWell);
       if (CStopSignal::Requested() || !RunWellPass(round, *pWell, bRoundFailed)) return stopped();
+      TakeStreamNews(round, arrWells);
+    }
     if (CStopSignal::Requested()) return stopped();
     if (options.bOnce) return bRoundFailed ? kSyncFailed : kSyncOk;
-    if (!CStopSignal::Sleep(NextWaitMs(round, options.nIntervalMs))) return stopped();
+    if (!WaitWithStreams(round, arrWells, NextWaitMs(round, options.nIntervalMs))) return stopped();
   }
 }

@@ -15,6 +15,7 @@ CResult<CFollowOptions> LoadSyncJob(const std::string& strPath) {
   follow.strUWI = job.GetProfileString(kSection, "uwi", "");
   follow.strDSN = job.GetProfileString(kSection, "dsn", "");
   follow.strSelection = job.GetProfileString(kSection, "selection", "");
+  follow.strEtpEndpoint = job.GetProfileString(kSection, "etp endpoint", "");
   if (follow.strSelection.empty()) return CStatus::Error("job " + strPath, "no selection file (selection=FILE.wst)");
   if (follow.strSelection.front() != '/') {
     size_t nSlash = strPath.rfind('/');

@@ -5,6 +5,8 @@
 //   dsn=DATA SOURCE          the ODBC data source of that database
 //   selection=FILE.wst       the selection file (as Save Selection writes it); a relative path is
 //                            taken from the job file's folder
+//   etp endpoint=wss://...   optional: the store's live-data endpoint for this well's log, in place
+//                            of the settings file's "ETP Endpoint" (the log then streams)
 // Keys and the section name ignore case; values are trimmed. The store, the settings file and
 // the passwords are the process's own (options and environment), never in the job file.
 #pragma once
