@@ -10,6 +10,7 @@
 #include "dde/ddeinstance.h"
 #include "ui/dialogrunner.h"
 #include "transfer/transferlog.h"
+#include "transfer/logstreamsettings.h"
 #include "ui/quorveldlg.h"
 #include "witsml/storestack.h"
 
@@ -92,6 +93,9 @@ bool CQuorvelApp::InitDdeClient() {
 
 bool CQuorvelApp::ConnectDatabase(CHelpLauncher& help) {
   CConnectDatabaseDlg dlg(m_profile, m_messages);
+  // The log's stream writes through a connection of its own, opened with the same login now: the
+  // password is kept nowhere afterwards.
+  dlg.SetSecondConnectionWanted(CLogStreamSettings::Load(m_profile).Enabled());
   // The compiled manual's topics cannot be addressed off its own viewer: help opens at the start.
   dlg.SetHelpHandler([&help, &dlg](const std::string&) { (void)help.ShowHelp(&dlg); });
   if (m_dialogs.RunModal(dlg) != CConnectDatabaseDlg::kConnected) {
@@ -103,6 +107,9 @@ bool CQuorvelApp::ConnectDatabase(CHelpLauncher& help) {
   m_strDbUserID = dlg.m_strUserId;
   // The connection is open; its password is not kept anywhere once the dialog is gone.
   m_pDatabase = dlg.TakeDatabase();
+  m_pStreamDatabase = dlg.TakeSecondDatabase();
+  if (!dlg.SecondProblem().IsOk())
+    m_messages.Show(CMessage::App(kText::kStreamDatabaseFailed + dlg.SecondProblem().ToString(), EMessageIcon::Warning));
   if (!m_pDatabase) {
     // A dialog ended with the code but without a connection is a failed connection.
     m_messages.Show(CMessage::App(kText::kDbConnectFailedAtStart, EMessageIcon::Error));
@@ -115,6 +122,7 @@ void CQuorvelApp::RunMainWindow(CHelpLauncher& help) {
   CStoreStack store(CStoreSettings::Load(m_profile), m_makeTransport);
   CQuorvelDlg dlg(store.Session(), m_messages, m_dialogs, help);
   dlg.SetDatabase(m_pDatabase.get());
+  if (m_pStreamDatabase) dlg.SetStreamDatabase(std::move(m_pStreamDatabase));
   dlg.SetProfile(&m_profile);
   dlg.SetCompanionNotifier([this](const std::string& strUWI) { return m_companionLink.NotifyCompanion(strUWI); });
   dlg.SetTransferLog(std::make_unique<CTransferLog>(CTransferLog::DefaultDirectory()));

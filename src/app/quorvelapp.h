@@ -88,4 +88,7 @@ class CQuorvelApp {
   CCompanionLink m_companionLink;
   std::unique_ptr<QSocketNotifier> m_pDdeNotifier;
   std::unique_ptr<CDynaDatabase> m_pDatabase;
+  // The log stream's own connection (opened only when the settings name an endpoint), handed to
+  // the main window.
+  std::unique_ptr<CDynaDatabase> m_pStreamDatabase;
 };

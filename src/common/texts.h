@@ -106,6 +106,11 @@ inline constexpr char kStop[] = "Stop";
 // Stop during a pass: the pass ends at its next page, and the button says so until then.
 inline constexpr char kStopping[] = "Stopping...";
 inline constexpr char kStatePassRunning[] = "pass running";
+inline constexpr char kStateStreaming[] = "streaming";
+inline constexpr char kStreamDatabaseFailed[] =
+    "The second database connection for the live-data stream could not be opened; the log will be polled: ";
+inline constexpr char kStreamNeedsRestart[] =
+    "the live-data endpoint was set after the program started; start it again to stream";
 inline constexpr char kWaitForPass[] =
     "An update pass is using the store and the database. Try again when it has ended (see the status line).";
 inline constexpr char kNoWellSelected[] = "No Well Selected";

@@ -33,6 +33,7 @@ CConnectDatabaseDlg::CConnectDatabaseDlg(CProfile& profile, CMessageService& mes
 CConnectDatabaseDlg::~CConnectDatabaseDlg() = default;
 
 std::unique_ptr<CDynaDatabase> CConnectDatabaseDlg::TakeDatabase() { return std::move(m_pDatabase); }
+std::unique_ptr<CDynaDatabase> CConnectDatabaseDlg::TakeSecondDatabase() { return std::move(m_pSecondDatabase); }
 
 void CConnectDatabaseDlg::InitDialog() {
   if (QScreen* pScreen = QGuiApplication::primaryScreen())
@@ -98,6 +99,15 @@ void CConnectDatabaseDlg::OnConnect() {
   switch (opened.eOutcome) {
     case CDatabaseConnector::EOutcome::Connected: {
       m_pDatabase = std::move(opened.pDatabase);
+      if (m_bSecondWanted) {
+        std::string strSecondPassword = m_strPassword;
+        CDatabaseConnector::COpened second =
+            CDatabaseConnector::Connect(m_profile, m_strDSN, m_strServerType, m_strUserId, strSecondPassword);
+        m_pSecondDatabase = std::move(second.pDatabase);
+        m_secondProblem = m_pSecondDatabase ? CStatus::Ok()
+                          : !second.status.IsOk() ? second.status
+                                                  : CStatus::Error("", kText::kDbConnectRefused);
+      }
       // The connection is open: the typed password is not kept past this point.
       CDynaDatabase::ClearSecret(m_strPassword);
       m_ui.m_editPassword->clear();

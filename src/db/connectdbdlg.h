@@ -32,6 +32,13 @@ class CConnectDatabaseDlg : public QDialog {
 
   // The open connection after kConnected; null before, after a failure, or once taken.
   std::unique_ptr<CDynaDatabase> TakeDatabase();
+  // A second connection with the same login, opened right after the first while the typed
+  // password is still at hand (the log's stream writes through one of its own); not opened
+  // unless asked for before Connect. Null when not asked for, not yet connected, or it failed
+  // (SecondProblem says why).
+  void SetSecondConnectionWanted(bool bWanted) { m_bSecondWanted = bWanted; }
+  std::unique_ptr<CDynaDatabase> TakeSecondDatabase();
+  const CStatus& SecondProblem() const { return m_secondProblem; }
   // Called with the help topic on F1; nothing happens without one.
   void SetHelpHandler(std::function<void(const std::string&)> fnHelp) { m_fnHelp = std::move(fnHelp); }
 
@@ -63,6 +70,9 @@ class CConnectDatabaseDlg : public QDialog {
   CProfile& m_profile;
   CMessageService& m_messages;
   CDataSource m_dataSource;
+  std::unique_ptr<CDynaDatabase> m_pSecondDatabase;
+  bool m_bSecondWanted = false;
+  CStatus m_secondProblem;
   std::unique_ptr<CDynaDatabase> m_pDatabase;
   std::function<void(const std::string&)> m_fnHelp;
 };

@@ -4,30 +4,37 @@
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
 
-CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, std::unique_ptr<CDynaDatabase> pDatabase,
+CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
                            const std::string& strIniPath, const CUpdateObject& update, const std::string& strUWI,
                            const std::string& strWellText, std::function<void()> fnWake)
     : m_strLogText(strWellText + " log " + update.m_strLogUid),
       m_strEndpoint(plan.settings.strEndpoint),
       m_fnWake(std::move(fnWake)),
-      m_pDatabase(std::move(pDatabase)),
       m_profile(strIniPath),
       m_folder(m_strLogText) {
   CLogStreamRunner::CEvents events;
-  events.onBatch = [this](const CLogStreamBatch& batch) { Queue(CEvent{batch, EState::Streaming, ""}); };
+  events.onBatch = [this](const CLogStreamBatch& batch) {
+    CEvent event{batch, EState::Streaming, ""};
+    if (m_bStopping) event.batch->status = CStatus::Ok();
+    Queue(std::move(event));
+  };
   events.onState = [this](EState eState, const std::string& strReason) {
     Queue(CEvent{std::nullopt, eState, strReason});
   };
-  m_pRunner = std::make_unique<CLogStreamRunner>(plan.socket, plan.settings, *m_pDatabase, m_profile,
+  m_pRunner = std::make_unique<CLogStreamRunner>(plan.socket, plan.settings, database, m_profile,
                                                  update.m_progress, CUpdatePass::SelectionOf(update), strUWI,
                                                  std::move(events));
 }
 
 CStreamedLog::~CStreamedLog() { Stop(); }
 
-void CStreamedLog::Start() { m_pRunner->Start(); }
+void CStreamedLog::Start() {
+  m_bStopping = false;
+  m_pRunner->Start();
+}
 
 void CStreamedLog::Stop() {
+  m_bStopping = true;
   if (m_pRunner) m_pRunner->Stop();
 }
 

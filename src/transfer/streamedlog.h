@@ -8,6 +8,7 @@
 // post that call). Owned by the front end, which must call TakeNews from one thread only.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -39,10 +40,10 @@ class CStreamedLog {
     bool bNotify = false;         // the companion is to be told now
   };
 
-  // Streams update's log into strUWI through pDatabase (a connection of its own; kept here and
-  // closed after the runner ended) with a settings-file object of its own on strIniPath. The
-  // stream starts with Start. strWellText names the well in the lines ("well W-12 (w-12)").
-  CStreamedLog(const CLogStreamPlan& plan, std::unique_ptr<CDynaDatabase> pDatabase, const std::string& strIniPath,
+  // Streams update's log into strUWI through database (a connection the passes do not use, which
+  // must outlive this object) with a settings-file object of its own on strIniPath. The stream
+  // starts with Start. strWellText names the well in the lines ("well W-12 (w-12)").
+  CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
                const CUpdateObject& update, const std::string& strUWI, const std::string& strWellText,
                std::function<void()> fnWake = {});
   ~CStreamedLog();  // stops the stream
@@ -80,10 +81,11 @@ class CStreamedLog {
   std::string m_strLogText;
   std::string m_strEndpoint;
   std::function<void()> m_fnWake;
-  std::unique_ptr<CDynaDatabase> m_pDatabase;
   CProfile m_profile;
   std::unique_ptr<CLogStreamRunner> m_pRunner;  // after what it borrows, so it ends first
 
+  // Set by Stop before the runner is told: a batch cut short by the stop is no failure to warn of.
+  std::atomic<bool> m_bStopping{false};
   std::mutex m_mutexEvents;
   std::deque<CEvent> m_queEvents;
 

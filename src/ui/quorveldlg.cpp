@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <exception>
@@ -38,6 +39,10 @@
 #include "witsml/storesession.h"
 #include "witsml/wellobj.h"
 #include "transfer/wellsettings.h"
+#include "db/dynadatabase.h"
+#include "transfer/etptokensource.h"
+#include "transfer/logstreamplan.h"
+#include "witsml/storesettings.h"
 
 namespace {
 
@@ -92,7 +97,14 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
 
 // A pass never outlives the window: RunUpdatePass joins its thread before it returns, and the
 // close paths wait for that (CloseWhenPassEnds).
-CQuorvelDlg::~CQuorvelDlg() = default;
+CQuorvelDlg::~CQuorvelDlg() {
+  // The stream's thread ends before the connection it writes through is closed.
+  if (m_pStream) m_pStream->Stop();
+}
+
+void CQuorvelDlg::SetStreamDatabase(std::unique_ptr<CDynaDatabase> pDatabase) {
+  m_pStreamDatabase = std::move(pDatabase);
+}
 
 void CQuorvelDlg::OnInitDialog() {
   setWindowIcon(AppIcon());
@@ -446,6 +458,7 @@ CPassReport CQuorvelDlg::RunPassOffThread(bool& bNoticeWanted) {
     return false;  // sent by the UI thread once the pass has ended
   });
   pass.SetStopCheck([this] { return m_bStopPass.load(); });
+  pass.SetLogStreamed(IsStreaming());
   pass.SetProgress([this](const CPassProgress& progress) {
     QMetaObject::invokeMethod(this, [this, progress] { ShowPassProgress(progress); }, Qt::QueuedConnection);
   });
@@ -553,6 +566,7 @@ void CQuorvelDlg::StartCycle() {
       CFollowStart::StartedLine(*m_pCurrentWell, m_strSelectedUWI, std::to_string(m_nUpdateInterval) + " min"),
       std::chrono::system_clock::now())});
   ShowStatus();
+  StartStream();
   RunGatedPasses();
 }
 
@@ -564,6 +578,7 @@ void CQuorvelDlg::RefuseStart(const std::string& strWhy) {
 void CQuorvelDlg::StopCycle() {
   if (!IsRunning()) return;
   m_pTimer->Stop();
+  StopStream();
   m_gate.Forget();
   m_timeNextDue = QDateTime();
   if (m_bPassRunning) {
@@ -634,6 +649,63 @@ void CQuorvelDlg::AddLogLines(const std::vector<std::string>& arrLines) {
   m_ui.m_editTransferLog->appendPlainText(ToQt(kText::kTransferLogNotWritten + written.Message()));
 }
 
+// ---- The log's stream ----
+
+void CQuorvelDlg::StartStream() {
+  if (m_pProfile == nullptr || m_update.m_strLogUid.empty()) return;
+  const CWellObj* pWell = m_update.m_pWell;
+  const std::string strWellText = CTransferLog::WellText(pWell ? pWell->name : "", pWell ? pWell->uid : "");
+  CResult<CLogStreamPlan> plan =
+      CLogStreamPlan::Make(*m_pProfile, CStoreSettings::Load(*m_pProfile), m_session.UserID(), m_session.Password(),
+                           CEtpTokenSource::ForWindow(*m_pProfile));
+  if (plan.IsOk() && !plan.Value().Enabled()) return;
+  CStatus problem = plan.IsOk() ? CStatus::Ok() : plan.Status();
+  // Start-up opens the second connection only when the endpoint was set then.
+  if (problem.IsOk() && m_pStreamDatabase == nullptr)
+    problem = CStatus::Error("", kText::kStreamNeedsRestart);
+  if (!problem.IsOk()) {
+    AddLogLines({CTransferLog::FormatEvent("warning: " + strWellText + " log " + m_update.m_strLogUid +
+                                               ": not streamed, the update pass polls it: " + problem.ToString(),
+                                           std::chrono::system_clock::now())});
+    return;
+  }
+  m_pStream = std::make_unique<CStreamedLog>(plan.Value(), *m_pStreamDatabase, m_pProfile->Path(), m_update,
+                                             m_strSelectedUWI, strWellText, [this] {
+                                               // The runner's thread: the news is taken on the UI thread.
+                                               QMetaObject::invokeMethod(this, [this] { TakeStreamNews(); },
+                                                                         Qt::QueuedConnection);
+                                             });
+  if (m_pStreamTimer == nullptr) {
+    m_pStreamTimer = new QTimer(this);
+    connect(m_pStreamTimer, &QTimer::timeout, this, [this] { TakeStreamNews(); });
+  }
+  m_pStreamTimer->start(1000);
+  m_pStream->Start();
+}
+
+void CQuorvelDlg::StopStream() {
+  if (!m_pStream) return;
+  m_pStream->Stop();
+  if (m_pStreamTimer != nullptr) m_pStreamTimer->stop();
+  TakeStreamNews(true);
+  m_pStream.reset();
+  ShowStatus();
+}
+
+void CQuorvelDlg::TakeStreamNews(bool bFinal) {
+  if (!m_pStream) return;  // a call queued before Stop
+  CStreamedLog::CNews news =
+      m_pStream->TakeNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), bFinal);
+  std::vector<std::string> arrLines;
+  const auto now = std::chrono::system_clock::now();
+  for (const CStreamedLog::CLine& line : news.arrLines)
+    arrLines.push_back(CTransferLog::FormatEvent(line.bWarning ? "warning: " + line.strText : line.strText, now));
+  if (!arrLines.empty()) AddLogLines(arrLines);
+  // The link is the UI thread's (a pass never uses it), so a stream's notice goes during a pass too.
+  if (news.bNotify && m_notify) m_notify(m_strSelectedUWI);
+  ShowStatus();
+}
+
 void CQuorvelDlg::ShowStatus() {
   const bool bStopping = m_ui.m_btnStart->text() == QLatin1String(kText::kStopping);
   QString strStatus = IsRunning() ? kText::kStateRunning : bStopping ? kText::kStopping : kText::kStateStopped;
@@ -644,6 +716,12 @@ void CQuorvelDlg::ShowStatus() {
   const QString strFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   if (m_timeLastPass.isValid()) strStatus += " - last pass " + m_timeLastPass.toString(strFormat);
   if (IsRunning() && m_timeNextDue.isValid()) strStatus += " - next pass due " + m_timeNextDue.toString(strFormat);
+  if (m_pStream && m_pStream->State() == CStreamedLog::EState::Streaming) {
+    strStatus += QStringLiteral(" - ") + kText::kStateStreaming;
+    if (std::optional<std::chrono::system_clock::time_point> tLastRow = m_pStream->LastRowTime())
+      strStatus += " - last row received " +
+                   QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(*tLastRow)).toString(strFormat);
+  }
   if (m_bLogFileFailed) strStatus += " - transfer log file not written";
   m_ui.m_labelStatus->setText(strStatus);
 }

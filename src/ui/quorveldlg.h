@@ -16,6 +16,14 @@
 // atomic) and the progress it posts to the UI thread (queued); the companion notice, the marks
 // shown, the log lines and the failure box all come after the pass, on the UI thread. Store
 // requests outside a pass (Connect, listing a well's data) still run on the UI thread.
+//
+// Streaming. With a live-data endpoint in the settings file, Start also streams the frozen log
+// (CStreamedLog) on a thread of its own into the second database connection start-up hands over
+// (never the passes' connection); the passes leave the log out while it streams. The stream's
+// events reach the UI thread queued: its folded lines go to the log pane and the transfer log,
+// its throttled notices to the companion, and the status line says "streaming" with the time of
+// the last row. Stop and closing stop the stream (what it wrote stays); a refused session is a log
+// line with the reason, and the passes poll the log again.
 #pragma once
 
 #include <QDateTime>
@@ -30,6 +38,7 @@
 #include "common/status.h"
 #include "transfer/welllock.h"
 #include "transfer/passgate.h"
+#include "transfer/streamedlog.h"
 #include "ui/passfailurebox.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
@@ -48,6 +57,7 @@ class CTransferLog;
 class CUpdateTimer;
 class CWellObj;
 class QFileDialog;
+class QTimer;
 class QTreeWidgetItem;
 struct CDataTreeNode;
 struct CConnectOutcome;
@@ -85,6 +95,12 @@ class CQuorvelDlg : public QDialog {
   // How a pass tells the companion application about new data; set by start-up. Without one no
   // notice is sent.
   void SetCompanionNotifier(CUpdatePass::FNotifier notify) { m_notify = std::move(notify); }
+  // The second database connection the log's stream writes through (owned from now on); set by
+  // start-up when the settings name a live-data endpoint. Without one, Start says why the log is
+  // polled.
+  void SetStreamDatabase(std::unique_ptr<CDynaDatabase> pDatabase);
+  // Whether the frozen log comes by the stream now (the passes leave it out).
+  bool IsStreaming() const { return m_pStream != nullptr && m_pStream->IsStreaming(); }
 
   // One pass of the update cycle for m_update into the well of GetSelectedUWI(), run by the plain
   // CUpdatePass (well lookup, wellbore, rig, trajectories, log) on the pass thread while the
@@ -259,6 +275,16 @@ class CQuorvelDlg : public QDialog {
   CWellLock m_wellLock;
   std::unique_ptr<CTransferLog> m_pTransferLog;
   bool m_bLogFileFailed = false;  // the log file's failure is shown once, not after every pass
+  // ---- The log's stream (see the header comment) ----
+  // Starts the frozen log's stream when the settings name an endpoint; a refusal is a log line.
+  void StartStream();
+  // Stops it and logs its last lines; nothing without one.
+  void StopStream();
+  // The stream's events since the last look into the pane, the log file and the companion notice.
+  void TakeStreamNews(bool bFinal = false);
+  std::unique_ptr<CDynaDatabase> m_pStreamDatabase;  // outlives m_pStream
+  std::unique_ptr<CStreamedLog> m_pStream;
+  QTimer* m_pStreamTimer = nullptr;  // while streaming: a quiet minute's line, an owed notice
   QDateTime m_timeLastPass;
   QDateTime m_timeNextDue;
   // ---- The pass thread (see the header comment) ----

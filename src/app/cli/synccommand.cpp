@@ -191,6 +191,7 @@ struct CFollowedWell {
   std::vector<std::string> arrSelectionWarnings;  // the selection file's entries that match nothing
   // The log's stream, once started; it stays after the store refused it (not streaming), so the
   // refusal is said once and the passes poll the log.
+  std::unique_ptr<CDynaDatabase> pStreamDatabase;  // the stream's own connection; outlives it
   std::unique_ptr<CStreamedLog> pStream;
   bool bStreamSettled = false;  // started, refused, or nothing to stream: not tried again
 
@@ -420,7 +421,8 @@ void StartStream(CSyncRound& round, CFollowedWell& followed) {
     return;
   }
   followed.bStreamSettled = true;
-  followed.pStream = std::make_unique<CStreamedLog>(plan.Value(), std::move(opened).Value(), round.context.m_profile.Path(),
+  followed.pStreamDatabase = std::move(opened).Value();
+  followed.pStream = std::make_unique<CStreamedLog>(plan.Value(), *followed.pStreamDatabase, round.context.m_profile.Path(),
                                                     update, followed.follow.strUWI, strWellText);
   followed.pStream->Start();
 }

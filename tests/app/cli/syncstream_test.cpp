@@ -146,7 +146,9 @@ TEST_P(SyncStreamTest, LogRowsArriveByTheStreamAndTermKeepsThem) {
   EXPECT_NE(strLog.find("streamed "), std::string::npos) << strLog;
   // The pass ran beside the stream without taking the log.
   EXPECT_NE(m_strOut.find(std::string(kWell) + " " + m_strUWI + ": "), std::string::npos) << m_strOut;
-  EXPECT_EQ(ReadWholeFile(m_dir.File("sync.err")).find("not streamed"), std::string::npos);
+  std::string strErr = ReadWholeFile(m_dir.File("sync.err"));
+  EXPECT_EQ(strErr.find("not streamed"), std::string::npos) << strErr;
+  EXPECT_EQ(strErr.find("the stream ended"), std::string::npos) << "a stop is no failure of the stream: " << strErr;
 }
 
 // The peer takes only its bearer token; the one given is another, so the upgrade is refused.
