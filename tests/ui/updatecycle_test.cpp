@@ -6,7 +6,7 @@
 // started and followed; one without a uid is refused before Select Well. Then the faults an
 // operator met: an interval the timer should never see, a pass's failure box left open (a tick
 // closes it; a night of store outages never holds the window up), Enter closing the window, closing a running transfer unasked, selection files that fail silently, and
-// messages hidden by the query.
+// messages hidden by the query. Last, the log streamed from the ETP test peer beside the cycle.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,6 +31,9 @@
 #include <vector>
 
 #include "childprocess.h"
+#include "etppeerprocess.h"
+#include <sys/stat.h>
+#include "common/profile.h"
 #include "common/texts.h"
 #include "transfer/welllock.h"
 #include "dde/companionlink.h"
@@ -1124,3 +1127,75 @@ TEST_F(FollowableWellTest, AWellWithoutUidIsRefusedWithItsMessageBeforeSelectWel
 }
 
 }  // namespace
+
+// The frozen log streamed beside the cycle from the ETP test peer (the same demo data as the test
+// store the passes ask): Start with an endpoint streams it into the second connection, the status
+// line says "streaming" with the last row's time, the batches reach the log pane folded and the
+// companion is told; Stop ends the stream with its rows kept. A token file others may read is
+// refused with the reason, and the passes poll the log.
+class StreamWindowTest : public UpdateCycleTest {
+ protected:
+  void StartPeer() {
+    m_pPeer = std::make_unique<CEtpPeerProcess>();
+    ASSERT_TRUE(m_pPeer->IsRunning()) << m_pPeer->StartError();
+    m_pPeer->SetControl(R"({"growByTime": {"well": "W-12", "rowSeconds": 0.1}})");
+    CProfile& profile = m_pRig->Profile();
+    ASSERT_TRUE(profile.WriteProfileString("Store", "ETP Endpoint", m_pPeer->Url()).IsOk());
+    ASSERT_TRUE(profile.WriteProfileString("Store", "CA Bundle", m_pPeer->CaFile()).IsOk());
+    ASSERT_TRUE(profile.WriteProfileString("Store", "ETP Batch Ms", "100").IsOk());
+    m_pDlg->SetStreamDatabase(CDbTestEnvironment::Connect(EDriver::SQLite));
+  }
+  std::string Status() { return Find<QLabel>("m_labelStatus")->text().toStdString(); }
+  size_t StoredSamples(const char* szCurve) { return m_pRig->ReadCurve(m_strUWI, szCurve).arrSamples.size(); }
+
+  std::unique_ptr<CEtpPeerProcess> m_pPeer;
+};
+
+TEST_F(StreamWindowTest, StartWithAnEndpointStreamsAndStopEndsTheStream) {
+  ASSERT_NO_FATAL_FAILURE(StartPeer());
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, true, false));
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_TRUE(m_pDlg->IsStreaming());
+  // The events come through the window's event loop; a guard limit, not a measurement.
+  const std::string strStreaming = std::string(" - ") + kText::kStateStreaming + " - last row received ";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().find(strStreaming) != std::string::npos; }, 60000)) << Status();
+  EXPECT_GT(StoredSamples("ROP"), 0u) << "the stream wrote into the database well";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m_arrNotices.empty(); }, 30000)) << "the companion is told";
+  EXPECT_EQ(m_arrNotices.front(), m_strUWI);
+  EXPECT_EQ(CountContaining(PaneLines(), "caught up"), 1) << ::testing::PrintToString(PaneLines());
+  EXPECT_EQ(CountContaining(PaneLines(), "streaming from " + m_pPeer->Url()), 1);
+  EXPECT_EQ(CountContaining(PaneLines(), "not streamed"), 0);
+
+  // A pass on the timer leaves the log to the stream and writes none of its rows twice.
+  m_pTimer->Fire();
+  size_t nBeforeStop = StoredSamples("ROP");
+  StartButton()->click();  // Stop
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(m_pDlg->IsStreaming());
+  EXPECT_EQ(Status().find(kText::kStateStreaming), std::string::npos) << Status();
+  EXPECT_EQ(CountContaining(PaneLines(), "streaming stopped"), 1) << ::testing::PrintToString(PaneLines());
+  EXPECT_GE(StoredSamples("ROP"), nBeforeStop) << "what the stream wrote stays";
+  std::vector<std::pair<double, double>> arrStored = m_pRig->ReadCurve(m_strUWI, "ROP").arrSamples;
+  for (size_t i = 1; i < arrStored.size(); ++i) EXPECT_LT(arrStored[i - 1].first, arrStored[i].first) << "index " << i;
+  EXPECT_NE(ReadWholeFile(m_dir.File("state/quorvel/transfer.log")).find("caught up"), std::string::npos);
+}
+
+TEST_F(StreamWindowTest, TokenFileOthersMayReadIsRefusedAndThePassesPollTheLog) {
+  ASSERT_NO_FATAL_FAILURE(StartPeer());
+  std::string strTokenFile = m_dir.File("etp.token");
+  WriteWholeFile(strTokenFile, "a-secret-token\n");
+  ASSERT_EQ(::chmod(strTokenFile.c_str(), 0644), 0);
+  ASSERT_TRUE(m_pRig->Profile().WriteProfileString("Store", "ETP Token File", strTokenFile).IsOk());
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, true, false));
+  QueueChooseWell();
+  StartButton()->click();
+  EXPECT_FALSE(m_pDlg->IsStreaming());
+  std::vector<std::string> arrPane = PaneLines();
+  EXPECT_EQ(CountContaining(arrPane, "not streamed, the update pass polls it: ETP token file " + strTokenFile), 1)
+      << ::testing::PrintToString(arrPane);
+  EXPECT_EQ(CountContaining(arrPane, "mode 0644"), 1);
+  EXPECT_EQ(CountContaining(arrPane, "a-secret-token"), 0) << "the token is never shown";
+  EXPECT_GT(StoredSamples("ROP"), 0u) << "the first pass polled the log";
+  StartButton()->click();  // Stop
+}
