@@ -3,6 +3,8 @@
 #include "db/dynadatabase.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
+#include "transfer/wellsettings.h"
+#include "witsml/wellobj.h"
 
 CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
                            const std::string& strIniPath, const CUpdateObject& update, const std::string& strUWI,
@@ -27,6 +29,15 @@ CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
 }
 
 CStreamedLog::~CStreamedLog() { Stop(); }
+
+CStatus CStreamedLog::TakeOverLogMark(CUpdateObject& update, CProfile& profile) {
+  if (update.m_pWell == nullptr) return CStatus::Ok();
+  CResult<CWellSettings> saved = CWellSettings::Read(profile, update.m_pWell->uid);
+  if (!saved.IsOk()) return saved.Status();
+  // The stream only moves the mark forward (it streams increasing depths only).
+  if (saved.Value().m_dMaxLog <= update.m_progress.LogMark()) return CStatus::Ok();
+  return update.m_progress.SaveLogMark(profile, saved.Value().m_dMaxLog);
+}
 
 void CStreamedLog::Start() {
   m_bStopping = false;

@@ -64,6 +64,11 @@ class CStreamedLog {
   // and tells an owed notice. bFinal (after Stop): the open folded line is finished too.
   CNews TakeNews(std::chrono::system_clock::time_point tNow, CNoticeThrottle::Clock::time_point tSteadyNow,
                  bool bFinal = false);
+  // The stream keeps its own copy of the progress and saves the log mark as it writes; this
+  // brings update's log mark up to the saved one, so a pass that polls the log again (after a
+  // refusal, or the next Start) goes on from where the stream got and the window shows it. Only
+  // while no pass uses update. Fails when the mark cannot be read or saved.
+  static CStatus TakeOverLogMark(CUpdateObject& update, CProfile& profile);
   // The folded line still growing ("" when none), for a window that shows it as it grows.
   std::string OpenLine() const { return m_folder.OpenLine(); }
   // When the last row was received (written), once one was.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -415,6 +416,10 @@ bool CQuorvelDlg::CanImport() {
 void CQuorvelDlg::ShowMarks() {
   m_dMaxSurveyFetched = m_update.m_progress.TrajectoryMark();
   m_dMaxLogFetched = m_update.m_progress.LogMark();
+  // While the log streams, its mark moves in the settings file, not in the frozen selection.
+  if (m_pStream && m_pProfile != nullptr && m_update.m_pWell != nullptr)
+    if (CResult<CWellSettings> saved = CWellSettings::Read(*m_pProfile, m_update.m_pWell->uid); saved.IsOk())
+      m_dMaxLogFetched = std::max(m_dMaxLogFetched, saved.Value().m_dMaxLog);
   DoDataExchange(false);
 }
 
@@ -689,6 +694,9 @@ void CQuorvelDlg::StopStream() {
   if (m_pStreamTimer != nullptr) m_pStreamTimer->stop();
   TakeStreamNews(true);
   m_pStream.reset();
+  // A pass still running (Stop during a pass) has the frozen selection; EndCycle's pass is over.
+  if (!m_bPassRunning) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
+  ShowMarks();
   ShowStatus();
 }
 
@@ -701,6 +709,8 @@ void CQuorvelDlg::TakeStreamNews(bool bFinal) {
   for (const CStreamedLog::CLine& line : news.arrLines)
     arrLines.push_back(CTransferLog::FormatEvent(line.bWarning ? "warning: " + line.strText : line.strText, now));
   if (!arrLines.empty()) AddLogLines(arrLines);
+  // Refused (after it had streamed) or ended: the passes poll the log again, from the stream's mark.
+  if (!m_pStream->IsStreaming() && !m_bPassRunning) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
   // The link is the UI thread's (a pass never uses it), so a stream's notice goes during a pass too.
   if (news.bNotify && m_notify) m_notify(m_strSelectedUWI);
   ShowStatus();

@@ -122,3 +122,31 @@ TEST_F(CliSettingsTest, ProgramInAFolderTheUserCannotWriteKeepsSettingsInTheConf
 }
 
 }  // namespace
+
+namespace {
+
+// set-etp writes the live-data endpoint the streams use, "" switches streaming off, and anything but
+// a wss:// URL is refused without touching the file (the upgrade carries the login or a token).
+TEST_F(CliSettingsTest, SetEtpWritesTheEndpointAndRefusesAPlainOne) {
+  const std::string strIni = m_dir.File("etp.ini");
+  auto endpoint = [&] { return CProfile(strIni).GetProfileString("Store", "ETP Endpoint", "<none>"); };
+  struct CCase {
+    const char* pszArg;
+    int nExit;
+    const char* pszAfter;
+  };
+  const CCase arrCases[] = {
+      {"wss://store.example:8443/etp", 0, "wss://store.example:8443/etp"},
+      {"ws://store.example/etp", 2, "wss://store.example:8443/etp"},
+      {"https://store.example/etp", 2, "wss://store.example:8443/etp"},
+      {"", 0, ""},
+  };
+  for (const CCase& c : arrCases) {
+    CRun run = RunProgram(m_dir.Path().string(), kCli, {"--ini", strIni, "set-etp", c.pszArg}, {});
+    EXPECT_EQ(run.nExitCode, c.nExit) << c.pszArg << ": " << run.strErr;
+    EXPECT_EQ(endpoint(), c.pszAfter) << c.pszArg;
+    if (c.nExit != 0) EXPECT_NE(run.strErr.find("wss://"), std::string::npos) << run.strErr;
+  }
+}
+
+}  // namespace

@@ -360,7 +360,13 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
   CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
   pass.SetStopCheck([] { return CStopSignal::Requested(); });
   pass.SetProgress(TerminalProgress(followed.follow.strUWI));
-  pass.SetLogStreamed(followed.pStream != nullptr && followed.pStream->IsStreaming());
+  const bool bStreamed = followed.pStream != nullptr && followed.pStream->IsStreaming();
+  pass.SetLogStreamed(bStreamed);
+  // A stream that ended (refused on reconnecting) leaves its mark in the settings file: the pass
+  // polls the log from there.
+  if (followed.pStream != nullptr && !bStreamed)
+    if (CStatus taken = CStreamedLog::TakeOverLogMark(followed.pFrozen->update, round.context.m_profile); !taken.IsOk())
+      SayWarning(followed.Name() + ": the streamed log's mark was not taken over: " + taken.ToString());
   CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
   SayPass(report, followed.follow.strWell);
   round.transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(),

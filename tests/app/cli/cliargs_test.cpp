@@ -81,7 +81,7 @@ TEST(CliProgramTest, EveryCommandHasItsOwnHelp) {
   }
   // What an operator needs beyond the usage line is in the command's own help.
   const std::pair<const char*, std::vector<const char*>> kDetails[] = {
-      {"sync", {"[Job]", "well=", "uwi=", "dsn=", "selection=", "exit codes:"}},
+      {"sync", {"[Job]", "well=", "uwi=", "dsn=", "selection=", "etp endpoint=", "QUORVEL_ETP_TOKEN", "exit codes:"}},
       {"dbwells", {"quorvel-cli dsn"}},
       {"export", {"quorvel-cli dsn", "exit codes:"}},
   };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -40,14 +41,21 @@ int WaitForExit(CChildProcess& process, int nLimitSeconds = 60) {
 
 class SyncStreamTest : public ::testing::TestWithParam<EDriver> {
  protected:
-  void StartPeer(const std::vector<std::string>& arrPeerArgs) {
+  // bJob: the endpoint is named by a job file (its "etp endpoint" key), not by the settings file.
+  void StartPeer(const std::vector<std::string>& arrPeerArgs, bool bJob = false) {
     m_pRig = std::make_unique<CImportTestRig>(EStoreData::Demo, GetParam());
     ASSERT_TRUE(m_pRig->IsReady()) << m_pRig->Problem();
     m_pPeer = std::make_unique<CEtpPeerProcess>(arrPeerArgs);
     ASSERT_TRUE(m_pPeer->IsRunning()) << m_pPeer->StartError();
     m_strUWI = m_pRig->NewWell("ETPSYNC");
     WriteSelection();
-    WriteWholeFile(m_dir.File("quorvel.ini"), "[Store]\nETP Endpoint=" + m_pPeer->Url() + "\nETP Batch Ms=100\n");
+    std::string strEndpoint = bJob ? "" : "ETP Endpoint=" + m_pPeer->Url() + "\n";
+    WriteWholeFile(m_dir.File("quorvel.ini"), "[Store]\n" + strEndpoint + "ETP Batch Ms=100\n");
+    m_bJob = bJob;
+    if (bJob)
+      WriteWholeFile(m_dir.File("w12.job"), std::string("[Job]\nwell=") + kWell + "\nuwi=" + m_strUWI + "\ndsn=" +
+                                                CDbTestEnvironment::DSN(GetParam()) +
+                                                "\nselection=w12.wst\netp endpoint=" + m_pPeer->Url() + "\n");
   }
 
   // The wellbore, the log and three of its curves ticked, saved as Save Selection saves them (the
@@ -87,10 +95,15 @@ class SyncStreamTest : public ::testing::TestWithParam<EDriver> {
     return options;
   }
   std::vector<std::string> Args(const std::string& strIntervalSeconds) {
-    return {BinPath("quorvel-cli"), "--ini", m_dir.File("quorvel.ini"), "--server",
-            "localhost:" + std::to_string(m_pPeer->SoapPort()), "--ca-bundle", m_pPeer->CaFile(), "--user", "demo",
-            "sync", "--well", kWell, "--uwi", m_strUWI, "--dsn", CDbTestEnvironment::DSN(GetParam()),
-            "--selection", m_dir.File("w12.wst"), "--interval-seconds", strIntervalSeconds};
+    std::vector<std::string> arrArgs = {BinPath("quorvel-cli"), "--ini", m_dir.File("quorvel.ini"), "--server",
+                                        "localhost:" + std::to_string(m_pPeer->SoapPort()), "--ca-bundle",
+                                        m_pPeer->CaFile(), "--user", "demo", "sync"};
+    std::vector<std::string> arrWell = {"--well", kWell, "--uwi", m_strUWI, "--dsn", CDbTestEnvironment::DSN(GetParam()),
+                                        "--selection", m_dir.File("w12.wst")};
+    if (m_bJob) arrWell = {"--job", m_dir.File("w12.job")};
+    arrArgs.insert(arrArgs.end(), arrWell.begin(), arrWell.end());
+    arrArgs.insert(arrArgs.end(), {"--interval-seconds", strIntervalSeconds});
+    return arrArgs;
   }
   // Reads standard output until a line holds strPart; every line read goes to m_strOut.
   bool ReadUntil(CChildProcess& sync, const std::string& strPart) {
@@ -113,6 +126,7 @@ class SyncStreamTest : public ::testing::TestWithParam<EDriver> {
   std::unique_ptr<CEtpPeerProcess> m_pPeer;
   std::string m_strUWI;
   std::string m_strOut;
+  bool m_bJob = false;
 };
 
 TEST_P(SyncStreamTest, LogRowsArriveByTheStreamAndTermKeepsThem) {
@@ -151,9 +165,10 @@ TEST_P(SyncStreamTest, LogRowsArriveByTheStreamAndTermKeepsThem) {
   EXPECT_EQ(strErr.find("the stream ended"), std::string::npos) << "a stop is no failure of the stream: " << strErr;
 }
 
-// The peer takes only its bearer token; the one given is another, so the upgrade is refused.
+// The peer takes only its bearer token; the one given is another, so the upgrade is refused. The
+// endpoint comes from the job file.
 TEST_P(SyncStreamTest, RefusedSessionIsSaidAndTheLogIsPolled) {
-  StartPeer({"--bearer-token", "the-right-one"});
+  StartPeer({"--bearer-token", "the-right-one"}, true);
   CChildProcess sync;
   ASSERT_TRUE(sync.Start(Args("1"), Options({"QUORVEL_ETP_TOKEN=a-wrong-one"})));
   // The first round's pass may run while the session is still being refused; a later pass polls.
