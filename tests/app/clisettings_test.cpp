@@ -145,7 +145,9 @@ TEST_F(CliSettingsTest, SetEtpWritesTheEndpointAndRefusesAPlainOne) {
     CRun run = RunProgram(m_dir.Path().string(), kCli, {"--ini", strIni, "set-etp", c.pszArg}, {});
     EXPECT_EQ(run.nExitCode, c.nExit) << c.pszArg << ": " << run.strErr;
     EXPECT_EQ(endpoint(), c.pszAfter) << c.pszArg;
-    if (c.nExit != 0) EXPECT_NE(run.strErr.find("wss://"), std::string::npos) << run.strErr;
+    if (c.nExit != 0) {
+      EXPECT_NE(run.strErr.find("wss://"), std::string::npos) << run.strErr;
+    }
   }
 }
 
