@@ -212,6 +212,10 @@ TEST_P(LogStreamTest, HistoryThenLiveEqualsTheSoapPass) {
       CLogStreamBatch batch = streamer.Step();
       ASSERT_TRUE(batch.status.IsOk()) << batch.status.ToString();
       nLive += batch.nRows;
+      if (batch.nSamples > 0) {
+        EXPECT_TRUE(batch.latency.has_value());
+      }
+      EXPECT_EQ(batch.eSource, CLogStreamBatch::ESource::Live);
       if (batch.WroteRows()) {
         ASSERT_FALSE(batch.strLastIndex.empty());
         EXPECT_EQ(m_pRig->Setting("W-12", "maxLog"), CFollowProgress::Text(std::stod(batch.strLastIndex)));
@@ -234,6 +238,51 @@ TEST_P(LogStreamTest, HistoryThenLiveEqualsTheSoapPass) {
   EXPECT_GT(nWritten, 0);  // the lag's rows, merged to the same bytes
   EXPECT_EQ(m_pRig->ReadCurve(m_strUWI, "HKLD").arrBytes, before.arrBytes);
   EXPECT_EQ(m_pRig->Setting("W-12", "maxLog"), strMark);
+}
+
+// A mark the database does not bear out (a settings file from elsewhere, a database put back): the
+// database wins, a line says so, and the stream fetches what the well lacks.
+TEST_P(LogStreamTest, DatabaseWinsOverAMarkAhead) {
+  Start();
+  struct CCase {
+    const char* pszName;
+    std::function<void()> hold;  // what the well holds before the stream
+    const char* pszLine;
+  };
+  const CCase arrCases[] = {
+      {"nothing held", [] {}, "has never been written into the database well"},
+      {"held less",
+       [&] {
+         // Every curve's row, holding the file's rows up to 503 m only.
+         std::string strSoap = SoapWell();
+         for (const std::string& strMnemonic : kMnemonics) {
+           std::vector<std::string> arrLines;
+           ASSERT_TRUE(CLogImporter::EnsureCurveHeaderIn(m_pRig->Database(), m_strUWI, strMnemonic, "", "", arrLines).IsOk());
+           std::vector<CXYSample> arrSamples;
+           for (const auto& [dX, dY] : m_pRig->ReadCurve(strSoap, strMnemonic).arrSamples)
+             if (dX < 503.5) arrSamples.push_back({dX, dY});
+           ASSERT_TRUE(CCurveBlockWriter(m_pRig->Database()).Merge(m_strUWI, strMnemonic, arrSamples).IsOk());
+         }
+       },
+       "hold samples only up to"},
+  };
+  for (const CCase& c : arrCases) {
+    SCOPED_TRACE(c.pszName);
+    m_strUWI = m_pRig->NewWell("WINS");
+    c.hold();
+    ASSERT_TRUE(m_pRig->Profile().WriteProfileString("W-12", "maxLog", "509.01").IsOk());
+    CFollowProgress progress = Progress();
+    CLogStreamer streamer(Socket(), Settings(), m_pRig->Database(), m_pRig->Profile(), progress, DemoLog(), m_strUWI);
+    ASSERT_TRUE(streamer.Connect().IsOk());
+    std::vector<std::string> arrLines;
+    ASSERT_TRUE(streamer.CatchUp([&](const CLogStreamBatch& batch) {
+                  arrLines.insert(arrLines.end(), batch.arrLines.begin(), batch.arrLines.end());
+                }).IsOk());
+    EXPECT_TRUE(HasLine(arrLines, c.pszLine)) << Lines(arrLines);
+    std::string strSoap = SoapWell();
+    EXPECT_TRUE(SameAs(strSoap));
+    EXPECT_EQ(m_pRig->Setting("W-12", "maxLog"), "509.01");
+  }
 }
 
 // The peer's faults, each with the runner on a database connection of its own while the store
@@ -422,7 +471,7 @@ TEST_P(LogStreamTest, ReplaceWritesOverARangeOnly) {
 TEST_P(LogStreamTest, KilledStreamerLosesAndDoublesNothing) {
   // The crash points announce themselves in this process and the ones it forks (read once, so set
   // before anything reaches one).
-  setenv(CCrashPoint::kEnvironmentName, "300", 1);
+  setenv(CCrashPoint::kEnvironmentName, "100", 1);
   Start();
   m_pRig->Peer().SetControl(kGrow);
   // One streamer run in a forked child, on a database connection of its own; its standard error
