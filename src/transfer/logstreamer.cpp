@@ -42,7 +42,48 @@ bool StartsWithNoCase(const std::string& str, std::string_view strPrefix) {
 
 std::string IndexText(int64_t nIndex, int32_t nScale) { return CEtpScaledIndex::Text(nIndex, nScale).value_or(""); }
 
+// Adds what one slice brought to the batch being gathered: a channel's samples join its entry
+// (the writer merges them by depth, so slices need not be in order between them).
+void Append(CEtpBatch& total, CEtpBatch& part) {
+  for (CEtpChannelRows& rows : part.arrRows) {
+    auto found = std::find_if(total.arrRows.begin(), total.arrRows.end(),
+                              [&](const CEtpChannelRows& other) { return other.nChannelId == rows.nChannelId; });
+    if (found == total.arrRows.end()) {
+      total.arrRows.push_back(std::move(rows));
+    } else {
+      found->arrSamples.insert(found->arrSamples.end(), rows.arrSamples.begin(), rows.arrSamples.end());
+    }
+  }
+  auto move = [](auto& to, auto& from) { to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end())); };
+  move(total.arrReplacements, part.arrReplacements);
+  move(total.arrRemoved, part.arrRemoved);
+  move(total.arrRangesFinished, part.arrRangesFinished);
+  move(total.arrLines, part.arrLines);
+  total.nDuplicates += part.nDuplicates;
+  total.nReordered += part.nReordered;
+  total.nSkippedValues += part.nSkippedValues;
+  if (!part.status.IsOk()) total.status = part.status;
+}
+
 }  // namespace
+
+CEtpBatch CLogStreamer::Gather(std::optional<std::chrono::steady_clock::time_point>& tFirstArrival) {
+  // Taken in short slices, so the batch knows when its first row came (the latency it reports) to
+  // within a slice; it ends after the batch time, on a finished range or on the end of the stream.
+  constexpr std::chrono::milliseconds kSlice{20};
+  CEtpBatch total;
+  const auto tEnd = std::chrono::steady_clock::now() + m_settings.batchTime;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - std::chrono::steady_clock::now());
+    CEtpBatch part = m_pConsumer->Receive(std::clamp(left, std::chrono::milliseconds(1), kSlice));
+    if (!tFirstArrival && (part.SampleCount() > 0 || !part.arrReplacements.empty()))
+      tFirstArrival = std::chrono::steady_clock::now();
+    Append(total, part);
+    if (!total.status.IsOk() || !total.arrRangesFinished.empty() || m_bCancelled) break;
+    if (std::chrono::steady_clock::now() >= tEnd) break;
+  }
+  return total;
+}
 
 CLogStreamer::CLogStreamer(CWebSocketSettings socket, CLogStreamSettings settings, CDynaDatabase& database,
                            CProfile& profile, CFollowProgress& progress, CImportSelection selection, std::string strUWI)
@@ -119,6 +160,11 @@ CStatus CLogStreamer::Connect() {
     }
   if (m_mapCurveIds.empty())
     return refuse(CStatus::Error(kContext, "the store streams none of the ticked curves of log " + m_selection.strLogUid));
+  // What the well holds is read before the curve rows are made: a row made now, still empty, would
+  // hide that the curve was never written.
+  CResult<std::optional<int64_t>> start = StartFrom();
+  if (!start.IsOk()) return start.Status();
+  m_nStartFrom = start.Value();
   return MakeCurveRows();
 }
 
@@ -161,9 +207,7 @@ CResult<std::optional<int64_t>> CLogStreamer::StartFrom() {
 CStatus CLogStreamer::CatchUp(const std::function<void(const CLogStreamBatch&)>& onBatch,
                               CLogStreamBatch::ESource eSource) {
   if (!m_pConsumer) return CStatus::Error(kContext, "not connected");
-  CResult<std::optional<int64_t>> start = StartFrom();
-  if (!start.IsOk()) return start.Status();
-  const int64_t nFrom = start.Value().value_or(std::numeric_limits<int64_t>::min() / 2);
+  const int64_t nFrom = m_nStartFrom.value_or(std::numeric_limits<int64_t>::min() / 2);
   m_nRangeFrom = nFrom;
   CResult<int64_t> request = m_pConsumer->RequestRange(nFrom, std::numeric_limits<int64_t>::max() / 2);
   if (!request.IsOk()) return request.Status();
@@ -171,8 +215,8 @@ CStatus CLogStreamer::CatchUp(const std::function<void(const CLogStreamBatch&)>&
   m_arrConnectLines.clear();
   for (;;) {
     if (m_bCancelled) return CStatus::Error(kContext, "cancelled");
-    const auto tStart = std::chrono::steady_clock::now();
-    CEtpBatch etpBatch = m_pConsumer->Receive(m_settings.batchTime);
+    std::optional<std::chrono::steady_clock::time_point> tFirst;
+    CEtpBatch etpBatch = Gather(tFirst);
     const bool bFinished = std::find(etpBatch.arrRangesFinished.begin(), etpBatch.arrRangesFinished.end(),
                                      request.Value()) != etpBatch.arrRangesFinished.end();
     CLogStreamBatch batch;
@@ -181,7 +225,7 @@ CStatus CLogStreamer::CatchUp(const std::function<void(const CLogStreamBatch&)>&
     arrPending.clear();
     // A range answer comes in index order: until it is whole, every channel is complete to the
     // least furthest index among those that got rows; once whole, to its last row.
-    WriteBatch(etpBatch, batch, bFinished ? FurthestOfAll() : LiveCompleteTo(), tStart);
+    WriteBatch(etpBatch, batch, bFinished ? FurthestOfAll() : LiveCompleteTo(), tFirst);
     if (batch.WroteRows() || !batch.arrLines.empty() || !batch.status.IsOk()) onBatch(batch);
     if (!batch.status.IsOk()) return batch.status;
     if (bFinished) return CStatus::Ok();
@@ -202,9 +246,9 @@ CLogStreamBatch CLogStreamer::Step() {
     batch.status = CStatus::Error(kContext, "not connected");
     return batch;
   }
-  const auto tStart = std::chrono::steady_clock::now();
-  CEtpBatch etpBatch = m_pConsumer->Receive(m_settings.batchTime);
-  WriteBatch(etpBatch, batch, LiveCompleteTo(), tStart);
+  std::optional<std::chrono::steady_clock::time_point> tFirst;
+  CEtpBatch etpBatch = Gather(tFirst);
+  WriteBatch(etpBatch, batch, LiveCompleteTo(), tFirst);
   if (m_bCancelled && batch.status.IsOk()) batch.status = CStatus::Error(kContext, "cancelled");
   return batch;
 }
@@ -228,7 +272,7 @@ std::optional<int64_t> CLogStreamer::FurthestOfAll() const {
 }
 
 void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::optional<int64_t> nCompleteTo,
-                              std::chrono::steady_clock::time_point tStart) {
+                              std::optional<std::chrono::steady_clock::time_point> tFirstArrival) {
   batch.strIndexUnit = m_strIndexUnit;
   batch.nDuplicates = etpBatch.nDuplicates;
   batch.nReordered = etpBatch.nReordered;
@@ -296,7 +340,8 @@ void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::
   if (bWrote) {
     CCrashPoint::Reach("log-written");
     batch.tWritten = std::chrono::system_clock::now();
-    batch.latency = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart);
+    if (tFirstArrival)
+      batch.latency = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *tFirstArrival);
   }
   // Then the mark, only forward and only as far as every live channel is complete: a row asked
   // again merges to the same bytes, one skipped would be lost.

@@ -60,8 +60,9 @@ class CLogStreamer {
   // Lines of the connect (curves the store does not have, database-wins notes...), for the log.
   const std::vector<std::string>& ConnectLines() const { return m_arrConnectLines; }
 
-  // Range requests from what the target holds (less the lag) up to what the store holds now, each
-  // batch written and handed to onBatch. eSource tells History (first connect) from GapFill.
+  // Range requests from what the target held on Connect (less the lag) up to what the store holds
+  // now, each batch written and handed to onBatch (the first one also carries ConnectLines()).
+  // eSource tells History (first connect) from GapFill.
   CStatus CatchUp(const std::function<void(const CLogStreamBatch&)>& onBatch,
                   CLogStreamBatch::ESource eSource = CLogStreamBatch::ESource::History);
   // Live data from the last index written.
@@ -76,9 +77,11 @@ class CLogStreamer {
  private:
   // Writes what a consumer batch brought: every curve's samples merged, the replaced ranges written
   // over, then the mark moved to nCompleteTo (the index every live channel is complete to), never
-  // back. tStart: when the rows began to gather (the batch's latency).
+  // back. tFirstArrival: when the batch's first row came (its latency ends at the commit).
   void WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::optional<int64_t> nCompleteTo,
-                  std::chrono::steady_clock::time_point tStart);
+                  std::optional<std::chrono::steady_clock::time_point> tFirstArrival);
+  // What the store sends for one batch time (less on a finished range or the end of the stream).
+  CEtpBatch Gather(std::optional<std::chrono::steady_clock::time_point>& tFirstArrival);
   // The least furthest index of the live channels that got rows: every one is complete to it.
   std::optional<int64_t> LiveCompleteTo() const;
   // The furthest index of any channel: where a whole range answer ends.
@@ -105,6 +108,7 @@ class CLogStreamer {
   std::string m_strIndexUnit;
   int32_t m_nScale = 0;
   double m_dHeldFrom = -1.0;               // what the target held when the catch-up began (index unit)
+  std::optional<int64_t> m_nStartFrom;    // where the catch-up asks from (scaled), found on connect; none: everything
   int64_t m_nRangeFrom = 0;                // the catch-up's first index (scaled)
   std::optional<int64_t> m_nLastWritten;  // the furthest index (scaled) the mark stands for
   std::vector<std::string> m_arrConnectLines;

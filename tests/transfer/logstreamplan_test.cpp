@@ -1,7 +1,7 @@
-// Whether and how a front end streams: the "Store" keys of the settings file (a bad number keeps
-// its default), a job's endpoint over the file's, the store login on the upgrade request unless a
-// bearer token replaces it, the SOAP transport's CA bundle, and a refused token file that keeps
-// the log polled with its reason.
+// Whether and how a front end streams: a job's endpoint over the settings file's, the store login
+// on the upgrade request unless a bearer token replaces it, the SOAP transport's CA bundle and time
+// limits, and a refused token file that keeps the log polled with its reason. (The keys themselves:
+// logstreamsettings_test.cpp.)
 #include "transfer/logstreamplan.h"
 
 #include <gtest/gtest.h>
@@ -15,40 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct CSettingsCase {
-  const char* pszName;
-  const char* pszStoreSection;  // the lines of [Store]
-  const char* pszEndpoint;
-  std::chrono::milliseconds batchTime;
-  std::chrono::milliseconds maxReconnectWait;
-};
-
-class LogStreamSettingsTest : public ::testing::TestWithParam<CSettingsCase> {};
-
-TEST_P(LogStreamSettingsTest, LoadsTheStoreKeys) {
-  const CSettingsCase& c = GetParam();
-  CTempDir dir;
-  WriteWholeFile(dir.File("quorvel.ini"), std::string("[Store]\n") + c.pszStoreSection);
-  CLogStreamSettings settings = CLogStreamSettings::Load(CProfile(dir.File("quorvel.ini")));
-  EXPECT_EQ(settings.strEndpoint, c.pszEndpoint);
-  EXPECT_EQ(settings.Enabled(), *c.pszEndpoint != '\0');
-  EXPECT_EQ(settings.batchTime, c.batchTime);
-  EXPECT_EQ(settings.maxReconnectWait, c.maxReconnectWait);
-  EXPECT_EQ(settings.strBearerToken, "") << "never from the settings file";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, LogStreamSettingsTest,
-    ::testing::Values(
-        CSettingsCase{"NoKeysPollsWithDefaults", "", "", 500ms, 60000ms},
-        CSettingsCase{"AllKeys", "ETP Endpoint=wss://store.example:8443/etp\nETP Batch Ms=250\nETP Max Reconnect Seconds=30\n",
-                      "wss://store.example:8443/etp", 250ms, 30000ms},
-        CSettingsCase{"KeysIgnoreCase", "etp endpoint = wss://s.example/etp \n", "wss://s.example/etp", 500ms, 60000ms},
-        CSettingsCase{"BadNumbersKeepDefaults", "ETP Endpoint=wss://s.example/etp\nETP Batch Ms=-5\nETP Max Reconnect Seconds=soon\n",
-                      "wss://s.example/etp", 500ms, 60000ms},
-        CSettingsCase{"EmptyEndpointPolls", "ETP Endpoint=\n", "", 500ms, 60000ms}),
-    [](const ::testing::TestParamInfo<CSettingsCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
 
 class LogStreamPlanTest : public ::testing::Test {
  protected:
