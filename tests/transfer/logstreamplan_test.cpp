@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 
 class LogStreamPlanTest : public ::testing::Test {
  protected:
