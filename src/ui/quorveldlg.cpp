@@ -437,6 +437,8 @@ CPassReport CQuorvelDlg::RunUpdatePass() {
   // the pass's last step, after every write.
   if (bNoticeWanted) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
   HandFieldsToSession();  // what was typed during the pass, before the fields are shown again
+  // A stream that ended during the pass left its mark in the settings file only.
+  if (!IsStreaming()) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
   ShowMarks();
   // Everything the pass did is on record before a box can wait on the operator.
   RecordPass(report, started);
@@ -694,9 +696,12 @@ void CQuorvelDlg::StopStream() {
   if (m_pStreamTimer != nullptr) m_pStreamTimer->stop();
   TakeStreamNews(true);
   m_pStream.reset();
-  // A pass still running (Stop during a pass) has the frozen selection; EndCycle's pass is over.
-  if (!m_bPassRunning) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
-  ShowMarks();
+  // A pass still running (Stop during a pass) has the frozen selection: it takes the mark over
+  // once it has ended.
+  if (!m_bPassRunning) {
+    (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
+    ShowMarks();
+  }
   ShowStatus();
 }
 

@@ -99,6 +99,8 @@ class CQuorvelDlg : public QDialog {
   // start-up when the settings name a live-data endpoint. Without one, Start says why the log is
   // polled.
   void SetStreamDatabase(std::unique_ptr<CDynaDatabase> pDatabase);
+  // That connection; null without one.
+  const CDynaDatabase* StreamDatabase() const { return m_pStreamDatabase.get(); }
   // Whether the frozen log comes by the stream now (the passes leave it out).
   bool IsStreaming() const { return m_pStream != nullptr && m_pStream->IsStreaming(); }
 

@@ -243,6 +243,7 @@ TEST_F(QuorvelAppStartTest, MainWindowGetsTheConnectionTheDialogOpened) {
   QueueMainWindow([&](CQuorvelDlg& dlg) {
     pWindowDatabase = dlg.m_pDatabase;
     bOpenInWindow = pWindowDatabase != nullptr && pWindowDatabase->IsOpen();
+    EXPECT_EQ(dlg.StreamDatabase(), nullptr) << "no endpoint, no second connection";
     return static_cast<int>(QDialog::Rejected);
   });
 
@@ -259,6 +260,24 @@ TEST_F(QuorvelAppStartTest, MainWindowGetsTheConnectionTheDialogOpened) {
   EXPECT_EQ(m_pApp->m_strServerType, "MICROSOFT JET");
   EXPECT_EQ(m_pApp->m_strDbUserID, "lithovar");
   // The connection is open; the password is kept nowhere.
+}
+
+// The log's stream writes through a connection of its own, opened with the dialog's login (the
+// password is kept nowhere afterwards), and only when the settings name a live-data endpoint.
+TEST_F(QuorvelAppStartTest, AnEndpointInTheSettingsOpensASecondConnectionForTheStream) {
+  WriteWholeFile(BesideProgram("LITHOVAR32.INI"), "[Store]\nETP Endpoint=wss://store.example:8443/etp\n");
+  QueueConnect();
+  bool bSecondOpen = false, bDistinct = false;
+  QueueMainWindow([&](CQuorvelDlg& dlg) {
+    const CDynaDatabase* pSecond = dlg.StreamDatabase();
+    bSecondOpen = pSecond != nullptr && pSecond->IsOpen();
+    bDistinct = pSecond != dlg.m_pDatabase;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_EQ(m_pApp->InitInstance(), 0);
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Shown()[0].strText;
+  EXPECT_TRUE(bSecondOpen);
+  EXPECT_TRUE(bDistinct);
 }
 
 TEST_F(QuorvelAppStartTest, SettingsGoToTheFileBesideTheProgram) {

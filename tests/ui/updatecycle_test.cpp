@@ -1176,6 +1176,11 @@ TEST_F(StreamWindowTest, StartWithAnEndpointStreamsAndStopEndsTheStream) {
   EXPECT_EQ(Status().find(kText::kStateStreaming), std::string::npos) << Status();
   EXPECT_EQ(CountContaining(PaneLines(), "streaming stopped"), 1) << ::testing::PrintToString(PaneLines());
   EXPECT_GE(StoredSamples("ROP"), nBeforeStop) << "what the stream wrote stays";
+  // The stream's mark (saved as it wrote) is shown and taken over by the frozen selection.
+  std::string strMark = m_pRig->Setting(kWell, "maxLog");
+  ASSERT_NE(strMark, "<missing>");
+  EXPECT_EQ(Edit("m_editMaxLogFetched")->text().toDouble(), std::stod(strMark));
+  EXPECT_EQ(m_pDlg->m_update.m_progress.LogMark(), std::stod(strMark));
   std::vector<std::pair<double, double>> arrStored = m_pRig->ReadCurve(m_strUWI, "ROP").arrSamples;
   for (size_t i = 1; i < arrStored.size(); ++i) EXPECT_LT(arrStored[i - 1].first, arrStored[i].first) << "index " << i;
   EXPECT_NE(ReadWholeFile(m_dir.File("state/quorvel/transfer.log")).find("caught up"), std::string::npos);
