@@ -6,7 +6,9 @@
 // live data from the last index written. Rows gather for a batch time; each batch is written the
 // way the pass writes a page: every curve's samples merged into its DIGITS block
 // (CCurveBlockWriter), then the log mark saved (CFollowProgress::SaveLogMark, in the store's index
-// unit), only as far as every live channel is complete. A range the store replaced is written over
+// unit), only as far as every live channel is complete: the least furthest index among the
+// channels not removed, so a curve whose values stop (nulls at the end, an inactive channel) holds
+// the mark back and a reconnect asks again from there, merging to the same bytes. A range the store replaced is written over
 // in the block (CCurveBlockWriter::Replace). A removed curve or a changed status is a line and the
 // others go on. A kill between the database write and the mark loses nothing: the next connection
 // asks again from the mark less the lag and the overlap merges to the same bytes.
