@@ -132,6 +132,66 @@ CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const
   return CStatus::Error("DIGITS", "the block kept changing while it was written; it is written again on the next pass");
 }
 
+CResult<CBlockWritten> CCurveBlockWriter::Replace(const std::string& strUWI, const std::string& strID, double dFrom,
+                                                  double dTo, std::span<const CXYSample> arrSamples, bool* pbRowMissing) {
+  if (pbRowMissing != nullptr) *pbRowMissing = false;
+  if (dTo < dFrom) std::swap(dFrom, dTo);
+  EJoin eJoin = JoinForm();
+  const std::string strParam = eJoin == EJoin::Bytea ? "CAST(? AS BYTEA)" : "?";
+  for (int nAttempt = 0; nAttempt < kMaxAttempts; ++nAttempt) {
+    CResult<std::optional<size_t>> length = ReadCurveBlockLength(m_database, strUWI, strID);
+    if (!length.IsOk()) return length.Status();
+    if (!length.Value()) {
+      if (pbRowMissing != nullptr) *pbRowMissing = true;
+      return CStatus::Error("DIGITS", "the curve has no row");
+    }
+    const size_t nBlock = *length.Value();
+    std::vector<unsigned char> arrFirst, arrWhole;
+    if (nBlock > 0) {
+      CStatus status = ReadStretch(m_database, strUWI, strID, 1, nBlock, arrFirst, arrWhole);
+      if (!status.IsOk()) return status;
+      if (arrWhole.size() != nBlock) continue;  // changed meanwhile
+    }
+    // The samples kept: those outside the range, in their stored order (the block is sorted).
+    CXYBinary replaced;
+    for (size_t nAt = 0; nAt + CXYBinary::kSampleSize <= arrWhole.size(); nAt += CXYBinary::kSampleSize) {
+      double dX = CXYBinary::ReadDouble(arrWhole.data() + nAt);
+      if (dX >= dFrom - CXYBinary::kTolerance && dX <= dTo + CXYBinary::kTolerance) continue;
+      if (!replaced.Add(dX, CXYBinary::ReadDouble(arrWhole.data() + nAt + 8))) return CStatus::Error("DIGITS", "out of memory");
+    }
+    if (!replaced.MergeSorted(arrSamples)) return CStatus::Error("DIGITS", "out of memory");
+    CBlockWritten written;
+    written.nBytes = replaced.GetLength();
+    if (written.nBytes > CXYBinary::kMaxLength) return CStatus::Error("DIGITS", "the block would pass its largest size");
+    if (replaced.GetCount() > 0) {
+      written.dFirst = replaced.GetX(0);
+      written.dLast = replaced.GetX(replaced.GetCount() - 1);
+    }
+    written.bChanged = replaced.GetLength() != arrWhole.size() ||
+                       (!arrWhole.empty() && std::memcmp(replaced.GetData(), arrWhole.data(), arrWhole.size()) != 0);
+    if (!written.bChanged) return written;
+    // An empty block is written as NULL, as MergeWhole leaves it.
+    const bool bEmpty = replaced.GetCount() == 0;
+    std::string strSQL = "UPDATE LV_DIGITAL_CURVE SET DIGITS = " + (bEmpty ? std::string("NULL") : strParam) + kKey;
+    std::vector<CSqlParam> arrParams;
+    if (!bEmpty) arrParams.push_back(CSqlParam::Binary(replaced.GetData(), replaced.GetLength()));
+    arrParams.push_back(CSqlParam::Text(strUWI));
+    arrParams.push_back(CSqlParam::Text(strID));
+    if (nBlock == 0) {
+      strSQL += " AND (DIGITS IS NULL OR length(DIGITS) = 0)";
+    } else {
+      strSQL += " AND length(DIGITS) = " + std::to_string(nBlock) + " AND DIGITS = " + strParam;
+      arrParams.push_back(CSqlParam::Binary(arrWhole.data(), arrWhole.size()));
+    }
+    long nRows = 0;
+    if (CStatus status = m_database.ExecuteSQL(strSQL, arrParams, &nRows); !status.IsOk()) return status;
+    if (nRows == 1) return written;
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        500 * (nAttempt + 1) + std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));
+  }
+  return CStatus::Error("DIGITS", "the block kept changing while a replaced range was written");
+}
+
 CResult<CBlockWritten> CCurveBlockWriter::MergeWhole(const std::string& strUWI, const std::string& strID,
                                                      std::span<const CXYSample> arrSamples, bool* pbRowMissing) {
   CDigitalCurveSet curve;

@@ -43,6 +43,12 @@ class CCurveBlockWriter {
   // memory is short, or the block kept changing under the write.
   CResult<CBlockWritten> Merge(const std::string& strUWI, const std::string& strID,
                                std::span<const CXYSample> arrSamples, bool* pbRowMissing = nullptr);
+  // Replaces what the block holds from dFrom to dTo (x, inclusive, within the key tolerance) by
+  // arrSamples (any order; those outside the range are merged as Merge would): a stored range the
+  // store sent again with other values. The whole block is read and written back, with the same
+  // check that no other writer changed it meanwhile. Fails as Merge does.
+  CResult<CBlockWritten> Replace(const std::string& strUWI, const std::string& strID, double dFrom, double dTo,
+                                 std::span<const CXYSample> arrSamples, bool* pbRowMissing = nullptr);
 
  private:
   enum class EJoin { Unknown, CastBlob, Bytea };

@@ -160,7 +160,8 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   // it holds, unless the operator chose where to start.
   double dFrom = progress.LogMark();
   if (!arrDataCurves.empty() && !progress.LogMarkChosen()) {
-    CResult<double> held = HeldUpTo(strUWI, selection, arrDataCurves, headers, dFrom, progress.Blocks(), report);
+    CResult<double> held = HeldUpTo(m_database, strUWI, selection.strLogUid, arrDataCurves, headers.strEndUom,
+                                    headers.direction, dFrom, progress.Blocks(), report.arrLines);
     if (!held.IsOk()) {
       report.status = held.Status();
       return report;
@@ -241,15 +242,15 @@ std::string CLogImporter::StartIndex(double dFrom, double dLag) {
   return CLogDirection::Increasing().StartBehind(dFrom, dLag);
 }
 
-CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
-                                       const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers,
-                                       double dMark, CBlockMemo& blocks, CLogImportReport& report) {
+CResult<double> CLogImporter::HeldUpTo(CDynaDatabase& database, const std::string& strUWI, const std::string& strLogUid,
+                                       const std::vector<CCurveRef>& arrDataCurves, const std::string& strIndexUom,
+                                       CLogDirection direction, double dMark, CBlockMemo& blocks,
+                                       std::vector<std::string>& arrLines) {
   if (dMark <= CFollowProgress::kNothingFetched) return dMark;  // everything is fetched anyway
-  // The blocks hold metres; the mark is in the log's index unit, which the headers give.
-  std::optional<double> dFactor = CDepthUnit::MetresPerUnit(headers.strEndUom.empty() ? "m" : headers.strEndUom);
+  // The blocks hold metres; the mark is in the log's index unit.
+  std::optional<double> dFactor = CDepthUnit::MetresPerUnit(strIndexUom.empty() ? "m" : strIndexUom);
   if (!dFactor) return dMark;  // the data answer refuses such a unit with its own line
-  const CLogDirection direction = headers.direction;
-  CTargetHoldings holdings(m_database);
+  CTargetHoldings holdings(database);
   std::optional<double> dFurthestHeld;
   bool bCurveWithoutRow = false;
   for (const CCurveRef& curve : arrDataCurves) {
@@ -257,7 +258,7 @@ CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportS
     if (!holding.IsOk()) return holding.Status();
     if (!holding.Value().bRow) {
       // No pass ever wrote this curve into this well (another database well, a curve ticked later).
-      report.arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
+      arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
       bCurveWithoutRow = true;
     } else if (holding.Value().extent) {
       // A block is sorted by depth: an upward log's furthest sample is its first.
@@ -275,7 +276,7 @@ CResult<double> CLogImporter::HeldUpTo(const std::string& strUWI, const CImportS
   if (dFurthestHeld &&
       direction.Beyond(dMark, *dFurthestHeld + (direction.IsDecreasing() ? -dTolerance : dTolerance))) {
     // Back from metres the depth carries rounding noise: two decimals say it.
-    report.arrLines.push_back(Fill3(kText::kLogCurvesHoldLess, selection.strLogUid,
+    arrLines.push_back(Fill3(kText::kLogCurvesHoldLess, strLogUid,
                                     CNumberRules::FixedText(*dFurthestHeld, 2).value_or(""), CFollowProgress::Text(dMark)));
     return *dFurthestHeld;
   }
@@ -446,18 +447,18 @@ void CLogImporter::MakeCurveRows(const CImportSelection& selection, const std::s
   }
 }
 
-CStatus CLogImporter::EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic,
-                                        const std::string& strUnit, const std::string& strNullValue,
-                                        CLogImportReport& report) {
+CStatus CLogImporter::EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI,
+                                          const std::string& strMnemonic, const std::string& strUnit,
+                                          const std::string& strNullValue, std::vector<std::string>& arrLines) {
   double dNull = kDefaultNullValue;
   if (!TrimWhitespace(strNullValue).empty()) {
     if (std::optional<double> d = CNumberRules::StoreNumber(strNullValue, true))
       dNull = *d;
     else
-      report.arrLines.push_back(Fill(kText::kLogNullValueNotNumber, strMnemonic, strNullValue));
+      arrLines.push_back(Fill(kText::kLogNullValueNotNumber, strMnemonic, strNullValue));
   }
   CDigitalCurveSet curve;
-  curve.m_pDatabase = &m_database;
+  curve.m_pDatabase = &database;
   curve.m_bFetchLongBinary = false;  // the block is not touched here
   curve.FilterByKey(strUWI, strMnemonic);
   CStatus status = curve.Open();

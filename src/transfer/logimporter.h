@@ -84,7 +84,21 @@ class CLogImporter {
   // or fills an empty NULL_VALUE of an existing row (five decimals). A null value text that is not
   // a number gives -999.25 and a report line.
   CStatus EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic, const std::string& strUnit,
-                            const std::string& strNullValue, CLogImportReport& report);
+                            const std::string& strNullValue, CLogImportReport& report) {
+    return EnsureCurveHeaderIn(m_database, strUWI, strMnemonic, strUnit, strNullValue, report.arrLines);
+  }
+  // The same for a writer without a store (the streamed log), its lines into arrLines.
+  static CStatus EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI, const std::string& strMnemonic,
+                                     const std::string& strUnit, const std::string& strNullValue,
+                                     std::vector<std::string>& arrLines);
+  // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
+  // mark (in strIndexUom, "" taken as metres); -1 when a curve has no row in the database well
+  // yet; less when every curve's block ends before the mark: the database wins, and a line in
+  // arrLines says so. Shared by the pass and the streamed log.
+  static CResult<double> HeldUpTo(CDynaDatabase& database, const std::string& strUWI, const std::string& strLogUid,
+                                  const std::vector<CCurveRef>& arrDataCurves, const std::string& strIndexUom,
+                                  CLogDirection direction, double dMark, CBlockMemo& blocks,
+                                  std::vector<std::string>& arrLines);
   // Merges arrSamples[k] (x in metres) into the DIGITS block of curve arrCurves[k] through
   // CCurveBlockWriter (the block's end only, where the database allows), noting what each block
   // holds afterwards in pBlocks when given. Stops at the first curve whose row is missing or whose
@@ -94,12 +108,6 @@ class CLogImporter {
                             CBlockMemo* pBlocks = nullptr);
 
  private:
-  // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
-  // mark; -1 when a curve has no row in the database well yet; less when every curve's block
-  // ends before the mark. Said in the report.
-  CResult<double> HeldUpTo(const std::string& strUWI, const CImportSelection& selection,
-                           const std::vector<CCurveRef>& arrDataCurves, const CLogHeaders& headers, double dMark,
-                           CBlockMemo& blocks, CLogImportReport& report);
   // The header of every ticked curve (unit, null value, end index), one request each.
   CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
   // The data rows from strStart (none: from the log's start) to the end index (none known: as far

@@ -160,6 +160,12 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
           report.trajectories = importer.ImportTrajectories(selection, strUWI, update.m_progress);
         },
         [&] {
+          // A streamed log is written by its stream, which keeps its own progress: the pass only
+          // says so.
+          if (m_bLogStreamed) {
+            report.log.arrLines.push_back("log " + selection.strLogUid + " is streamed live: the pass leaves it out");
+            return;
+          }
           CLogImporter importer(m_store, m_database, m_profile);
           importer.SetHooks(hooks);
           report.log = importer.ImportLogCurves(selection, strUWI, update.m_progress);

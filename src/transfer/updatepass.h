@@ -85,6 +85,11 @@ class CUpdatePass {
   using FProgress = std::function<void(const CPassProgress&)>;
   void SetProgress(FProgress progress) { m_progress = std::move(progress); }
 
+  // While the log is streamed (CLogStreamRunner), the pass leaves the log out: the wellbore, rig
+  // and trajectories still come by the pass, and a line says the log is streamed. Off by default.
+  void SetLogStreamed(bool bStreamed) { m_bLogStreamed = bStreamed; }
+  bool LogStreamed() const { return m_bLogStreamed; }
+
   // One pass for the frozen selection into database well strUWI; update's marks advance.
   CPassReport Run(CUpdateObject& update, const std::string& strUWI);
 
@@ -98,4 +103,5 @@ class CUpdatePass {
   FNotifier m_notify;
   FShouldStop m_shouldStop;
   FProgress m_progress;
+  bool m_bLogStreamed = false;
 };

@@ -1,0 +1,329 @@
+#include "transfer/logstreamer.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "common/crashpoint.h"
+#include "common/textutil.h"
+#include "db/curveblockwriter.h"
+#include "etp/etpchannelconsumer.h"
+#include "etp/etpconnection.h"
+#include "etp/etpscaledindex.h"
+#include "etp/etpsession.h"
+#include "etp/websocketclient.h"
+#include "transfer/depthunit.h"
+#include "transfer/followprogress.h"
+#include "transfer/logdirection.h"
+#include "transfer/logimporter.h"
+
+namespace {
+
+constexpr char kContext[] = "log stream";
+// The value a streamed curve's row gets for "no value": channel metadata carries none, and the
+// store sends no item for a null, so it only marks the curve row the way the pass's default does.
+constexpr char kStreamNullValue[] = "-999.25";
+constexpr double kNullValue = -999.25;
+
+// Whether a failed connect is the store (or the endpoint) saying no, so that trying again would
+// meet the same answer: the front end polls instead.
+bool IsRefusal(const CStatus& status) {
+  const std::string& str = status.Message();
+  if (str.find("refused the session") != std::string::npos) return true;
+  if (str.find("without channel streaming") != std::string::npos) return true;
+  for (const char* pszCode : {"HTTP 400", "HTTP 401", "HTTP 403", "HTTP 404"})
+    if (str.find(std::string("refused the WebSocket upgrade with ") + pszCode) != std::string::npos) return true;
+  return false;
+}
+
+bool StartsWithNoCase(const std::string& str, std::string_view strPrefix) {
+  return str.size() >= strPrefix.size() && EqualsNoCase(str.substr(0, strPrefix.size()), strPrefix);
+}
+
+std::string IndexText(int64_t nIndex, int32_t nScale) { return CEtpScaledIndex::Text(nIndex, nScale).value_or(""); }
+
+}  // namespace
+
+CLogStreamer::CLogStreamer(CWebSocketSettings socket, CLogStreamSettings settings, CDynaDatabase& database,
+                           CProfile& profile, CFollowProgress& progress, CImportSelection selection, std::string strUWI)
+    : m_socketSettings(std::move(socket)),
+      m_settings(std::move(settings)),
+      m_database(database),
+      m_profile(profile),
+      m_progress(progress),
+      m_selection(std::move(selection)),
+      m_strUWI(std::move(strUWI)) {
+  if (!m_settings.strBearerToken.empty()) m_socketSettings.strBearerToken = m_settings.strBearerToken;
+}
+
+CLogStreamer::~CLogStreamer() = default;
+
+CStatus CLogStreamer::Connect() {
+  m_bRefused = false;
+  m_arrConnectLines.clear();
+  auto refuse = [&](CStatus status) {
+    m_bRefused = true;
+    return status;
+  };
+  if (CStatus section = m_progress.SectionStatus("well settings"); !section.IsOk()) return refuse(section);
+  const bool bSecure = StartsWithNoCase(m_settings.strEndpoint, "wss://");
+  if (!bSecure && !(m_socketSettings.bAllowPlain && StartsWithNoCase(m_settings.strEndpoint, "ws://")))
+    return refuse(CStatus::Error(kContext, "the live-data endpoint '" + m_settings.strEndpoint + "' is no wss:// URL"));
+
+  m_pConsumer.reset();
+  m_pSession.reset();
+  m_pConnection.reset();
+  {
+    std::lock_guard lock(m_socketMutex);
+    m_pSocket = std::make_unique<CWebSocketClient>(m_socketSettings);
+    if (m_bCancelled) m_pSocket->Cancel();
+  }
+  if (CStatus status = m_pSocket->Connect(m_settings.strEndpoint); !status.IsOk())
+    return IsRefusal(status) ? refuse(status) : status;
+  m_pConnection = std::make_unique<CEtpConnection>(*m_pSocket);
+  m_pSession = std::make_unique<CEtpSession>(*m_pConnection);
+  if (CStatus status = m_pSession->Open(kApplicationName, kApplicationVersion, kAnswerWait); !status.IsOk())
+    return IsRefusal(status) ? refuse(status) : status;
+  m_pConsumer = std::make_unique<CEtpChannelConsumer>(*m_pConnection, CDepthUnit::MetresPerUnit);
+  if (CStatus status = m_pConsumer->Start(0, 0); !status.IsOk()) return status;
+
+  // The curves with data, each mnemonic once (the pass keys curves by mnemonic the same way).
+  m_arrDataCurves.clear();
+  std::vector<CEtpCurveRef> arrCurves;
+  for (const CCurveRef& curve : m_selection.arrCurves) {
+    if (!curve.bHasUid) continue;
+    if (std::any_of(m_arrDataCurves.begin(), m_arrDataCurves.end(),
+                    [&](const CCurveRef& other) { return other.strMnemonic == curve.strMnemonic; }))
+      continue;
+    m_arrDataCurves.push_back(curve);
+    arrCurves.push_back({m_selection.strWellUid, m_selection.strWellboreUid, m_selection.strLogUid, curve.strMnemonic});
+  }
+  if (arrCurves.empty()) return refuse(CStatus::Error(kContext, "no ticked curve of the log can be streamed"));
+  if (CStatus status = m_pConsumer->Describe(arrCurves, kAnswerWait, m_arrConnectLines); !status.IsOk())
+    return IsRefusal(status) ? refuse(status) : status;
+
+  m_mapCurveIds.clear();
+  m_strIndexUnit.clear();
+  for (const CCurveRef& curve : m_arrDataCurves)
+    if (const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic)) {
+      m_mapCurveIds[pChannel->nChannelId] = curve.strMnemonic;
+      if (m_strIndexUnit.empty()) {
+        m_strIndexUnit = pChannel->strIndexUom;
+        m_nScale = pChannel->nScale;
+      } else if (pChannel->nScale != m_nScale || !EqualsNoCase(pChannel->strIndexUom, m_strIndexUnit)) {
+        return refuse(CStatus::Error(kContext, "the store streams the log's curves with different index units or scales"));
+      }
+      if (pChannel->eDirection != EEtpIndexDirection::Increasing)
+        return refuse(CStatus::Error(kContext, "the store streams curve " + curve.strMnemonic +
+                                                   " upward (decreasing depths), which is polled instead"));
+    }
+  if (m_mapCurveIds.empty())
+    return refuse(CStatus::Error(kContext, "the store streams none of the ticked curves of log " + m_selection.strLogUid));
+  return MakeCurveRows();
+}
+
+CStatus CLogStreamer::MakeCurveRows() {
+  // Every ticked curve gets its row, as the pass makes them; the unit from the channel's uom.
+  std::set<std::string> setMade;
+  for (const CCurveRef& curve : m_selection.arrCurves) {
+    if (!setMade.insert(curve.strMnemonic).second) continue;
+    const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic);
+    CStatus status = CLogImporter::EnsureCurveHeaderIn(m_database, m_strUWI, curve.strMnemonic,
+                                                       pChannel != nullptr ? pChannel->strUom : std::string(),
+                                                       kStreamNullValue, m_arrConnectLines);
+    if (!status.IsOk()) return status;
+  }
+  CCrashPoint::Reach("curve-rows-made");
+  return CStatus::Ok();
+}
+
+CResult<std::optional<int64_t>> CLogStreamer::StartFrom() {
+  // The mark is where to start looking; the database wins where it holds less.
+  double dFrom = m_progress.LogMark();
+  if (!m_progress.LogMarkChosen()) {
+    std::vector<CCurveRef> arrStreamed;
+    for (const CCurveRef& curve : m_arrDataCurves)
+      if (m_pConsumer->FindChannel(curve.strMnemonic) != nullptr) arrStreamed.push_back(curve);
+    CResult<double> held = CLogImporter::HeldUpTo(m_database, m_strUWI, m_selection.strLogUid, arrStreamed,
+                                                  m_strIndexUnit, CLogDirection::Increasing(), dFrom,
+                                                  m_progress.Blocks(), m_arrConnectLines);
+    if (!held.IsOk()) return held.Status();
+    dFrom = held.Value();
+  }
+  m_dHeldFrom = dFrom;
+  if (dFrom <= CFollowProgress::kNothingFetched) return std::optional<int64_t>();
+  std::string strStart = CLogImporter::StartIndex(dFrom, m_progress.Lag());
+  std::optional<int64_t> nStart = CEtpScaledIndex::FromText(strStart, m_nScale);
+  if (!nStart) return CStatus::Error(kContext, "the start index " + strStart + " cannot be sent at the store's scale");
+  return std::optional<int64_t>(*nStart);
+}
+
+CStatus CLogStreamer::CatchUp(const std::function<void(const CLogStreamBatch&)>& onBatch,
+                              CLogStreamBatch::ESource eSource) {
+  if (!m_pConsumer) return CStatus::Error(kContext, "not connected");
+  CResult<std::optional<int64_t>> start = StartFrom();
+  if (!start.IsOk()) return start.Status();
+  const int64_t nFrom = start.Value().value_or(std::numeric_limits<int64_t>::min() / 2);
+  m_nRangeFrom = nFrom;
+  CResult<int64_t> request = m_pConsumer->RequestRange(nFrom, std::numeric_limits<int64_t>::max() / 2);
+  if (!request.IsOk()) return request.Status();
+  std::vector<std::string> arrPending = std::move(m_arrConnectLines);
+  m_arrConnectLines.clear();
+  for (;;) {
+    if (m_bCancelled) return CStatus::Error(kContext, "cancelled");
+    const auto tStart = std::chrono::steady_clock::now();
+    CEtpBatch etpBatch = m_pConsumer->Receive(m_settings.batchTime);
+    const bool bFinished = std::find(etpBatch.arrRangesFinished.begin(), etpBatch.arrRangesFinished.end(),
+                                     request.Value()) != etpBatch.arrRangesFinished.end();
+    CLogStreamBatch batch;
+    batch.eSource = eSource;
+    batch.arrLines = std::move(arrPending);
+    arrPending.clear();
+    // A range answer comes in index order: until it is whole, every channel is complete to the
+    // least furthest index among those that got rows; once whole, to its last row.
+    WriteBatch(etpBatch, batch, bFinished ? FurthestOfAll() : LiveCompleteTo(), tStart);
+    if (batch.WroteRows() || !batch.arrLines.empty() || !batch.status.IsOk()) onBatch(batch);
+    if (!batch.status.IsOk()) return batch.status;
+    if (bFinished) return CStatus::Ok();
+  }
+}
+
+CStatus CLogStreamer::StartLive() {
+  if (!m_pConsumer) return CStatus::Error(kContext, "not connected");
+  // From the last index written (its row comes again and is dropped as held); with nothing written,
+  // from where the range asked, so no row that came meanwhile is missed.
+  return m_pConsumer->StartStreaming(m_nLastWritten ? *m_nLastWritten : m_nRangeFrom - 1);
+}
+
+CLogStreamBatch CLogStreamer::Step() {
+  CLogStreamBatch batch;
+  batch.eSource = CLogStreamBatch::ESource::Live;
+  if (!m_pConsumer) {
+    batch.status = CStatus::Error(kContext, "not connected");
+    return batch;
+  }
+  const auto tStart = std::chrono::steady_clock::now();
+  CEtpBatch etpBatch = m_pConsumer->Receive(m_settings.batchTime);
+  WriteBatch(etpBatch, batch, LiveCompleteTo(), tStart);
+  if (m_bCancelled && batch.status.IsOk()) batch.status = CStatus::Error(kContext, "cancelled");
+  return batch;
+}
+
+std::optional<int64_t> CLogStreamer::LiveCompleteTo() const {
+  std::optional<int64_t> nLeast;
+  for (const auto& [nId, channel] : m_pConsumer->Channels()) {
+    if (channel.bRemoved || !m_mapCurveIds.contains(nId) || !channel.nFurthestIndex) continue;
+    nLeast = nLeast ? std::min(*nLeast, *channel.nFurthestIndex) : *channel.nFurthestIndex;
+  }
+  return nLeast;
+}
+
+std::optional<int64_t> CLogStreamer::FurthestOfAll() const {
+  std::optional<int64_t> nFurthest;
+  for (const auto& [nId, channel] : m_pConsumer->Channels()) {
+    if (!m_mapCurveIds.contains(nId) || !channel.nFurthestIndex) continue;
+    nFurthest = nFurthest ? std::max(*nFurthest, *channel.nFurthestIndex) : *channel.nFurthestIndex;
+  }
+  return nFurthest;
+}
+
+void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::optional<int64_t> nCompleteTo,
+                              std::chrono::steady_clock::time_point tStart) {
+  batch.strIndexUnit = m_strIndexUnit;
+  batch.nDuplicates = etpBatch.nDuplicates;
+  batch.nReordered = etpBatch.nReordered;
+  batch.nSkippedValues = etpBatch.nSkippedValues;
+  batch.arrLines.insert(batch.arrLines.end(), etpBatch.arrLines.begin(), etpBatch.arrLines.end());
+  CCurveBlockWriter writer(m_database);
+  std::set<int64_t> setIndexes;
+  bool bWrote = false;
+  auto fail = [&](const std::string& strMnemonic, const CStatus& status) {
+    batch.arrLines.push_back("curve " + strMnemonic + ": the streamed samples could not be written: " + status.ToString());
+    batch.status = CStatus::Error("curve " + strMnemonic, status.ToString());
+  };
+  // The database first: every curve's samples, then the ranges the store replaced.
+  for (const CEtpChannelRows& rows : etpBatch.arrRows) {
+    auto found = m_mapCurveIds.find(rows.nChannelId);
+    if (found == m_mapCurveIds.end() || rows.arrSamples.empty()) continue;
+    std::vector<CXYSample> arrSamples;
+    arrSamples.reserve(rows.arrSamples.size());
+    for (const CEtpSample& sample : rows.arrSamples) {
+      arrSamples.push_back({sample.dDepthMetres, sample.dValue});
+      setIndexes.insert(sample.nIndex);
+    }
+    bool bRowMissing = false;
+    CResult<CBlockWritten> written = writer.Merge(m_strUWI, found->second, arrSamples, &bRowMissing);
+    if (!written.IsOk()) {
+      fail(found->second, bRowMissing ? CStatus::Error("DIGITS", "the curve row is missing") : written.Status());
+      return;
+    }
+    if (written.Value().dFirst && written.Value().dLast)
+      m_progress.Blocks().Note(m_strUWI, found->second, written.Value().nBytes,
+                               {*written.Value().dFirst, *written.Value().dLast});
+    else
+      m_progress.Blocks().Forget(m_strUWI, found->second);
+    CCrashPoint::Reach("curve-written");
+    batch.nSamples += static_cast<int>(arrSamples.size());
+    batch.arrMnemonics.push_back(found->second);
+    bWrote = true;
+    for (CNewGap& gap : m_progress.Gaps().Take(m_strUWI, found->second, arrSamples, kNullValue, false)) {
+      batch.arrLines.push_back("curve " + gap.strMnemonic + ": new gap " + CFollowProgress::Text(gap.dFrom) + "-" +
+                               CFollowProgress::Text(gap.dTo) + " m");
+      batch.arrNewGaps.push_back(std::move(gap));
+    }
+  }
+  for (const CEtpReplacement& replacement : etpBatch.arrReplacements) {
+    auto found = m_mapCurveIds.find(replacement.nChannelId);
+    if (found == m_mapCurveIds.end()) continue;
+    std::vector<CXYSample> arrSamples;
+    for (const CEtpSample& sample : replacement.arrSamples) arrSamples.push_back({sample.dDepthMetres, sample.dValue});
+    bool bRowMissing = false;
+    CResult<CBlockWritten> written = writer.Replace(m_strUWI, found->second, replacement.dStartMetres,
+                                                    replacement.dEndMetres, arrSamples, &bRowMissing);
+    if (!written.IsOk()) {
+      fail(found->second, bRowMissing ? CStatus::Error("DIGITS", "the curve row is missing") : written.Status());
+      return;
+    }
+    m_progress.Blocks().Forget(m_strUWI, found->second);
+    ++batch.nReplacements;
+    bWrote = true;
+    batch.arrLines.push_back("curve " + found->second + ": the store replaced " +
+                             IndexText(replacement.nStartIndex, m_nScale) + "-" +
+                             IndexText(replacement.nEndIndex, m_nScale) + " " + m_strIndexUnit + " (" +
+                             std::to_string(replacement.arrSamples.size()) + " samples written over it)");
+  }
+  batch.nRows = static_cast<int>(setIndexes.size());
+  if (bWrote) {
+    CCrashPoint::Reach("log-written");
+    batch.tWritten = std::chrono::system_clock::now();
+    batch.latency = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart);
+  }
+  // Then the mark, only forward and only as far as every live channel is complete: a row asked
+  // again merges to the same bytes, one skipped would be lost.
+  if (nCompleteTo && (!m_nLastWritten || *nCompleteTo > *m_nLastWritten)) {
+    std::optional<double> dIndex = CEtpScaledIndex::InUnit(*nCompleteTo, m_nScale);
+    if (dIndex && (m_dHeldFrom <= CFollowProgress::kNothingFetched || *dIndex > m_dHeldFrom - 1e-9)) {
+      if (CStatus status = m_progress.SaveLogMark(m_profile, *dIndex); !status.IsOk()) {
+        batch.arrLines.push_back("the log mark could not be saved: " + status.ToString());
+        if (batch.status.IsOk()) batch.status = status;
+      }
+      CCrashPoint::Reach("log-marked");
+      m_nLastWritten = nCompleteTo;
+    } else if (dIndex) {
+      m_nLastWritten = nCompleteTo;  // behind what is held: the mark stays
+    }
+  }
+  if (m_nLastWritten) batch.strLastIndex = IndexText(*m_nLastWritten, m_nScale);
+  if (!etpBatch.status.IsOk() && batch.status.IsOk()) batch.status = etpBatch.status;
+}
+
+void CLogStreamer::Close(std::string_view strReason) {
+  if (m_pSession && m_pSession->IsOpen() && m_pSocket && m_pSocket->IsOpen()) (void)m_pSession->Close(strReason);
+  if (m_pSocket) (void)m_pSocket->Close();
+}
+
+void CLogStreamer::Cancel() {
+  m_bCancelled = true;
+  std::lock_guard lock(m_socketMutex);
+  if (m_pSocket) m_pSocket->Cancel();
+}

@@ -1,0 +1,114 @@
+// CLogStreamer: one followed log streamed into one database well over one connection's life. It
+// connects (WebSocket, session, Start, ChannelDescribe of the ticked curves), makes the curve rows
+// the way the SOAP pass makes them (unit from the channel's uom), finds what the target holds (the
+// log mark checked against the curve blocks: the database wins, and a line says so), asks for the
+// history from there, less the lag, up to what the store holds now by range requests, and then for
+// live data from the last index written. Rows gather for a batch time; each batch is written the
+// way the pass writes a page: every curve's samples merged into its DIGITS block
+// (CCurveBlockWriter), then the log mark saved (CFollowProgress::SaveLogMark, in the store's index
+// unit), only as far as every live channel is complete. A range the store replaced is written over
+// in the block (CCurveBlockWriter::Replace). A removed curve or a changed status is a line and the
+// others go on. A kill between the database write and the mark loses nothing: the next connection
+// asks again from the mark less the lag and the overlap merges to the same bytes.
+// Borrows the database, the settings file and the progress, which must outlive it; owns the
+// socket, connection, session and consumer. One thread, but Cancel may be called from any.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+#include "etp/websocketsettings.h"
+#include "transfer/importselection.h"
+#include "transfer/logstreambatch.h"
+#include "transfer/logstreamsettings.h"
+
+class CDynaDatabase;
+class CEtpChannelConsumer;
+class CEtpConnection;
+class CEtpSession;
+class CFollowProgress;
+class CProfile;
+class CWebSocketClient;
+struct CEtpBatch;
+
+class CLogStreamer {
+ public:
+  // How long the store may take to answer the session, the describe and one range part.
+  static constexpr std::chrono::milliseconds kAnswerWait{10000};
+  static constexpr char kApplicationName[] = "Quorvel";
+  static constexpr char kApplicationVersion[] = "1.0";
+
+  CLogStreamer(CWebSocketSettings socket, CLogStreamSettings settings, CDynaDatabase& database, CProfile& profile,
+               CFollowProgress& progress, CImportSelection selection, std::string strUWI);
+  ~CLogStreamer();
+  CLogStreamer(const CLogStreamer&) = delete;
+  CLogStreamer& operator=(const CLogStreamer&) = delete;
+
+  // WebSocket, session, Start and Describe; the curve rows made. Fails with the reason; Refused()
+  // then says whether the store (or the endpoint) refuses the session, so trying again will not help.
+  CStatus Connect();
+  bool Refused() const { return m_bRefused; }
+  // Lines of the connect (curves the store does not have, database-wins notes...), for the log.
+  const std::vector<std::string>& ConnectLines() const { return m_arrConnectLines; }
+
+  // Range requests from what the target holds (less the lag) up to what the store holds now, each
+  // batch written and handed to onBatch. eSource tells History (first connect) from GapFill.
+  CStatus CatchUp(const std::function<void(const CLogStreamBatch&)>& onBatch,
+                  CLogStreamBatch::ESource eSource = CLogStreamBatch::ESource::History);
+  // Live data from the last index written.
+  CStatus StartLive();
+  // One batch time of live data, written (the database first, then the mark). A batch whose status
+  // is not OK ended the stream; what it says it wrote is written.
+  CLogStreamBatch Step();
+  void Close(std::string_view strReason);
+  // Any thread: ends a wait at once (the next Step or CatchUp returns with a cancelled status).
+  void Cancel();
+
+ private:
+  // Writes what a consumer batch brought: every curve's samples merged, the replaced ranges written
+  // over, then the mark moved to nCompleteTo (the index every live channel is complete to), never
+  // back. tStart: when the rows began to gather (the batch's latency).
+  void WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::optional<int64_t> nCompleteTo,
+                  std::chrono::steady_clock::time_point tStart);
+  // The least furthest index of the live channels that got rows: every one is complete to it.
+  std::optional<int64_t> LiveCompleteTo() const;
+  // The furthest index of any channel: where a whole range answer ends.
+  std::optional<int64_t> FurthestOfAll() const;
+  CStatus MakeCurveRows();
+  // Where to ask from: the mark checked against the blocks (the database wins), less the lag, as a
+  // scaled index (nullopt: everything).
+  CResult<std::optional<int64_t>> StartFrom();
+
+  CWebSocketSettings m_socketSettings;
+  CLogStreamSettings m_settings;
+  CDynaDatabase& m_database;
+  CProfile& m_profile;
+  CFollowProgress& m_progress;
+  CImportSelection m_selection;
+  std::string m_strUWI;
+
+  std::unique_ptr<CWebSocketClient> m_pSocket;
+  std::unique_ptr<CEtpConnection> m_pConnection;
+  std::unique_ptr<CEtpSession> m_pSession;
+  std::unique_ptr<CEtpChannelConsumer> m_pConsumer;
+  std::vector<CCurveRef> m_arrDataCurves;        // ticked curves with a uid, each mnemonic once
+  std::map<int64_t, std::string> m_mapCurveIds;  // channel id -> curve row id (the selection's mnemonic)
+  std::string m_strIndexUnit;
+  int32_t m_nScale = 0;
+  double m_dHeldFrom = -1.0;               // what the target held when the catch-up began (index unit)
+  int64_t m_nRangeFrom = 0;                // the catch-up's first index (scaled)
+  std::optional<int64_t> m_nLastWritten;  // the furthest index (scaled) the mark stands for
+  std::vector<std::string> m_arrConnectLines;
+  bool m_bRefused = false;
+  std::atomic<bool> m_bCancelled{false};
+  std::mutex m_socketMutex;  // m_pSocket against Cancel from another thread
+};
