@@ -1,0 +1,371 @@
+// A followed log streamed over ETP (the ETP test peer on loopback, CLogStreamer) into a SQLite file
+// database and a throw-away PostgreSQL server through unixODBC, beside the SOAP pass of the same
+// data from the same peer (its SOAP side serves the same logs from the same memory):
+//  - Latency: the peer grows a log by the clock, a row every 30 ms; 1,000 rows come live (StartLive,
+//    then Step after Step at the shipped batch time). A row's latency runs from when the peer took it
+//    for the stream (its etp-live.jsonl) to the commit of the batch that wrote it
+//    (CLogStreamBatch::tWritten): median and 99th percentile in ms, goals 1 s and 2 s.
+//  - History: 6 curves x 100,000 rows caught up by range requests (Connect + CatchUp into an empty
+//    well), beside a SOAP first pass of the same log into another well: both times and the ratio,
+//    goal <= 1.0.
+//  - CPU: this process's CPU time (getrusage, all threads) per 100,000 points written, over the
+//    history runs and the live run; the peer runs in a process of its own and is not counted.
+// Figures only.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "benchdatabases.h"
+#include "benchstoredata.h"
+#include "benchstoresession.h"
+#include "etppeerprocess.h"
+#include "tempdir.h"
+#include "common/profile.h"
+#include "db/sqlparam.h"
+#include "etp/websocketsettings.h"
+#include "transfer/logstreambatch.h"
+#include "transfer/logstreamer.h"
+#include "transfer/logstreamsettings.h"
+#include "transfer/updatepass.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::system_clock;
+
+constexpr int kCurves = 6;
+constexpr double kRowStep = 0.5;
+// The peer sends depth indexes as value x 10^3 (its default scale, given again so the journal's
+// indexes read back here).
+constexpr int kScale = 3;
+constexpr double kScaleFactor = 1000.0;
+
+constexpr char kHistoryWell[] = "W-HIST";
+constexpr char kHistoryWellbore[] = "WB-HIST";
+constexpr char kHistoryLog[] = "L-HIST";
+constexpr int kHistoryRows = 100000;
+
+// The live log's well is the only one that grows.
+constexpr char kLiveWell[] = "W-LIVE";
+constexpr char kLiveWellbore[] = "WB-LIVE";
+constexpr char kLiveLog[] = "L-LIVE";
+constexpr int kLiveFirstRows = 200;
+constexpr int kLiveRows = 1000;
+constexpr double kLiveRowSeconds = 0.03;
+// The live run gives up after this, whatever it got (the peer or the streamer stalled).
+constexpr std::chrono::seconds kLiveLimit{150};
+
+double Seconds(Clock::time_point tStart) { return std::chrono::duration<double>(Clock::now() - tStart).count(); }
+
+// User and system CPU time of this process so far, every thread counted.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Millis(WallClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The nearest-rank percentile of sorted values (p in 0..100).
+double Percentile(const std::vector<double>& arrSorted, double dPercent) {
+  if (arrSorted.empty()) return 0.0;
+  size_t nRank = static_cast<size_t>(std::ceil(dPercent / 100.0 * static_cast<double>(arrSorted.size())));
+  return arrSorted[std::clamp<size_t>(nRank, 1, arrSorted.size()) - 1];
+}
+
+// One line of the peer's etp-live.jsonl: rows nRows of a log, indexes nFirst..nLast (scaled), taken
+// for the stream at dTime (seconds since 1970).
+struct CJournalLine {
+  double dTime = 0;
+  std::string strLog;
+  int nRows = 0;
+  long long nFirst = 0;
+  long long nLast = 0;
+};
+
+std::vector<CJournalLine> ReadJournal(const std::string& strPath) {
+  static const std::regex s_line(
+      R"re("time":\s*([0-9.eE+-]+),\s*"log":\s*"([^"]*)",\s*"rows":\s*([0-9]+),\s*"first":\s*(-?[0-9]+),\s*"last":\s*(-?[0-9]+))re");
+  std::vector<CJournalLine> arrLines;
+  std::ifstream in(strPath);
+  for (std::string strLine; std::getline(in, strLine);) {
+    std::smatch match;
+    if (!std::regex_search(strLine, match, s_line)) continue;
+    arrLines.push_back(CJournalLine{std::atof(match[1].str().c_str()), match[2].str(), std::atoi(match[3].str().c_str()),
+                                    std::atoll(match[4].str().c_str()), std::atoll(match[5].str().c_str())});
+  }
+  return arrLines;
+}
+
+// The peer serving the generated data over ETP and SOAP, the SOAP session, both databases, and
+// the settings files of the two sides (apart, so that neither reads the other's marks), made once.
+class CRig {
+ public:
+  static CRig& Get() {
+    static CRig s_rig;
+    return s_rig;
+  }
+
+  const std::string& Problem() const { return m_strProblem; }
+  const std::string& DatabaseProblem(int nDb) const { return m_pDatabases->Problem(nDb); }
+  CDynaDatabase& Database(int nDb) { return m_pDatabases->Database(nDb); }
+  CEtpPeerProcess& Peer() { return *m_pPeer; }
+  CBenchStoreSession& Soap() { return *m_pSoap; }
+  CProfile& SoapProfile() { return m_soapProfile; }
+  CProfile& StreamProfile() { return m_streamProfile; }
+
+  // A new well row in database nDb, named by its kind and a running number.
+  CResult<std::string> NewWell(int nDb, const std::string& strKind) {
+    std::string strUWI = strKind + "-" + std::to_string(++m_nWells);
+    CStatus status = Database(nDb).ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
+                                              {CSqlParam::Text(strUWI), CSqlParam::Text("Benchmark well")});
+    if (!status.IsOk()) return status;
+    return strUWI;
+  }
+
+  CWebSocketSettings Socket() const {
+    CWebSocketSettings socket;
+    socket.strUserID = "demo";
+    socket.strPassword = "demo";
+    socket.strCaBundle = m_pPeer->CaFile();
+    socket.nConnectTimeoutSeconds = 10;
+    return socket;
+  }
+  CLogStreamSettings StreamSettings() const {
+    CLogStreamSettings settings;
+    settings.strEndpoint = m_pPeer->Url();
+    return settings;
+  }
+
+ private:
+  CRig() {
+    CBenchStoreData data;
+    data.AddWell(kHistoryWell, kHistoryWellbore, "History");
+    data.AddWell(kLiveWell, kLiveWellbore, "Live");
+    data.AddLog({kHistoryWell, kHistoryWellbore, kHistoryLog, 1000.0, kHistoryRows, kCurves, kRowStep});
+    data.AddLog({kLiveWell, kLiveWellbore, kLiveLog, 1000.0, kLiveFirstRows, kCurves, kRowStep});
+    if (!data.Write(m_data.Path().string())) {
+      m_strProblem = "the store data could not be written";
+      return;
+    }
+    m_pPeer = std::make_unique<CEtpPeerProcess>(
+        std::vector<std::string>{"--data", m_data.Path().string(), "--scale", std::to_string(kScale)});
+    if (!m_pPeer->IsRunning()) {
+      m_strProblem = "ETP test peer: " + m_pPeer->StartError();
+      return;
+    }
+    m_soapProfile.SetPath(m_dir.File("SOAP.INI"));
+    m_streamProfile.SetPath(m_dir.File("STREAM.INI"));
+    m_pSoap = std::make_unique<CBenchStoreSession>("localhost:" + std::to_string(m_pPeer->SoapPort()), m_pPeer->CaFile(),
+                                                   m_dir.Path().string());
+    if (!m_pSoap->Problem().empty()) {
+      m_strProblem = m_pSoap->Problem();
+      return;
+    }
+    m_pDatabases = std::make_unique<CBenchDatabases>(m_dir.Path().string());
+  }
+
+  CTempDir m_dir;
+  CTempDir m_data;
+  CProfile m_soapProfile;
+  CProfile m_streamProfile;
+  std::unique_ptr<CEtpPeerProcess> m_pPeer;
+  std::unique_ptr<CBenchStoreSession> m_pSoap;
+  std::unique_ptr<CBenchDatabases> m_pDatabases;
+  int m_nWells = 0;
+  std::string m_strProblem;
+};
+
+// The rig, or an error on state when it or the benchmark's database (argument 0) is not usable.
+CRig* RigFor(benchmark::State& state) {
+  CRig& rig = CRig::Get();
+  if (!rig.Problem().empty()) {
+    state.SkipWithError(rig.Problem().c_str());
+    return nullptr;
+  }
+  if (const std::string& strProblem = rig.DatabaseProblem(static_cast<int>(state.range(0))); !strProblem.empty()) {
+    state.SkipWithError(strProblem.c_str());
+    return nullptr;
+  }
+  return &rig;
+}
+
+// The history: a SOAP first pass of the 100,000-row log into one new well, then Connect + CatchUp of
+// the same log into another; the iteration time is the stream's.
+void BM_StreamHistory(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  CResult<CUpdateObject> frozen = rig.Soap().Frozen(kHistoryWell, kHistoryWellbore, kHistoryLog, kCurves);
+  if (!frozen.IsOk()) return state.SkipWithError(frozen.Status().ToString().c_str());
+  double dSoap = 0, dStream = 0, dSoapCpu = 0, dStreamCpu = 0;
+  long long nSoapPoints = 0, nStreamPoints = 0;
+  int nBatches = 0;
+  for (auto _ : state) {
+    CResult<std::string> soapWell = rig.NewWell(nDb, "SOAP-HIST");
+    CResult<std::string> streamWell = rig.NewWell(nDb, "ETP-HIST");
+    if (!soapWell.IsOk() || !streamWell.IsOk()) return state.SkipWithError("the well rows could not be made");
+
+    CUpdateObject update = frozen.Value();
+    double dCpu = ProcessCpuSeconds();
+    auto tStart = Clock::now();
+    CUpdatePass pass(rig.Soap().Query(), rig.Database(nDb), rig.SoapProfile(), [](const std::string&) { return true; });
+    CPassReport report = pass.Run(update, soapWell.Value());
+    dSoap += Seconds(tStart);
+    dSoapCpu += ProcessCpuSeconds() - dCpu;
+    if (report.HasFailures() || report.log.arrCurves.size() != kCurves) return state.SkipWithError("the SOAP pass failed");
+    for (const CCurveImportResult& curve : report.log.arrCurves) nSoapPoints += curve.nSamplesWritten;
+
+    CFollowProgress progress = frozen.Value().m_progress;
+    dCpu = ProcessCpuSeconds();
+    tStart = Clock::now();
+    CLogStreamer streamer(rig.Socket(), rig.StreamSettings(), rig.Database(nDb), rig.StreamProfile(), progress,
+                          CUpdatePass::SelectionOf(frozen.Value()), streamWell.Value());
+    CStatus status = streamer.Connect();
+    long long nPoints = 0;
+    if (status.IsOk())
+      status = streamer.CatchUp([&](const CLogStreamBatch& batch) {
+        nPoints += batch.nSamples;
+        ++nBatches;
+      });
+    double dSeconds = Seconds(tStart);
+    dStreamCpu += ProcessCpuSeconds() - dCpu;
+    streamer.Close("benchmark done");
+    if (!status.IsOk()) return state.SkipWithError(("the stream's catch-up failed: " + status.ToString()).c_str());
+    if (nPoints != static_cast<long long>(kCurves) * kHistoryRows)
+      return state.SkipWithError(("the stream wrote " + std::to_string(nPoints) + " points").c_str());
+    state.SetIterationTime(dSeconds);
+    dStream += dSeconds;
+    nStreamPoints += nPoints;
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["points"] = static_cast<double>(nStreamPoints) / n;
+  state.counters["stream_s"] = dStream / n;
+  state.counters["soap_pass_s"] = dSoap / n;
+  state.counters["stream_per_soap"] = dStream / dSoap;  // goal <= 1.0
+  state.counters["batches"] = nBatches / n;
+  state.counters["stream_cpu_ms_per_100k"] = dStreamCpu * 1000.0 * 100000.0 / static_cast<double>(nStreamPoints);
+  state.counters["soap_cpu_ms_per_100k"] = dSoapCpu * 1000.0 * 100000.0 / static_cast<double>(nSoapPoints);
+}
+
+// One written batch of the live run: the furthest index it wrote (m) and when it was committed.
+struct CWrittenBatch {
+  double dLastIndex = 0;
+  WallClock::time_point tWritten;
+};
+
+// The live run: the stream caught up and live, then the peer grows the log by the clock until
+// 1,000 rows past the history are written.
+void BM_StreamLatency(benchmark::State& state) {
+  CRig* pRig = RigFor(state);
+  if (pRig == nullptr) return;
+  CRig& rig = *pRig;
+  int nDb = static_cast<int>(state.range(0));
+  CResult<CUpdateObject> frozen = rig.Soap().Frozen(kLiveWell, kLiveWellbore, kLiveLog, kCurves);
+  if (!frozen.IsOk()) return state.SkipWithError(frozen.Status().ToString().c_str());
+  const std::string strJournal = rig.Peer().StateDir() + "/etp-live.jsonl";
+  const std::string strLogUri = std::string("log(") + kLiveLog + ")";
+  const CLogStreamSettings settings = rig.StreamSettings();
+  std::vector<double> arrLatencies;
+  std::vector<double> arrArrivalToCommit;
+  double dCpu = 0;
+  long long nPoints = 0;
+  for (auto _ : state) {
+    CResult<std::string> well = rig.NewWell(nDb, "ETP-LIVE");
+    if (!well.IsOk()) return state.SkipWithError("the well row could not be made");
+    CFollowProgress progress = frozen.Value().m_progress;
+    CLogStreamer streamer(rig.Socket(), settings, rig.Database(nDb), rig.StreamProfile(), progress,
+                          CUpdatePass::SelectionOf(frozen.Value()), well.Value());
+    std::string strHeld;
+    CStatus status = streamer.Connect();
+    if (status.IsOk())
+      status = streamer.CatchUp([&](const CLogStreamBatch& batch) {
+        if (!batch.strLastIndex.empty()) strHeld = batch.strLastIndex;
+      });
+    if (status.IsOk()) status = streamer.StartLive();
+    if (!status.IsOk() || strHeld.empty()) {
+      streamer.Close("benchmark done");
+      return state.SkipWithError(("the stream did not go live: " + status.ToString()).c_str());
+    }
+    // Rows past what the history held are the live ones; the peer grows from now on.
+    const double dHeld = std::atof(strHeld.c_str());
+    const double dUpTo = dHeld + kLiveRows * kRowStep;
+    rig.Peer().SetControl(R"({"growByTime": {"well": ")" + std::string(kLiveWell) + R"(", "rowSeconds": )" +
+                          std::to_string(kLiveRowSeconds) + "}}");
+    std::vector<CWrittenBatch> arrBatches;
+    double dCpuStart = ProcessCpuSeconds();
+    auto tStart = Clock::now();
+    std::string strEnd;
+    while (arrBatches.empty() || arrBatches.back().dLastIndex < dUpTo - 1e-9) {
+      if (Clock::now() - tStart > kLiveLimit) {
+        strEnd = "the live rows did not all come within the time limit";
+        break;
+      }
+      CLogStreamBatch batch = streamer.Step();
+      if (batch.WroteRows()) {
+        nPoints += batch.nSamples;
+        arrBatches.push_back(CWrittenBatch{std::atof(batch.strLastIndex.c_str()), batch.tWritten});
+        if (batch.latency) arrArrivalToCommit.push_back(static_cast<double>(batch.latency->count()));
+      }
+      if (!batch.status.IsOk()) {
+        strEnd = "the stream ended: " + batch.status.ToString();
+        break;
+      }
+    }
+    state.SetIterationTime(Seconds(tStart));
+    dCpu += ProcessCpuSeconds() - dCpuStart;
+    rig.Peer().SetControl(R"({"growByTime": {}})");
+    streamer.Close("benchmark done");
+    if (!strEnd.empty()) return state.SkipWithError(strEnd.c_str());
+
+    // Each live row the peer journaled, against the first batch that wrote it.
+    for (const CJournalLine& line : ReadJournal(strJournal)) {
+      if (line.strLog.find(strLogUri) == std::string::npos || line.nRows < 1) continue;
+      for (int i = 0; i < line.nRows; ++i) {
+        double dIndex = (static_cast<double>(line.nFirst) +
+                         (line.nRows > 1 ? static_cast<double>(line.nLast - line.nFirst) * i / (line.nRows - 1) : 0.0)) /
+                        kScaleFactor;
+        if (dIndex <= dHeld + 1e-9 || dIndex > dUpTo + 1e-9) continue;
+        auto written = std::find_if(arrBatches.begin(), arrBatches.end(),
+                                    [&](const CWrittenBatch& b) { return b.dLastIndex >= dIndex - 1e-9; });
+        if (written == arrBatches.end()) continue;
+        auto tTaken = WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
+            std::chrono::duration<double>(line.dTime)));
+        arrLatencies.push_back(Millis(written->tWritten - tTaken));
+      }
+    }
+  }
+  if (arrLatencies.empty()) return state.SkipWithError("the peer journaled none of the live rows");
+  std::sort(arrLatencies.begin(), arrLatencies.end());
+  std::sort(arrArrivalToCommit.begin(), arrArrivalToCommit.end());
+  double n = static_cast<double>(state.iterations());
+  state.counters["rows"] = static_cast<double>(arrLatencies.size()) / n;
+  state.counters["batch_ms"] = static_cast<double>(settings.batchTime.count());
+  state.counters["median_ms"] = Percentile(arrLatencies, 50);  // goal <= 1,000
+  state.counters["p99_ms"] = Percentile(arrLatencies, 99);     // goal <= 2,000
+  state.counters["max_ms"] = arrLatencies.back();
+  // The streamer's own figure: a batch's first sample off the wire to its commit.
+  state.counters["arrival_commit_median_ms"] = Percentile(arrArrivalToCommit, 50);
+  state.counters["cpu_ms_per_100k"] = nPoints > 0 ? dCpu * 1000.0 * 100000.0 / static_cast<double>(nPoints) : 0.0;
+}
+
+// Argument 0 names the database: 0 SQLite, 1 PostgreSQL. One run each keeps the program within a
+// few minutes (the live runs take some 30 s of growth apiece), whatever --benchmark_min_time asks.
+BENCHMARK(BM_StreamHistory)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamLatency)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
