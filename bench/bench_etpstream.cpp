@@ -9,10 +9,12 @@
 //    well), beside a SOAP first pass of the same log into another well: both times and the ratio,
 //    goal <= 1.0.
 //  - CPU: this process's CPU time (getrusage, all threads) per 100,000 points written, over the
-//    history runs and the live run; the peer runs in a process of its own and is not counted.
+//    history runs and the live run. The peer runs in a process of its own: its CPU time over each
+//    side is reported apart, since the test peer (Python, one thread) is slower than a real store.
 // Figures only.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,22 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// User and system CPU time of process nPid so far (/proc/PID/stat); 0 when it cannot be read.
+double OtherProcessCpuSeconds(int nPid) {
+  std::ifstream in("/proc/" + std::to_string(nPid) + "/stat");
+  std::string strStat;
+  std::getline(in, strStat);
+  // Fields after the command name (which may hold blanks) from the 3rd: utime is the 14th, stime the 15th.
+  size_t nClose = strStat.rfind(')');
+  if (nClose == std::string::npos) return 0.0;
+  std::istringstream fields(strStat.substr(nClose + 2));
+  std::string strField;
+  double dTicks = 0;
+  for (int n = 3; n <= 15 && fields >> strField; ++n)
+    if (n >= 14) dTicks += std::atof(strField.c_str());
+  return dTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double Millis(WallClock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The nearest-rank percentile of sorted values (p in 0..100).
@@ -124,6 +143,8 @@ class CRig {
   CBenchStoreSession& Soap() { return *m_pSoap; }
   CProfile& SoapProfile() { return m_soapProfile; }
   CProfile& StreamProfile() { return m_streamProfile; }
+  // The peer's CPU time so far.
+  double PeerCpuSeconds() const { return OtherProcessCpuSeconds(m_nPeerPid); }
 
   // A new well row in database nDb, named by its kind and a running number.
   CResult<std::string> NewWell(int nDb, const std::string& strKind) {
@@ -165,6 +186,10 @@ class CRig {
       m_strProblem = "ETP test peer: " + m_pPeer->StartError();
       return;
     }
+    std::smatch match;
+    std::string strReady = ReadWholeFile(m_pPeer->StateDir() + "/etp-ready.json");
+    if (std::regex_search(strReady, match, std::regex("\"pid\"\\s*:\\s*([0-9]+)")))
+      m_nPeerPid = std::atoi(match[1].str().c_str());
     m_soapProfile.SetPath(m_dir.File("SOAP.INI"));
     m_streamProfile.SetPath(m_dir.File("STREAM.INI"));
     m_pSoap = std::make_unique<CBenchStoreSession>("localhost:" + std::to_string(m_pPeer->SoapPort()), m_pPeer->CaFile(),
@@ -183,6 +208,7 @@ class CRig {
   std::unique_ptr<CEtpPeerProcess> m_pPeer;
   std::unique_ptr<CBenchStoreSession> m_pSoap;
   std::unique_ptr<CBenchDatabases> m_pDatabases;
+  int m_nPeerPid = 0;
   int m_nWells = 0;
   std::string m_strProblem;
 };
@@ -210,7 +236,7 @@ void BM_StreamHistory(benchmark::State& state) {
   int nDb = static_cast<int>(state.range(0));
   CResult<CUpdateObject> frozen = rig.Soap().Frozen(kHistoryWell, kHistoryWellbore, kHistoryLog, kCurves);
   if (!frozen.IsOk()) return state.SkipWithError(frozen.Status().ToString().c_str());
-  double dSoap = 0, dStream = 0, dSoapCpu = 0, dStreamCpu = 0;
+  double dSoap = 0, dStream = 0, dSoapCpu = 0, dStreamCpu = 0, dSoapPeerCpu = 0, dStreamPeerCpu = 0;
   long long nSoapPoints = 0, nStreamPoints = 0;
   int nBatches = 0;
   for (auto _ : state) {
@@ -220,16 +246,19 @@ void BM_StreamHistory(benchmark::State& state) {
 
     CUpdateObject update = frozen.Value();
     double dCpu = ProcessCpuSeconds();
+    double dPeerCpu = rig.PeerCpuSeconds();
     auto tStart = Clock::now();
     CUpdatePass pass(rig.Soap().Query(), rig.Database(nDb), rig.SoapProfile(), [](const std::string&) { return true; });
     CPassReport report = pass.Run(update, soapWell.Value());
     dSoap += Seconds(tStart);
     dSoapCpu += ProcessCpuSeconds() - dCpu;
+    dSoapPeerCpu += rig.PeerCpuSeconds() - dPeerCpu;
     if (report.HasFailures() || report.log.arrCurves.size() != kCurves) return state.SkipWithError("the SOAP pass failed");
     for (const CCurveImportResult& curve : report.log.arrCurves) nSoapPoints += curve.nSamplesWritten;
 
     CFollowProgress progress = frozen.Value().m_progress;
     dCpu = ProcessCpuSeconds();
+    dPeerCpu = rig.PeerCpuSeconds();
     tStart = Clock::now();
     CLogStreamer streamer(rig.Socket(), rig.StreamSettings(), rig.Database(nDb), rig.StreamProfile(), progress,
                           CUpdatePass::SelectionOf(frozen.Value()), streamWell.Value());
@@ -242,6 +271,7 @@ void BM_StreamHistory(benchmark::State& state) {
       });
     double dSeconds = Seconds(tStart);
     dStreamCpu += ProcessCpuSeconds() - dCpu;
+    dStreamPeerCpu += rig.PeerCpuSeconds() - dPeerCpu;
     streamer.Close("benchmark done");
     if (!status.IsOk()) return state.SkipWithError(("the stream's catch-up failed: " + status.ToString()).c_str());
     if (nPoints != static_cast<long long>(kCurves) * kHistoryRows)
@@ -258,6 +288,9 @@ void BM_StreamHistory(benchmark::State& state) {
   state.counters["batches"] = nBatches / n;
   state.counters["stream_cpu_ms_per_100k"] = dStreamCpu * 1000.0 * 100000.0 / static_cast<double>(nStreamPoints);
   state.counters["soap_cpu_ms_per_100k"] = dSoapCpu * 1000.0 * 100000.0 / static_cast<double>(nSoapPoints);
+  // The peer's own CPU time while it served each side, in s per run.
+  state.counters["peer_cpu_stream_s"] = dStreamPeerCpu / n;
+  state.counters["peer_cpu_soap_s"] = dSoapPeerCpu / n;
 }
 
 // One written batch of the live run: the furthest index it wrote (m) and when it was committed.
@@ -280,7 +313,7 @@ void BM_StreamLatency(benchmark::State& state) {
   const CLogStreamSettings settings = rig.StreamSettings();
   std::vector<double> arrLatencies;
   std::vector<double> arrArrivalToCommit;
-  double dCpu = 0;
+  double dCpu = 0, dLiveSeconds = 0;
   long long nPoints = 0;
   for (auto _ : state) {
     CResult<std::string> well = rig.NewWell(nDb, "ETP-LIVE");
@@ -325,6 +358,7 @@ void BM_StreamLatency(benchmark::State& state) {
       }
     }
     state.SetIterationTime(Seconds(tStart));
+    dLiveSeconds += Seconds(tStart);
     dCpu += ProcessCpuSeconds() - dCpuStart;
     rig.Peer().SetControl(R"({"growByTime": {}})");
     streamer.Close("benchmark done");
@@ -358,12 +392,16 @@ void BM_StreamLatency(benchmark::State& state) {
   state.counters["max_ms"] = arrLatencies.back();
   // The streamer's own figure: a batch's first sample off the wire to its commit.
   state.counters["arrival_commit_median_ms"] = Percentile(arrArrivalToCommit, 50);
+  // A live point costs mostly the batch's fixed work (a wait, a write of 6 blocks, the mark), so per
+  // point it is far dearer than in the history; the share of one core says what following costs.
   state.counters["cpu_ms_per_100k"] = nPoints > 0 ? dCpu * 1000.0 * 100000.0 / static_cast<double>(nPoints) : 0.0;
+  state.counters["cpu_percent"] = dLiveSeconds > 0 ? 100.0 * dCpu / dLiveSeconds : 0.0;
 }
 
-// Argument 0 names the database: 0 SQLite, 1 PostgreSQL. One run each keeps the program within a
-// few minutes (the live runs take some 30 s of growth apiece), whatever --benchmark_min_time asks.
-BENCHMARK(BM_StreamHistory)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0 names the database: 0 SQLite, 1 PostgreSQL. Fixed iteration counts keep the program
+// within about two minutes (a history run takes some 10 s with its SOAP pass, a live run 30 s of
+// growth), whatever --benchmark_min_time asks.
+BENCHMARK(BM_StreamHistory)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_StreamLatency)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
