@@ -254,7 +254,10 @@ void BM_StreamHistory(benchmark::State& state) {
     dSoapCpu += ProcessCpuSeconds() - dCpu;
     dSoapPeerCpu += rig.PeerCpuSeconds() - dPeerCpu;
     if (report.HasFailures() || report.log.arrCurves.size() != kCurves) return state.SkipWithError("the SOAP pass failed");
-    for (const CCurveImportResult& curve : report.log.arrCurves) nSoapPoints += curve.nSamplesWritten;
+    for (const CCurveImportResult& curve : report.log.arrCurves) {
+      if (curve.nSamplesWritten != kHistoryRows) return state.SkipWithError("the SOAP pass did not write every sample");
+      nSoapPoints += curve.nSamplesWritten;
+    }
 
     CFollowProgress progress = frozen.Value().m_progress;
     dCpu = ProcessCpuSeconds();
