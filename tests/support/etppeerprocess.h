@@ -23,6 +23,8 @@ class CEtpPeerProcess {
   // Replaces control.json (faults, growByTime); the peer reads it at every session and while
   // streaming.
   void SetControl(const std::string& strJson) { m_store.SetControl(strJson); }
+  // The SOAP side of the same process (its requests, its port).
+  CTestStoreProcess& Soap() { return m_store; }
 
  private:
   CTestStoreProcess m_store;

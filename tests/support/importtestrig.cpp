@@ -29,21 +29,32 @@ CImportTestRig::CImportTestRig(const std::string& strDataDir, EDriver eDriver) :
   Start({"--data", strDataDir}, {});
 }
 
+CImportTestRig::CImportTestRig(EDriver eDriver, const std::vector<std::string>& arrPeerArgs) : m_eDriver(eDriver) {
+  m_pPeer = std::make_unique<CEtpPeerProcess>(arrPeerArgs);
+  if (!m_pPeer->IsRunning()) {
+    m_strProblem = m_pPeer->StartError();
+    return;
+  }
+  Start({}, {});
+}
+
 void CImportTestRig::Start(const std::vector<std::string>& arrArgs,
                            const std::function<void(CStoreSettings&)>& adjustSettings) {
   m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
-  m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
-  if (!m_pStore->IsRunning()) {
-    m_strProblem = m_pStore->StartError();
-    return;
+  if (!m_pPeer) {
+    m_pStore = std::make_unique<CTestStoreProcess>("teststore.py", arrArgs);
+    if (!m_pStore->IsRunning()) {
+      m_strProblem = m_pStore->StartError();
+      return;
+    }
   }
-  m_settings.strCaBundle = m_pStore->CaFile();
+  m_settings.strCaBundle = Store().CaFile();
   m_settings.nConnectTimeoutSeconds = 10;
   m_settings.nStallTimeoutSeconds = 60;
   m_settings.strTransportLogPath = m_dir.File("witlog.txt");
   if (adjustSettings) adjustSettings(m_settings);
   m_pStack = std::make_unique<CStoreStack>(m_settings);
-  (void)m_pStack->Session().SetServer(m_pStore->Server());
+  (void)m_pStack->Session().SetServer(Store().Server());
   m_pStack->Session().SetCredentials("demo", "demo");
   m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
   m_pDatabase = CDbTestEnvironment::Connect(m_eDriver);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbtestenv.h"
+#include "etppeerprocess.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
@@ -61,12 +62,17 @@ class CImportTestRig {
                  const std::function<void(CStoreSettings&)>& adjustSettings = {});
   // The store serves the documents of strDataDir (a folder a test wrote).
   CImportTestRig(const std::string& strDataDir, EDriver eDriver);
+  // The store is the ETP test peer's SOAP side (demo data), so the live-data side and the SOAP side
+  // serve and grow the same logs; arrPeerArgs go to the peer (a --fault ...).
+  CImportTestRig(EDriver eDriver, const std::vector<std::string>& arrPeerArgs);
   ~CImportTestRig();
 
   bool IsReady() const { return m_bReady; }
   const std::string& Problem() const { return m_strProblem; }
 
-  CTestStoreProcess& Store() { return *m_pStore; }
+  CTestStoreProcess& Store() { return m_pPeer ? m_pPeer->Soap() : *m_pStore; }
+  // The ETP test peer, when the rig was made with one.
+  CEtpPeerProcess& Peer() { return *m_pPeer; }
   CStoreQuery& Query() { return *m_pQuery; }
   CStoreSession& Session() { return m_pStack->Session(); }
   CDynaDatabase& Database() { return *m_pDatabase; }
@@ -130,6 +136,7 @@ class CImportTestRig {
   CProfile m_profile;
   CStoreSettings m_settings;
   std::unique_ptr<CTestStoreProcess> m_pStore;
+  std::unique_ptr<CEtpPeerProcess> m_pPeer;
   std::unique_ptr<CStoreStack> m_pStack;
   std::unique_ptr<CSessionStoreQuery> m_pQuery;
   std::unique_ptr<CDynaDatabase> m_pDatabase;
