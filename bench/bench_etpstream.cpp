@@ -34,6 +34,7 @@
 #include "etppeerprocess.h"
 #include "tempdir.h"
 #include "common/profile.h"
+#include "db/digitalcurveset.h"
 #include "db/sqlparam.h"
 #include "etp/websocketsettings.h"
 #include "transfer/logstreambatch.h"
@@ -213,6 +214,21 @@ class CRig {
   std::string m_strProblem;
 };
 
+// The DIGITS blocks of curves C1..C6 of well strUWI as stored.
+std::vector<std::vector<unsigned char>> ReadBlocks(CDynaDatabase& database, const std::string& strUWI) {
+  std::vector<std::vector<unsigned char>> arrBlocks;
+  for (int k = 1; k <= kCurves; ++k) {
+    CDigitalCurveSet set;
+    set.m_pDatabase = &database;
+    set.FilterByKey(strUWI, "C" + std::to_string(k));
+    std::vector<unsigned char> arrBytes;
+    if (set.Open().IsOk() && !set.IsEOF() && set.m_xyDigits.GetData() != nullptr)
+      arrBytes.assign(set.m_xyDigits.GetData(), set.m_xyDigits.GetData() + set.m_xyDigits.GetLength());
+    arrBlocks.push_back(std::move(arrBytes));
+  }
+  return arrBlocks;
+}
+
 // The rig, or an error on state when it or the benchmark's database (argument 0) is not usable.
 CRig* RigFor(benchmark::State& state) {
   CRig& rig = CRig::Get();
@@ -279,6 +295,9 @@ void BM_StreamHistory(benchmark::State& state) {
     if (!status.IsOk()) return state.SkipWithError(("the stream's catch-up failed: " + status.ToString()).c_str());
     if (nPoints != static_cast<long long>(kCurves) * kHistoryRows)
       return state.SkipWithError(("the stream wrote " + std::to_string(nPoints) + " points").c_str());
+    // Both paths write the same doubles, so a stream that wrote something else is not measured.
+    if (ReadBlocks(rig.Database(nDb), streamWell.Value()) != ReadBlocks(rig.Database(nDb), soapWell.Value()))
+      return state.SkipWithError("the stream's curve blocks differ from the SOAP pass's");
     state.SetIterationTime(dSeconds);
     dStream += dSeconds;
     nStreamPoints += nPoints;
