@@ -386,7 +386,9 @@ void BM_StreamLatency(benchmark::State& state) {
     streamer.Close("benchmark done");
     if (!strEnd.empty()) return state.SkipWithError(strEnd.c_str());
 
-    // Each live row the peer journaled, against the first batch that wrote it.
+    // Each live row the peer journaled, against the first batch that wrote it. The peer grows the
+    // log when its stream loop reads it, so a row is taken the moment it is added; the rows of one
+    // journal line are consecutive grown rows, one step apart.
     for (const CJournalLine& line : ReadJournal(strJournal)) {
       if (line.strLog.find(strLogUri) == std::string::npos || line.nRows < 1) continue;
       for (int i = 0; i < line.nRows; ++i) {
