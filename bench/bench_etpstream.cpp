@@ -1,8 +1,9 @@
 // A followed log streamed over ETP (the ETP test peer on loopback, CLogStreamer) into a SQLite file
 // database and a throw-away PostgreSQL server through unixODBC, beside the SOAP pass of the same
 // data from the same peer (its SOAP side serves the same logs from the same memory):
-//  - Latency: the peer grows a log by the clock, a row every 30 ms; 1,000 rows come live (StartLive,
-//    then Step after Step at the shipped batch time). A row's latency runs from when the peer took it
+//  - Latency: the peer grows a log by the clock, a row every 30 ms; 1,000 rows come live at the
+//    shipped batch time, by the streamer's own loop (StartLive, then Step after Step) and by the
+//    runner's thread the front ends use. A row's latency runs from when the peer took it
 //    for the stream (its etp-live.jsonl) to the commit of the batch that wrote it
 //    (CLogStreamBatch::tWritten): median and 99th percentile in ms, goals 1 s and 2 s.
 //  - History: 6 curves x 100,000 rows caught up by range requests (Connect + CatchUp into an empty
@@ -19,9 +20,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -39,6 +42,7 @@
 #include "etp/websocketsettings.h"
 #include "transfer/logstreambatch.h"
 #include "transfer/logstreamer.h"
+#include "transfer/logstreamrunner.h"
 #include "transfer/logstreamsettings.h"
 #include "transfer/updatepass.h"
 
@@ -321,18 +325,164 @@ struct CWrittenBatch {
   WallClock::time_point tWritten;
 };
 
-// The live run: the stream caught up and live, then the peer grows the log by the clock until
-// 1,000 rows past the history are written.
+// What one live run wrote: the index the history held (m) and the live batches after it.
+struct CLiveRun {
+  std::string strProblem;  // why it did not measure
+  double dHeld = 0;
+  std::vector<CWrittenBatch> arrBatches;
+  std::vector<double> arrArrivalToCommit;  // ms, the batches' own figure
+  long long nPoints = 0;
+  double dSeconds = 0;  // from the start of the growth to the last row's commit
+  double dCpu = 0;      // this process's CPU time over the same
+};
+
+// The peer grows the live log by the clock from now on, or stops.
+void GrowLiveLog(CRig& rig, bool bGrow) {
+  rig.Peer().SetControl(bGrow ? R"({"growByTime": {"well": ")" + std::string(kLiveWell) + R"(", "rowSeconds": )" +
+                                    std::to_string(kLiveRowSeconds) + "}}"
+                              : std::string(R"({"growByTime": {}})"));
+}
+
+// The history's last written index read from a batch, kept while it is not empty.
+void NoteHeld(const CLogStreamBatch& batch, CLiveRun& run) {
+  if (!batch.strLastIndex.empty()) run.dHeld = std::atof(batch.strLastIndex.c_str());
+}
+
+void NoteLive(const CLogStreamBatch& batch, CLiveRun& run) {
+  if (!batch.WroteRows()) return;
+  run.nPoints += batch.nSamples;
+  run.arrBatches.push_back(CWrittenBatch{std::atof(batch.strLastIndex.c_str()), batch.tWritten});
+  if (batch.latency) run.arrArrivalToCommit.push_back(static_cast<double>(batch.latency->count()));
+}
+
+bool AllLiveRowsWritten(const CLiveRun& run) {
+  return !run.arrBatches.empty() && run.arrBatches.back().dLastIndex >= run.dHeld + kLiveRows * kRowStep - 1e-9;
+}
+
+// The live run on the streamer itself: Connect, CatchUp, StartLive, then Step after Step.
+CLiveRun LiveBySteps(CRig& rig, int nDb, const CUpdateObject& frozen, const std::string& strUWI) {
+  CLiveRun run;
+  CFollowProgress progress = frozen.m_progress;
+  CLogStreamer streamer(rig.Socket(), rig.StreamSettings(), rig.Database(nDb), rig.StreamProfile(), progress,
+                        CUpdatePass::SelectionOf(frozen), strUWI);
+  CStatus status = streamer.Connect();
+  if (status.IsOk()) status = streamer.CatchUp([&](const CLogStreamBatch& batch) { NoteHeld(batch, run); });
+  if (status.IsOk()) status = streamer.StartLive();
+  if (!status.IsOk() || run.dHeld <= 0) {
+    streamer.Close("benchmark done");
+    run.strProblem = "the stream did not go live: " + status.ToString();
+    return run;
+  }
+  GrowLiveLog(rig, true);
+  double dCpu = ProcessCpuSeconds();
+  auto tStart = Clock::now();
+  while (!AllLiveRowsWritten(run)) {
+    if (Clock::now() - tStart > kLiveLimit) {
+      run.strProblem = "the live rows did not all come within the time limit";
+      break;
+    }
+    CLogStreamBatch batch = streamer.Step();
+    NoteLive(batch, run);
+    if (!batch.status.IsOk()) {
+      run.strProblem = "the stream ended: " + batch.status.ToString();
+      break;
+    }
+  }
+  run.dSeconds = Seconds(tStart);
+  run.dCpu = ProcessCpuSeconds() - dCpu;
+  GrowLiveLog(rig, false);
+  streamer.Close("benchmark done");
+  return run;
+}
+
+// The live run on the runner's thread, as the front ends follow a well: its events are collected
+// here; a reconnect or a refusal ends the run.
+CLiveRun LiveByRunner(CRig& rig, int nDb, const CUpdateObject& frozen, const std::string& strUWI) {
+  CLiveRun run;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool bLive = false;
+  std::string strEnded;
+  CLogStreamRunner::CEvents events;
+  events.onBatch = [&](const CLogStreamBatch& batch) {
+    std::lock_guard lock(mutex);
+    if (batch.eSource == CLogStreamBatch::ESource::Live)
+      NoteLive(batch, run);
+    else
+      NoteHeld(batch, run);
+    changed.notify_all();
+  };
+  events.onState = [&](CLogStreamRunner::EState eState, const std::string& strReason) {
+    std::lock_guard lock(mutex);
+    if (eState == CLogStreamRunner::EState::Streaming)
+      bLive = true;
+    else if (eState == CLogStreamRunner::EState::Waiting || eState == CLogStreamRunner::EState::Refused)
+      strEnded = std::string("the runner went ") + CLogStreamRunner::StateName(eState) + ": " + strReason;
+    changed.notify_all();
+  };
+  CLogStreamRunner runner(rig.Socket(), rig.StreamSettings(), rig.Database(nDb), rig.StreamProfile(), frozen.m_progress,
+                          CUpdatePass::SelectionOf(frozen), strUWI, events);
+  runner.Start();
+  std::unique_lock lock(mutex);
+  changed.wait_for(lock, kLiveLimit, [&] { return bLive || !strEnded.empty(); });
+  if (!bLive || run.dHeld <= 0) {
+    run.strProblem = strEnded.empty() ? std::string("the runner did not go live") : strEnded;
+    lock.unlock();
+    runner.Stop();
+    return run;
+  }
+  GrowLiveLog(rig, true);
+  double dCpu = ProcessCpuSeconds();
+  auto tStart = Clock::now();
+  if (!changed.wait_for(lock, kLiveLimit, [&] { return AllLiveRowsWritten(run) || !strEnded.empty(); }))
+    run.strProblem = "the live rows did not all come within the time limit";
+  else if (!strEnded.empty())
+    run.strProblem = strEnded;
+  run.dSeconds = Seconds(tStart);
+  run.dCpu = ProcessCpuSeconds() - dCpu;
+  lock.unlock();
+  GrowLiveLog(rig, false);
+  runner.Stop();
+  return run;
+}
+
+// The latency of each live row the peer journaled: from when the peer took it to the commit of the
+// first batch that wrote it, in ms. The peer grows the log when its stream loop reads it, so a row
+// is taken the moment it is added; the rows of one journal line are consecutive grown rows, one
+// step apart.
+std::vector<double> RowLatencies(const std::string& strJournal, const CLiveRun& run) {
+  const std::string strLogUri = std::string("log(") + kLiveLog + ")";
+  const double dUpTo = run.dHeld + kLiveRows * kRowStep;
+  std::vector<double> arrLatencies;
+  for (const CJournalLine& line : ReadJournal(strJournal)) {
+    if (line.strLog.find(strLogUri) == std::string::npos || line.nRows < 1) continue;
+    for (int i = 0; i < line.nRows; ++i) {
+      double dIndex = (static_cast<double>(line.nFirst) +
+                       (line.nRows > 1 ? static_cast<double>(line.nLast - line.nFirst) * i / (line.nRows - 1) : 0.0)) /
+                      kScaleFactor;
+      if (dIndex <= run.dHeld + 1e-9 || dIndex > dUpTo + 1e-9) continue;
+      auto written = std::find_if(run.arrBatches.begin(), run.arrBatches.end(),
+                                  [&](const CWrittenBatch& batch) { return batch.dLastIndex >= dIndex - 1e-9; });
+      if (written == run.arrBatches.end()) continue;
+      auto tTaken = WallClock::time_point(
+          std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(line.dTime)));
+      arrLatencies.push_back(Millis(written->tWritten - tTaken));
+    }
+  }
+  return arrLatencies;
+}
+
+// The live run: the stream caught up and live into a new well of database argument 0, then the peer
+// grows the log by the clock until 1,000 rows past the history are written; argument 1: 0 by the
+// streamer's Step loop, 1 by the runner's thread.
 void BM_StreamLatency(benchmark::State& state) {
   CRig* pRig = RigFor(state);
   if (pRig == nullptr) return;
   CRig& rig = *pRig;
   int nDb = static_cast<int>(state.range(0));
+  bool bRunner = state.range(1) != 0;
   CResult<CUpdateObject> frozen = rig.Soap().Frozen(kLiveWell, kLiveWellbore, kLiveLog, kCurves);
   if (!frozen.IsOk()) return state.SkipWithError(frozen.Status().ToString().c_str());
-  const std::string strJournal = rig.Peer().StateDir() + "/etp-live.jsonl";
-  const std::string strLogUri = std::string("log(") + kLiveLog + ")";
-  const CLogStreamSettings settings = rig.StreamSettings();
   std::vector<double> arrLatencies;
   std::vector<double> arrArrivalToCommit;
   double dCpu = 0, dLiveSeconds = 0;
@@ -340,77 +490,23 @@ void BM_StreamLatency(benchmark::State& state) {
   for (auto _ : state) {
     CResult<std::string> well = rig.NewWell(nDb, "ETP-LIVE");
     if (!well.IsOk()) return state.SkipWithError("the well row could not be made");
-    CFollowProgress progress = frozen.Value().m_progress;
-    CLogStreamer streamer(rig.Socket(), settings, rig.Database(nDb), rig.StreamProfile(), progress,
-                          CUpdatePass::SelectionOf(frozen.Value()), well.Value());
-    std::string strHeld;
-    CStatus status = streamer.Connect();
-    if (status.IsOk())
-      status = streamer.CatchUp([&](const CLogStreamBatch& batch) {
-        if (!batch.strLastIndex.empty()) strHeld = batch.strLastIndex;
-      });
-    if (status.IsOk()) status = streamer.StartLive();
-    if (!status.IsOk() || strHeld.empty()) {
-      streamer.Close("benchmark done");
-      return state.SkipWithError(("the stream did not go live: " + status.ToString()).c_str());
-    }
-    // Rows past what the history held are the live ones; the peer grows from now on.
-    const double dHeld = std::atof(strHeld.c_str());
-    const double dUpTo = dHeld + kLiveRows * kRowStep;
-    rig.Peer().SetControl(R"({"growByTime": {"well": ")" + std::string(kLiveWell) + R"(", "rowSeconds": )" +
-                          std::to_string(kLiveRowSeconds) + "}}");
-    std::vector<CWrittenBatch> arrBatches;
-    double dCpuStart = ProcessCpuSeconds();
-    auto tStart = Clock::now();
-    std::string strEnd;
-    while (arrBatches.empty() || arrBatches.back().dLastIndex < dUpTo - 1e-9) {
-      if (Clock::now() - tStart > kLiveLimit) {
-        strEnd = "the live rows did not all come within the time limit";
-        break;
-      }
-      CLogStreamBatch batch = streamer.Step();
-      if (batch.WroteRows()) {
-        nPoints += batch.nSamples;
-        arrBatches.push_back(CWrittenBatch{std::atof(batch.strLastIndex.c_str()), batch.tWritten});
-        if (batch.latency) arrArrivalToCommit.push_back(static_cast<double>(batch.latency->count()));
-      }
-      if (!batch.status.IsOk()) {
-        strEnd = "the stream ended: " + batch.status.ToString();
-        break;
-      }
-    }
-    state.SetIterationTime(Seconds(tStart));
-    dLiveSeconds += Seconds(tStart);
-    dCpu += ProcessCpuSeconds() - dCpuStart;
-    rig.Peer().SetControl(R"({"growByTime": {}})");
-    streamer.Close("benchmark done");
-    if (!strEnd.empty()) return state.SkipWithError(strEnd.c_str());
-
-    // Each live row the peer journaled, against the first batch that wrote it. The peer grows the
-    // log when its stream loop reads it, so a row is taken the moment it is added; the rows of one
-    // journal line are consecutive grown rows, one step apart.
-    for (const CJournalLine& line : ReadJournal(strJournal)) {
-      if (line.strLog.find(strLogUri) == std::string::npos || line.nRows < 1) continue;
-      for (int i = 0; i < line.nRows; ++i) {
-        double dIndex = (static_cast<double>(line.nFirst) +
-                         (line.nRows > 1 ? static_cast<double>(line.nLast - line.nFirst) * i / (line.nRows - 1) : 0.0)) /
-                        kScaleFactor;
-        if (dIndex <= dHeld + 1e-9 || dIndex > dUpTo + 1e-9) continue;
-        auto written = std::find_if(arrBatches.begin(), arrBatches.end(),
-                                    [&](const CWrittenBatch& b) { return b.dLastIndex >= dIndex - 1e-9; });
-        if (written == arrBatches.end()) continue;
-        auto tTaken = WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
-            std::chrono::duration<double>(line.dTime)));
-        arrLatencies.push_back(Millis(written->tWritten - tTaken));
-      }
-    }
+    CLiveRun run = bRunner ? LiveByRunner(rig, nDb, frozen.Value(), well.Value())
+                           : LiveBySteps(rig, nDb, frozen.Value(), well.Value());
+    if (!run.strProblem.empty()) return state.SkipWithError(run.strProblem.c_str());
+    state.SetIterationTime(run.dSeconds);
+    dLiveSeconds += run.dSeconds;
+    dCpu += run.dCpu;
+    nPoints += run.nPoints;
+    std::vector<double> arrRun = RowLatencies(rig.Peer().StateDir() + "/etp-live.jsonl", run);
+    arrLatencies.insert(arrLatencies.end(), arrRun.begin(), arrRun.end());
+    arrArrivalToCommit.insert(arrArrivalToCommit.end(), run.arrArrivalToCommit.begin(), run.arrArrivalToCommit.end());
   }
   if (arrLatencies.empty()) return state.SkipWithError("the peer journaled none of the live rows");
   std::sort(arrLatencies.begin(), arrLatencies.end());
   std::sort(arrArrivalToCommit.begin(), arrArrivalToCommit.end());
   double n = static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(arrLatencies.size()) / n;
-  state.counters["batch_ms"] = static_cast<double>(settings.batchTime.count());
+  state.counters["batch_ms"] = static_cast<double>(rig.StreamSettings().batchTime.count());
   state.counters["median_ms"] = Percentile(arrLatencies, 50);  // goal <= 1,000
   state.counters["p99_ms"] = Percentile(arrLatencies, 99);     // goal <= 2,000
   state.counters["max_ms"] = arrLatencies.back();
@@ -423,10 +519,15 @@ void BM_StreamLatency(benchmark::State& state) {
 }
 
 // Argument 0 names the database: 0 SQLite, 1 PostgreSQL. Fixed iteration counts keep the program
-// within about two minutes (a history run takes some 10 s with its SOAP pass, a live run 30 s of
+// within about three minutes (a history run takes some 10 s with its SOAP pass, a live run 30 s of
 // growth), whatever --benchmark_min_time asks.
 BENCHMARK(BM_StreamHistory)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StreamLatency)->ArgNames({"pg"})->Args({0})->Args({1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamLatency)
+    ->ArgNames({"pg", "runner"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
