@@ -460,6 +460,10 @@ TEST_P(LogStreamTest, KilledStreamerLosesAndDoublesNothing) {
     EXPECT_TRUE(WIFSIGNALED(nStatus));
   };
   runChild("log-written", 3);   // history and some live rows written, their mark not
+  // The kill landed between the two: the database holds rows beyond the mark.
+  std::vector<std::pair<double, double>> arrHeld = m_pRig->ReadCurve(m_strUWI, "Bit Dist").arrSamples;
+  ASSERT_FALSE(arrHeld.empty());
+  EXPECT_LT(std::stod(m_pRig->Setting("W-12", "maxLog")), arrHeld.back().first);
   runChild("log-written", 2);
   runChild("log-marked", 4);
   // Started again, in this process, to the end of the store's data.

@@ -63,6 +63,7 @@ class UpdatePassTest : public ::testing::TestWithParam<EDriver> {
       m_arrNotices.push_back(strTold);
       return true;
     });
+    pass.SetLogStreamed(m_bLogStreamed);
     return pass.Run(update, strUWI);
   }
   int SamplesOf(const std::string& strUWI, const std::string& strMnemonic) {
@@ -72,6 +73,7 @@ class UpdatePassTest : public ::testing::TestWithParam<EDriver> {
   std::unique_ptr<CImportTestRig> m_pRig;
   const CWellObj* m_pWell = nullptr;
   std::vector<std::string> m_arrNotices;
+  bool m_bLogStreamed = false;
 };
 
 TEST_P(UpdatePassTest, FirstPassFillsTheDatabaseAndTheSecondFindsNothingNew) {
@@ -114,6 +116,32 @@ TEST_P(UpdatePassTest, FirstPassFillsTheDatabaseAndTheSecondFindsNothingNew) {
   for (const CCurveImportResult& curve : second.log.arrCurves) EXPECT_EQ(curve.nSamplesWritten, 0) << curve.strMnemonic;
   EXPECT_EQ(static_cast<int>(m_pRig->ReadStations(strUWI, kTrajectory).size()), nStations);
   EXPECT_EQ(m_arrNotices.size(), 2u) << "the companion is told after every pass";
+}
+
+// While the log is streamed the pass leaves it out (no curve row, no sample, the mark untouched,
+// a line says why) and still brings the trajectories; streamed no more, the next pass takes the log.
+TEST_P(UpdatePassTest, StreamedLogIsLeftOutWhileTheTrajectoriesStillCome) {
+  std::string strUWI = m_pRig->NewWell("STREAMED");
+  CUpdateObject update = Freeze(TickedTree(false));
+  ASSERT_FALSE(update.m_arrCurves.empty());
+  const std::string strMnemonic = update.m_arrCurves[0].strMnemonic;
+  m_bLogStreamed = true;
+  CPassReport streamed = Pass(update, strUWI);
+  EXPECT_FALSE(streamed.HasFailures()) << ::testing::PrintToString(streamed.FailureMessages());
+  ASSERT_EQ(streamed.trajectories.arrTrajectories.size(), 1u);
+  EXPECT_GT(streamed.trajectories.arrTrajectories[0].nStationsAdded, 0);
+  EXPECT_TRUE(streamed.log.arrCurves.empty());
+  EXPECT_FALSE(m_pRig->ReadCurve(strUWI, strMnemonic).bFound);
+  EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "-1.00");
+  EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), "<missing>");
+  EXPECT_EQ(streamed.log.arrLines, std::vector<std::string>{std::string("log ") + kLog + " is streamed live: the pass leaves it out"});
+  EXPECT_EQ(m_arrNotices, std::vector<std::string>{strUWI});
+
+  m_bLogStreamed = false;
+  CPassReport polled = Pass(update, strUWI);
+  EXPECT_FALSE(polled.HasFailures());
+  EXPECT_GT(SamplesOf(strUWI, strMnemonic), 0);
+  EXPECT_GT(update.m_progress.LogMark(), 0);
 }
 
 TEST_P(UpdatePassTest, MissingDatabaseWellStopsThePassBeforeAnyImportAndTellsNobody) {
