@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "benchdatabases.h"
+#include "benchstoredata.h"
+#include "benchstoresession.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
@@ -33,13 +35,8 @@
 #include "db/dynadatabase.h"
 #include "db/sqlparam.h"
 #include "db/xybinary.h"
-#include "transfer/selectionrules.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
-#include "witsml/datatreelister.h"
-#include "transfer/sessionstorequery.h"
-#include "witsml/storestack.h"
-#include "witsml/wellobj.h"
 
 namespace {
 
@@ -81,63 +78,18 @@ void ResetPeakResident() {
   clear << "5";
 }
 
-std::string Number(double d) {
-  char sz[32];
-  std::snprintf(sz, sizeof sz, "%.2f", d);
-  return sz;
-}
-
-// One log of 6 data curves and a depth index, rows [dFirst, dFirst + nRows * kRowStep).
-std::string LogXml(const char* pszUid, double dFirst, int nRows) {
-  double dLast = dFirst + (nRows - 1) * kRowStep;
-  std::ostringstream out;
-  out << "  <log uidWell=\"" << kWell << "\" uidWellbore=\"" << kWellbore << "\" uid=\"" << pszUid << "\">\n"
-      << "    <nameWell>Bench 1</nameWell><nameWellbore>Bench 1 main bore</nameWellbore><name>" << pszUid
-      << "</name>\n    <indexType>measured depth</indexType><startIndex uom=\"m\">" << Number(dFirst)
-      << "</startIndex><endIndex uom=\"m\">" << Number(dLast)
-      << "</endIndex>\n    <direction>increasing</direction><indexCurve>DEPT</indexCurve><nullValue>-999.25</nullValue>\n"
-      << "    <logCurveInfo uid=\"DEPT\"><mnemonic>DEPT</mnemonic><unit>m</unit><minIndex uom=\"m\">" << Number(dFirst)
-      << "</minIndex><maxIndex uom=\"m\">" << Number(dLast) << "</maxIndex><typeLogData>double</typeLogData></logCurveInfo>\n";
-  std::string strMnemonics = "DEPT";
-  std::string strUnits = "m";
-  for (int k = 1; k <= kCurves; ++k) {
-    out << "    <logCurveInfo uid=\"C" << k << "\"><mnemonic>C" << k << "</mnemonic><unit>gAPI</unit>"
-        << "<nullValue>-999.25</nullValue><minIndex uom=\"m\">" << Number(dFirst) << "</minIndex><maxIndex uom=\"m\">"
-        << Number(dLast) << "</maxIndex><typeLogData>double</typeLogData></logCurveInfo>\n";
-    strMnemonics += ",C" + std::to_string(k);
-    strUnits += ",gAPI";
-  }
-  out << "    <logData>\n      <mnemonicList>" << strMnemonics << "</mnemonicList>\n      <unitList>" << strUnits
-      << "</unitList>\n";
-  for (int i = 0; i < nRows; ++i) {
-    out << "      <data>" << Number(dFirst + i * kRowStep);
-    for (int k = 1; k <= kCurves; ++k) out << ',' << (i % 1000) * 0.25 + k;
-    out << "</data>\n";
-  }
-  out << "    </logData>\n  </log>\n";
-  return out.str();
-}
-
 void WriteStoreData(const std::string& strDir) {
-  WriteWholeFile(strDir + "/well.xml",
-                 std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wells xmlns=\"http://www.witsml.org/schemas/1series\" "
-                             "version=\"1.4.1.1\">\n  <well uid=\"") +
-                     kWell + "\"><name>Bench 1</name><numAPI>BENCH-0001</numAPI><operator>Quorvel Bench</operator>"
-                             "<statusWell>drilling</statusWell></well>\n</wells>\n");
-  WriteWholeFile(strDir + "/wellbore.xml",
-                 std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wellbores xmlns=\"http://www.witsml.org/schemas/1series\" "
-                             "version=\"1.4.1.1\">\n  <wellbore uidWell=\"") +
-                     kWell + "\" uid=\"" + kWellbore +
-                     "\"><nameWell>Bench 1</nameWell><name>Bench 1 main bore</name></wellbore>\n</wellbores>\n");
-  std::string strLogs = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<logs xmlns=\"http://www.witsml.org/schemas/1series\" "
-                        "version=\"1.4.1.1\">\n";
-  strLogs += LogXml(kFirstLog, 1000.0, kFirstRows);
-  strLogs += LogXml(kIdleLog, kMark - 49 * kRowStep, 50);
-  strLogs += LogXml(kAddLog, kMark - 199 * kRowStep, 200 + kNewRows);
-  strLogs += LogXml(kTenthLog, 1000.0, 100000);
-  strLogs += LogXml(kHugeLog, 1000.0, 1000000);
-  strLogs += "</logs>\n";
-  WriteWholeFile(strDir + "/log.xml", strLogs);
+  CBenchStoreData data;
+  data.AddWell(kWell, kWellbore, "Bench 1");
+  auto log = [](const char* pszUid, double dFirst, int nRows) {
+    return CBenchStoreData::CLog{kWell, kWellbore, pszUid, dFirst, nRows, kCurves, kRowStep};
+  };
+  data.AddLog(log(kFirstLog, 1000.0, kFirstRows));
+  data.AddLog(log(kIdleLog, kMark - 49 * kRowStep, 50));
+  data.AddLog(log(kAddLog, kMark - 199 * kRowStep, 200 + kNewRows));
+  data.AddLog(log(kTenthLog, 1000.0, 100000));
+  data.AddLog(log(kHugeLog, 1000.0, 1000000));
+  (void)data.Write(strDir);
 }
 
 // Everything the benchmarks share, made once: the store serving the generated data, the store
@@ -157,26 +109,15 @@ class CRig {
   // Why the database cannot be used; "" when it can.
   const std::string& DatabaseProblem(int nDb) const { return m_pDatabases->Problem(nDb); }
   CProfile& Profile() { return m_profile; }
-  CStoreQuery& Query() { return *m_pQuery; }
 
   // The selection as the window freezes it: the wellbore and the 6 data curves of one log ticked.
   CUpdateObject Frozen(const std::string& strLog) {
-    CDataTreeLister lister(m_pStack->Session());
-    CDataTreeNode tree = lister.ListWellData(*m_pWell);
-    for (CDataTreeNode& wellbore : tree.arrChildren) {
-      if (wellbore.strUid != kWellbore) continue;
-      wellbore.bTicked = true;
-      for (CDataTreeNode& item : wellbore.arrChildren) {
-        if (item.eKind != EDataKind::Log || item.strUid != strLog) continue;
-        item.bTicked = true;
-        for (CDataTreeNode& curve : item.arrChildren) curve.bTicked = curve.strMnemonic != "DEPT";
-      }
+    CResult<CUpdateObject> update = m_pSession->Frozen(kWell, kWellbore, strLog, kCurves);
+    if (!update.IsOk()) {
+      m_strProblem = update.Status().ToString();
+      return CUpdateObject();
     }
-    CUpdateObject update;
-    CSelectionCheck check = CSelectionRules::CheckSelection(&tree, m_pWell, -1, -1, update);
-    if (!check.bUsable || update.m_strLogUid != strLog || update.m_arrCurves.size() != kCurves)
-      m_strProblem = "the selection of log " + strLog + " is not usable";
-    return update;
+    return update.Value();
   }
 
   CPassReport Pass(int nDb, CUpdateObject& update, const std::string& strUWI) {
@@ -184,7 +125,7 @@ class CRig {
     if (m_setWells.insert(std::to_string(nDb) + "|" + strUWI).second)
       (void)Database(nDb).ExecuteSQL("INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES (?, ?)",
                                      {CSqlParam::Text(strUWI), CSqlParam::Text("Benchmark well")});
-    CUpdatePass pass(*m_pQuery, Database(nDb), m_profile, [](const std::string&) { return true; });
+    CUpdatePass pass(m_pSession->Query(), Database(nDb), m_profile, [](const std::string&) { return true; });
     return pass.Run(update, strUWI);
   }
 
@@ -307,22 +248,12 @@ class CRig {
       return;
     }
     m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
-    CStoreSettings settings;
-    settings.strCaBundle = m_pStore->CaFile();
-    settings.nConnectTimeoutSeconds = 10;
-    settings.nStallTimeoutSeconds = 60;
-    settings.strTransportLogPath = m_dir.File("witlog.txt");
-    m_pStack = std::make_unique<CStoreStack>(settings);
-    (void)m_pStack->Session().SetServer(m_pStore->Server());
-    m_pStack->Session().SetCredentials("demo", "demo");
-    m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
-    if (m_pStack->Session().Connect().eResult != EConnectResult::WellsListed) {
-      m_strProblem = "the store listed no wells";
+    m_pSession = std::make_unique<CBenchStoreSession>(m_pStore->Server(), m_pStore->CaFile(), m_dir.Path().string());
+    if (!m_pSession->Problem().empty()) {
+      m_strProblem = m_pSession->Problem();
       return;
     }
-    for (const CWellObj& well : m_pStack->Session().Wells())
-      if (well.uid == kWell) m_pWell = &well;
-    if (m_pWell == nullptr) {
+    if (m_pSession->Well(kWell) == nullptr) {
       m_strProblem = "the store did not list the bench well";
       return;
     }
@@ -352,9 +283,7 @@ class CRig {
   CTempDir m_data;
   CProfile m_profile;
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CStoreStack> m_pStack;
-  std::unique_ptr<CSessionStoreQuery> m_pQuery;
-  const CWellObj* m_pWell = nullptr;
+  std::unique_ptr<CBenchStoreSession> m_pSession;
   std::unique_ptr<CBenchDatabases> m_pDatabases;
   CURL* m_pCurl = nullptr;
   std::string m_strUrl;

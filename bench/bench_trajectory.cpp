@@ -18,15 +18,15 @@
 #include <string>
 
 #include "benchdatabases.h"
+#include "benchstoresession.h"
 #include "tempdir.h"
 #include "teststoreprocess.h"
 #include "common/profile.h"
 #include "db/dynadatabase.h"
 #include "transfer/followprogress.h"
 #include "transfer/importselection.h"
-#include "transfer/sessionstorequery.h"
+#include "transfer/storequery.h"
 #include "transfer/trajectoryimporter.h"
-#include "witsml/storestack.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ class CRig {
   std::unique_ptr<CFollowed> Follow(int nDb, int nStations, const std::string& strUWI) {
     auto pFollowed = std::make_unique<CFollowed>();
     pFollowed->pImporter =
-        std::make_unique<CTrajectoryImporter>(*m_pQuery, m_pDatabases->Database(nDb), m_profile);
+        std::make_unique<CTrajectoryImporter>(m_pSession->Query(), m_pDatabases->Database(nDb), m_profile);
     pFollowed->selection.strWellUid = kWell;
     pFollowed->selection.strWellboreUid = kWellbore;
     pFollowed->selection.arrTrajectoryUids = {TrajectoryUid(nStations)};
@@ -101,7 +101,7 @@ class CRig {
   // them, so the answer is short.
   bool AddStation(int nStations) {
     m_pStore->SetControl(R"({"grow": {"stations": 1}})");
-    CResult<CQueryAnswer> answer = m_pQuery->GetFromStore(
+    CResult<CQueryAnswer> answer = m_pSession->Query().GetFromStore(
         "trajectory",
         "<trajectorys><trajectory uid='" + TrajectoryUid(nStations) + "' uidWell='" + kWell + "' uidWellbore='" +
             kWellbore + "'><mdMn uom='m'>1e9</mdMn></trajectory></trajectorys>",
@@ -119,17 +119,9 @@ class CRig {
       return;
     }
     m_profile.SetPath(m_dir.File("LITHOVAR32.INI"));
-    CStoreSettings settings;
-    settings.strCaBundle = m_pStore->CaFile();
-    settings.nConnectTimeoutSeconds = 10;
-    settings.nStallTimeoutSeconds = 60;
-    settings.strTransportLogPath = m_dir.File("witlog.txt");
-    m_pStack = std::make_unique<CStoreStack>(settings);
-    (void)m_pStack->Session().SetServer(m_pStore->Server());
-    m_pStack->Session().SetCredentials("demo", "demo");
-    m_pQuery = std::make_unique<CSessionStoreQuery>(m_pStack->Session());
-    if (m_pStack->Session().Connect().eResult != EConnectResult::WellsListed) {
-      m_strProblem = "the store listed no wells";
+    m_pSession = std::make_unique<CBenchStoreSession>(m_pStore->Server(), m_pStore->CaFile(), m_dir.Path().string());
+    if (!m_pSession->Problem().empty()) {
+      m_strProblem = m_pSession->Problem();
       return;
     }
     m_pDatabases = std::make_unique<CBenchDatabases>(m_dir.Path().string());
@@ -138,8 +130,7 @@ class CRig {
   CTempDir m_data;
   CProfile m_profile;
   std::unique_ptr<CTestStoreProcess> m_pStore;
-  std::unique_ptr<CStoreStack> m_pStack;
-  std::unique_ptr<CSessionStoreQuery> m_pQuery;
+  std::unique_ptr<CBenchStoreSession> m_pSession;
   std::unique_ptr<CBenchDatabases> m_pDatabases;
   std::string m_strProblem;
 };
