@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -226,6 +227,11 @@ class CMergeView {
     m_arrInserted.insert(m_arrInserted.begin() + nEntry, CInserted{nGap, sample});
   }
 
+  // Puts a sample after every other: the place InsertAt(Count()) gives, without the search.
+  void Append(const CXYSample& sample) {
+    m_arrInserted.push_back(CInserted{static_cast<uint32_t>(m_nStored), sample});
+  }
+
   bool HasInserts() const { return !m_arrInserted.empty(); }
   const std::vector<CInserted>& Inserted() const { return m_arrInserted; }
   const std::unordered_map<int, CXYSample>& Replaced() const { return m_mapReplaced; }
@@ -263,12 +269,34 @@ bool CXYBinary::MergeSorted(std::span<const CXYSample> arrSamples) {
     // Replay every sample against the view: Replace first, else insert after "<=".
     CMergeView view(m_pBlock.get(), GetCount());
     auto fnKey = [&view](int i) { return view.XAt(i); };
+    // A growing log's batch mostly lies beyond the block's end. While the view is in order, a
+    // sample further than its last x by more than the tolerance equals none of them and the
+    // search would put it last: it is appended without the two searches (which cost most of a
+    // long merge). Anything else, or a view out of order (a block written elsewhere), replays.
+    bool bInOrder = true;
+    for (int i = 1; i < view.Count() && bInOrder; ++i) bInOrder = view.XAt(i - 1) <= view.XAt(i);
+    auto fitsAt = [&view](int nIndex) {
+      double dX = view.XAt(nIndex);
+      return (nIndex == 0 || view.XAt(nIndex - 1) <= dX) && (nIndex + 1 >= view.Count() || dX <= view.XAt(nIndex + 1));
+    };
+    auto lastX = [&view]() { return view.Count() > 0 ? std::optional<double>(view.XAt(view.Count() - 1)) : std::nullopt; };
+    std::optional<double> dLast = lastX();
     for (const CXYSample& sample : arrSamples) {
+      if (bInOrder && (!dLast || (sample.m_dX > *dLast && !IsEqualKey(sample.m_dX, *dLast)))) {
+        view.Append(sample);
+        dLast = sample.m_dX;
+        continue;
+      }
       int nEqual = FindIn(view.Count(), sample.m_dX, "=", fnKey);
-      if (nEqual >= 0)
+      if (nEqual >= 0) {
         view.ReplaceAt(nEqual, sample);
-      else
-        view.InsertAt(FindIn(view.Count(), sample.m_dX, "<=", fnKey) + 1, sample);
+        bInOrder = bInOrder && fitsAt(nEqual);
+      } else {
+        int nAt = FindIn(view.Count(), sample.m_dX, "<=", fnKey) + 1;
+        view.InsertAt(nAt, sample);
+        bInOrder = bInOrder && fitsAt(nAt);
+      }
+      dLast = lastX();
     }
 
     // Only replacements: InsertSorted would have written them in place, in the same block.

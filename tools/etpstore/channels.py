@@ -95,6 +95,24 @@ class ChannelCatalogue:
     def read_rows(self, table, channels, first_position=0):
         """The rows of a log from first_position on, with the values of the given channels (all of the
         same log). A value equal to the curve's (else the log's) nullValue, or empty, is left out as no value."""
+        first = max(0, first_position)
+        return self._read(table, channels, ((p, table.rows[p]) for p in range(first, len(table.rows))))
+
+    def read_rows_between(self, table, channels, low, high):
+        """The rows whose scaled index lies in [low, high], as read_rows gives them. A depth log whose
+        indexes ascend is cut by the test store's bisection first, so a range answer does not read a long
+        log whole; its rows then carry position -1 (range answers do not need it)."""
+        if not table.is_time:
+            scale = 10 ** self.depth_scale
+            slack = 1e-9 * max(1.0, abs(low / scale), abs(high / scale))
+            candidates, _ = witsmlstore.rows_in_range(table, low / scale - slack, high / scale + slack)
+            if candidates is not table.rows:
+                rows = self._read(table, channels, ((-1, element) for element in candidates))
+                return [row for row in rows if low <= row.index <= high]
+        return [row for row in self.read_rows(table, channels) if low <= row.index <= high]
+
+    def _read(self, table, channels, elements):
+        """read_rows over (position, row element) pairs."""
         columns = {channel.channel_id: table.curve_columns.get(id(channel.curve)) for channel in channels}
         log_null = element_text(first_child(table.log, "nullValue"))
         nulls = {}  # channel id -> (null text, the number it holds or None)
@@ -102,8 +120,8 @@ class ChannelCatalogue:
             text = element_text(first_child(channel.curve, "nullValue")) or log_null
             nulls[channel.channel_id] = (text, witsmlstore.parse_number(text)) if text else (None, None)
         rows = []
-        for position in range(max(0, first_position), len(table.rows)):
-            fields = (table.rows[position].text or "").split(",")
+        for position, element in elements:
+            fields = (element.text or "").split(",")
             index_text = fields[table.index_column] if table.index_column < len(fields) else ""
             index = self.scaled_index(table, index_text)
             if index is None:

@@ -381,7 +381,7 @@ class Session:
             for log_channels in group_by_log([c for c in named if c is not None]):
                 with self.peer.store.lock:
                     table = self.peer.current_table(log_channels[0].log, timed)
-                    rows = [r for r in self.catalogue.read_rows(table, log_channels) if low <= r.index <= high]
+                    rows = self.catalogue.read_rows_between(table, log_channels, low, high)
                 items += channels.item_triples(self.shape(rows))
         chunks = [items[n:n + self.max_items] for n in range(0, len(items), self.max_items)] or [[]]
         for number, chunk in enumerate(chunks):
