@@ -223,8 +223,9 @@ long long RefusalWaitMs(long long nIntervalMs, int nRefusals) {
   return std::min(nWait, kMaxRefusalWaitMs);
 }
 
-// The passwords come from an environment file (the service unit names it): other users must not
-// be able to read it. "" when it may be used, else why not.
+// The passwords (and the live-data endpoint's bearer token) come from an environment file (the
+// service unit names it): other users must not be able to read it. "" when it may be used, else
+// why not.
 std::string PasswordFileProblem() {
   const char* pszFile = std::getenv("QUORVEL_ENV_FILE");
   if (pszFile == nullptr || *pszFile == '\0') return "";
@@ -233,7 +234,7 @@ std::string PasswordFileProblem() {
   if (st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return "";
   char szMode[8];
   std::snprintf(szMode, sizeof szMode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return std::string("The file ") + pszFile + " holds passwords but " +
+  return std::string("The file ") + pszFile + " holds passwords or tokens but " +
          (st.st_uid != ::geteuid() ? "belongs to another user" : std::string("other users may read it (mode ") + szMode + ")") +
          "; make it yours alone (chmod 600 " + pszFile + ") and start again.";
 }
