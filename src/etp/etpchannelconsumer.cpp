@@ -180,6 +180,7 @@ CStatus CEtpChannelConsumer::StartStreaming(std::optional<int64_t> nLastHeld) {
       const CEtpChannel& channel = m_mapChannels[nId];
       CHeld& held = m_mapHeld[nId];
       if (!held.nFloor || Beyond(channel, *nLastHeld, *held.nFloor)) held.nFloor = *nLastHeld;
+      held.nStartRepeat = *nLastHeld;
     }
     info.bReceiveChangeNotification = true;
     start.arrChannels.push_back(info);
@@ -360,7 +361,11 @@ void CEtpChannelConsumer::TakeData(const std::vector<CEtpDataItem>& arrItems, CE
     for (const CEtpDataItem* pItem : arrChannelItems) {
       int64_t nIndex = pItem->arrIndexes.front();
       if (IsHeld(channel, nIndex)) {
-        ++batch.nDuplicates;
+        CHeld& held = m_mapHeld[nId];
+        if (held.nStartRepeat == nIndex)
+          held.nStartRepeat.reset();  // the start row, sent again as expected: once only
+        else
+          ++batch.nDuplicates;
         continue;
       }
       NoteHeld(channel, nIndex);

@@ -148,6 +148,9 @@ class CEtpChannelConsumer {
   struct CHeld {
     std::optional<int64_t> nFloor;
     std::set<int64_t> setIndexes;
+    // The index streaming started from: stores start inclusive, so its row comes once more as a
+    // matter of course and is dropped without counting as a duplicate.
+    std::optional<int64_t> nStartRepeat;
   };
   static constexpr size_t kMaxHeldIndexes = 100000;
   bool IsHeld(const CEtpChannel& channel, int64_t nIndex) const;

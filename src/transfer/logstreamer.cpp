@@ -158,8 +158,12 @@ CStatus CLogStreamer::Connect() {
         return refuse(CStatus::Error(kContext, "the store streams curve " + curve.strMnemonic +
                                                    " upward (decreasing depths), which is polled instead"));
     }
-  if (m_mapCurveIds.empty())
-    return refuse(CStatus::Error(kContext, "the store streams none of the ticked curves of log " + m_selection.strLogUid));
+  if (m_mapCurveIds.empty()) {
+    // Why each curve cannot stream (a time index, a unit that is no length...) is the reason.
+    std::string strWhy;
+    for (const std::string& strLine : m_arrConnectLines) strWhy += (strWhy.empty() ? ": " : "; ") + strLine;
+    return refuse(CStatus::Error(kContext, "the store streams none of the ticked curves of log " + m_selection.strLogUid + strWhy));
+  }
   // What the well holds is read before the curve rows are made: a row made now, still empty, would
   // hide that the curve was never written.
   CResult<std::optional<int64_t>> start = StartFrom();

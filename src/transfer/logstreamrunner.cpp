@@ -64,7 +64,13 @@ bool CLogStreamRunner::WaitOrStop(std::chrono::milliseconds wait) {
 }
 
 void CLogStreamRunner::Run() {
-  auto onBatch = [this](const CLogStreamBatch& batch) {
+  // A batch cut short by Stop ended no stream that failed: what it wrote is reported, not the
+  // cancelled wait.
+  auto onBatch = [this](CLogStreamBatch batch) {
+    if (Stopping() && !batch.status.IsOk()) {
+      if (!batch.WroteRows() && batch.arrLines.empty()) return;
+      batch.status = CStatus::Ok();
+    }
     if (m_events.onBatch) m_events.onBatch(batch);
   };
   std::chrono::milliseconds wait = m_settings.firstReconnectWait;
@@ -99,9 +105,10 @@ void CLogStreamRunner::Run() {
       wait = m_settings.firstReconnectWait;  // a connection that streamed starts the waits over
       while (!Stopping()) {
         CLogStreamBatch batch = streamer.Step();
-        if (batch.WroteRows() || !batch.arrLines.empty()) onBatch(batch);
-        if (!batch.status.IsOk()) {
-          status = batch.status;
+        CStatus batchStatus = batch.status;
+        if (batch.WroteRows() || !batch.arrLines.empty()) onBatch(std::move(batch));
+        if (!batchStatus.IsOk()) {
+          status = batchStatus;
           break;
         }
       }

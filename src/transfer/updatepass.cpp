@@ -57,6 +57,7 @@ std::vector<CPassReportLine> CPassReport::Entries() const {
       // What the trajectory import says beside its counts (a survey that holds less than its mark).
       for (const std::string& strLine : result.arrLines) add(EKind::Warning, strLine);
     }
+    if (!strStreamedLog.empty()) add(EKind::Detail, "log " + strStreamedLog + " is streamed live: the pass leaves it out");
     for (const CCurveImportResult& curve : log.arrCurves)
       add(EKind::Detail, "Curve " + curve.strMnemonic + ": " + std::to_string(curve.nSamplesWritten) +
                              " samples written" + (curve.status.IsOk() ? "" : ", failed: " + curve.status.ToString()));
@@ -163,7 +164,7 @@ CPassReport CUpdatePass::Run(CUpdateObject& update, const std::string& strUWI) {
           // A streamed log is written by its stream, which keeps its own progress: the pass only
           // says so.
           if (m_bLogStreamed) {
-            report.log.arrLines.push_back("log " + selection.strLogUid + " is streamed live: the pass leaves it out");
+            report.strStreamedLog = selection.strLogUid;
             return;
           }
           CLogImporter importer(m_store, m_database, m_profile);

@@ -42,6 +42,7 @@ struct CPassReport {
   CWellStepReport rig;
   CTrajectoryImportReport trajectories;
   CLogImportReport log;
+  std::string strStreamedLog;  // the log its stream writes, which the pass left out ("" when polled)
   bool bNoticeSent = false;
   bool bStoppedOnRequest = false;  // the stop check ended the pass between two steps or pages
   int nRequests = 0;

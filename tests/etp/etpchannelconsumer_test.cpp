@@ -281,7 +281,9 @@ TEST_F(EtpConsumerTest, LiveFromTheLastHistoryRowContinuesWithoutADouble) {
   CCollected live =
       Collect(8s, [](const CCollected& c) { return c.mapSamples.count("ROP") && c.mapSamples.at("ROP").size() >= 3; });
   ASSERT_TRUE(live.status.IsOk()) << live.status.ToString();
-  EXPECT_GE(live.nDuplicates, static_cast<int>(kMnemonics.size()));  // the mark's row, once per curve
+  // The mark's row comes again from a store that starts inclusive: expected, so not counted as a
+  // duplicate (that count tells the operator of a store sending rows twice).
+  EXPECT_EQ(live.nDuplicates, 0);
   std::vector<CEtpSample> arrAll = history.mapSamples["ROP"];
   arrAll.insert(arrAll.end(), live.mapSamples["ROP"].begin(), live.mapSamples["ROP"].end());
   EXPECT_TRUE(StrictlyRising(arrAll));

@@ -2,6 +2,7 @@
 // listed and ticked as the window does it, then the pass core and quorvel-cli pass: the database
 // receives the store's stations and samples once, the companion is told after every pass, a
 // second pass finds nothing new, and a missing database well stops the pass before any import.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -134,7 +135,14 @@ TEST_P(UpdatePassTest, StreamedLogIsLeftOutWhileTheTrajectoriesStillCome) {
   EXPECT_FALSE(m_pRig->ReadCurve(strUWI, strMnemonic).bFound);
   EXPECT_EQ(CFollowProgress::Text(update.m_progress.LogMark()), "-1.00");
   EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), "<missing>");
-  EXPECT_EQ(streamed.log.arrLines, std::vector<std::string>{std::string("log ") + kLog + " is streamed live: the pass leaves it out"});
+  // Said as a detail: a stream doing its work is no warning.
+  EXPECT_TRUE(streamed.log.arrLines.empty());
+  const std::vector<CPassReportLine> arrEntries = streamed.Entries();
+  auto said = std::find_if(arrEntries.begin(), arrEntries.end(), [](const CPassReportLine& line) {
+    return line.strText == std::string("log ") + kLog + " is streamed live: the pass leaves it out";
+  });
+  ASSERT_NE(said, arrEntries.end());
+  EXPECT_EQ(said->eKind, CPassReportLine::EKind::Detail);
   EXPECT_EQ(m_arrNotices, std::vector<std::string>{strUWI});
 
   m_bLogStreamed = false;
