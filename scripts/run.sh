@@ -5,12 +5,16 @@
 #   - the demo WITSML store on loopback (HTTPS, private CA, user "demo", password "demo"), growing
 #     the Volve well NO 15/9-F-4 as if it were being drilled: its logs gain a row every few seconds
 #     and its trajectory a station now and then (the demo database's well Fir, 15/9-F-4, takes
-#     them; scripts/demo/volve-f4.wst is a selection to load for it),
+#     them; scripts/demo/volve-f4.wst is a selection to load for it); the same store streams its
+#     logs live over ETP 1.1 (wss://), and the settings name that endpoint, so the ticked log
+#     streams while the trajectory comes by the update pass,
 #   - the companion stand-in (service "TARMISK", log in build/demo/companion.log),
 #   - the program itself, opening at its Connect Database dialog with the demo source selected
 #     (user ID "lithovar" is filled in; the demo database takes any non-empty password).
 # Everything it started is stopped when the program ends or the script is interrupted.
 #   QUORVEL_STORE_PORT  port of the demo store (default 8443)
+#   QUORVEL_ETP_PORT    port of its live-data endpoint (default 8444)
+#   QUORVEL_DEMO_STREAM 0: no live-data endpoint in the settings (the log is polled)
 #   QUORVEL_DEMO_ROW_SECONDS, QUORVEL_DEMO_STATION_SECONDS  how often the demo well gains a log row
 #                       (default 3) and a station (default 150); 0 stops that growth
 #   QUORVEL_DDE_DIR     socket folder for the DDE services (default: a private temporary folder)
@@ -26,9 +30,10 @@ demo=$root/build/demo
 state=$demo/store
 ini=$bin/LITHOVAR32.INI
 port=${QUORVEL_STORE_PORT:-8443}
+etp_port=${QUORVEL_ETP_PORT:-8444}
 dsn="Lithovar Demo"
 mkdir -p "$state"
-rm -f "$state/ready.json" "$demo/companion.out"
+rm -f "$state/ready.json" "$state/etp-ready.json" "$demo/companion.out"
 
 pids=()
 dde_made=""
@@ -58,9 +63,11 @@ python3 tools/db/demodb.py --db "$demo/lithovar-demo.db" --dsn "$dsn"
 
 # --- The demo store ----------------------------------------------------------------------------
 # NO 15/9-F-4 grows by 0.5 m a row and by 25 m (its last station step) a station: with the
-# defaults both the log and the survey deepen by about 10 m a minute.
-python3 tools/teststore/teststore.py --data tools/teststore/data/demo --state-dir "$state" \
-  --host 127.0.0.1 --port "$port" --grow-well 5e023a7f-1b34-4948-81ca-286bba72793b \
+# defaults both the log and the survey deepen by about 10 m a minute. One process serves the SOAP
+# store and the live-data endpoint from the same logs, so a row grown is on both at once (Debian's
+# python: the endpoint needs python3-websockets and python3-avro).
+/usr/bin/python3 tools/etpstore/etpstore.py --data tools/teststore/data/demo --state-dir "$state" \
+  --host 127.0.0.1 --port "$etp_port" --soap-port "$port" --grow-well 5e023a7f-1b34-4948-81ca-286bba72793b \
   --grow-rows-every "${QUORVEL_DEMO_ROW_SECONDS:-3}" --grow-stations-every "${QUORVEL_DEMO_STATION_SECONDS:-150}" \
   --grow-depth-step 0.5 >"$state/store.log" 2>&1 &
 pids+=($!)
@@ -70,6 +77,11 @@ wait_for "$!" "$state/ready.json" . "$state/store.log" "the demo store"
 # The store's address and private CA, and the demo source as the last database used, so the
 # Connect Database dialog opens with it selected.
 "$bin/quorvel-cli" --ini "$ini" set-store "localhost:$port" "$state/ca.pem"
+if [ "${QUORVEL_DEMO_STREAM:-1}" = 0 ]; then
+  "$bin/quorvel-cli" --ini "$ini" set-etp ""
+else
+  "$bin/quorvel-cli" --ini "$ini" set-etp "wss://localhost:$etp_port/"
+fi
 python3 - "$ini" "$dsn" <<'EOF'
 import re, sys
 path, dsn = sys.argv[1], sys.argv[2]
@@ -120,6 +132,9 @@ fi
 
 echo "run: data source \"$dsn\" in $ODBCINI (user lithovar, any non-empty password)"
 echo "run: demo store at localhost:$port (user demo, password demo)"
+if [ "${QUORVEL_DEMO_STREAM:-1}" != 0 ]; then
+  echo "     its log rows also stream live from wss://localhost:$etp_port/ (QUORVEL_DEMO_STREAM=0: polled)"
+fi
 echo "     growing NO 15/9-F-4 (follow it into Fir, 15/9-F-4; selection: scripts/demo/volve-f4.wst)"
 echo "run: companion stand-in on $QUORVEL_DDE_DIR, notices in $demo/companion.log"
 echo "     (send one: QUORVEL_DDE_DIR=$QUORVEL_DDE_DIR $bin/quorvel-cli notify UWI)"

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "common/crashpoint.h"
+#include "common/numberrules.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "db/curveblockwriter.h"
 #include "etp/etpchannelconsumer.h"
@@ -315,8 +317,12 @@ void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::
     batch.arrMnemonics.push_back(found->second);
     bWrote = true;
     for (CNewGap& gap : m_progress.Gaps().Take(m_strUWI, found->second, arrSamples, kNullValue, false)) {
-      batch.arrLines.push_back("curve " + gap.strMnemonic + ": new gap " + CFollowProgress::Text(gap.dFrom) + "-" +
-                               CFollowProgress::Text(gap.dTo) + " m");
+      // The pass's own words, so a gap reads the same whichever way its rows came.
+      std::string strLine = kText::kLogNewGap;
+      ReplaceAll(strLine, "%3", CNumberRules::FixedText(gap.dTo, 2).value_or(""));
+      ReplaceAll(strLine, "%2", CNumberRules::FixedText(gap.dFrom, 2).value_or(""));
+      ReplaceAll(strLine, "%1", gap.strMnemonic);
+      batch.arrLines.push_back(std::move(strLine));
       batch.arrNewGaps.push_back(std::move(gap));
     }
   }
