@@ -16,6 +16,20 @@
 
 #include "transfer/logstreambatch.h"
 
+// The line being folded: what the batches in it add up to. Outside the folder, as a member
+// optional of a nested type with default member initializers is not constructible for every
+// compiler while the folder is being declared.
+struct CStreamFoldedLine {
+  CLogStreamBatch::ESource eSource = CLogStreamBatch::ESource::Live;
+  std::chrono::system_clock::time_point tFirst, tLast;
+  int nBatches = 0;
+  long long nRows = 0;
+  long long nDuplicates = 0, nReordered = 0, nSkippedValues = 0, nReplacements = 0;
+  std::set<std::string> setCurves;
+  std::vector<long long> arrLatencyMs;
+  std::string strLastIndex, strIndexUnit;
+};
+
 class CStreamLogFolder {
  public:
   using Clock = std::chrono::system_clock;
@@ -38,16 +52,7 @@ class CStreamLogFolder {
   std::string OpenLine() const;
 
  private:
-  struct COpenLine {
-    CLogStreamBatch::ESource eSource = CLogStreamBatch::ESource::Live;
-    Clock::time_point tFirst, tLast;
-    int nBatches = 0;
-    long long nRows = 0;
-    long long nDuplicates = 0, nReordered = 0, nSkippedValues = 0, nReplacements = 0;
-    std::set<std::string> setCurves;
-    std::vector<long long> arrLatencyMs;
-    std::string strLastIndex, strIndexUnit;
-  };
+  using COpenLine = CStreamFoldedLine;
 
   void Fold(const CLogStreamBatch& batch);
   std::string Format(const COpenLine& line) const;
