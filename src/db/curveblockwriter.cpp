@@ -43,6 +43,26 @@ CStatus ReadStretch(CDynaDatabase& database, const std::string& strUWI, const st
   return CStatus::Ok();
 }
 
+// The block's length in bytes (read without the value); an error, with *pbRowMissing set, when
+// the curve has no row.
+CResult<size_t> ReadLengthOfRow(CDynaDatabase& database, const std::string& strUWI, const std::string& strID,
+                                bool* pbRowMissing) {
+  CResult<std::optional<size_t>> length = ReadCurveBlockLength(database, strUWI, strID);
+  if (!length.IsOk()) return length.Status();
+  if (!length.Value()) {
+    if (pbRowMissing != nullptr) *pbRowMissing = true;
+    return CStatus::Error("DIGITS", "the curve has no row");
+  }
+  return *length.Value();
+}
+
+// Another writer changed the block since it was read: it is read again after a pause that grows
+// and differs between writers, so two writers in step fall out of step.
+void PauseBeforeTry(int nAttempt) {
+  std::this_thread::sleep_for(std::chrono::microseconds(
+      500 * (nAttempt + 1) + std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));
+}
+
 }  // namespace
 
 CCurveBlockWriter::EJoin CCurveBlockWriter::JoinForm() const {
@@ -64,13 +84,9 @@ CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const
   const std::string strParam = eJoin == EJoin::Bytea ? "CAST(? AS BYTEA)" : "?";
 
   for (int nAttempt = 0; nAttempt < kMaxAttempts; ++nAttempt) {
-    CResult<std::optional<size_t>> length = ReadCurveBlockLength(m_database, strUWI, strID);
+    CResult<size_t> length = ReadLengthOfRow(m_database, strUWI, strID, pbRowMissing);
     if (!length.IsOk()) return length.Status();
-    if (!length.Value()) {
-      if (pbRowMissing != nullptr) *pbRowMissing = true;
-      return CStatus::Error("DIGITS", "the curve has no row");
-    }
-    const size_t nBlock = *length.Value();
+    const size_t nBlock = length.Value();
     // The stretch of the block's end that the new samples reach into: from a sample below the
     // lowest new x (or the whole block), so the merge there places every sample as a merge into
     // the whole block would.
@@ -124,10 +140,7 @@ CResult<CBlockWritten> CCurveBlockWriter::Merge(const std::string& strUWI, const
     long nRows = 0;
     if (CStatus status = m_database.ExecuteSQL(strSQL, arrParams, &nRows); !status.IsOk()) return status;
     if (nRows == 1) return written;
-    // Another writer changed the block since it was read: read it again, after a pause that
-    // grows and differs between writers, so two writers in step fall out of step.
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        500 * (nAttempt + 1) + std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));
+    PauseBeforeTry(nAttempt);
   }
   return CStatus::Error("DIGITS", "the block kept changing while it was written; it is written again on the next pass");
 }
@@ -139,13 +152,9 @@ CResult<CBlockWritten> CCurveBlockWriter::Replace(const std::string& strUWI, con
   EJoin eJoin = JoinForm();
   const std::string strParam = eJoin == EJoin::Bytea ? "CAST(? AS BYTEA)" : "?";
   for (int nAttempt = 0; nAttempt < kMaxAttempts; ++nAttempt) {
-    CResult<std::optional<size_t>> length = ReadCurveBlockLength(m_database, strUWI, strID);
+    CResult<size_t> length = ReadLengthOfRow(m_database, strUWI, strID, pbRowMissing);
     if (!length.IsOk()) return length.Status();
-    if (!length.Value()) {
-      if (pbRowMissing != nullptr) *pbRowMissing = true;
-      return CStatus::Error("DIGITS", "the curve has no row");
-    }
-    const size_t nBlock = *length.Value();
+    const size_t nBlock = length.Value();
     std::vector<unsigned char> arrFirst, arrWhole;
     if (nBlock > 0) {
       CStatus status = ReadStretch(m_database, strUWI, strID, 1, nBlock, arrFirst, arrWhole);
@@ -186,8 +195,7 @@ CResult<CBlockWritten> CCurveBlockWriter::Replace(const std::string& strUWI, con
     long nRows = 0;
     if (CStatus status = m_database.ExecuteSQL(strSQL, arrParams, &nRows); !status.IsOk()) return status;
     if (nRows == 1) return written;
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        500 * (nAttempt + 1) + std::hash<std::thread::id>{}(std::this_thread::get_id()) % 1000));
+    PauseBeforeTry(nAttempt);
   }
   return CStatus::Error("DIGITS", "the block kept changing while a replaced range was written");
 }

@@ -15,11 +15,8 @@ CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
       m_profile(strIniPath),
       m_folder(m_strLogText) {
   CLogStreamRunner::CEvents events;
-  events.onBatch = [this](const CLogStreamBatch& batch) {
-    CEvent event{batch, EState::Streaming, ""};
-    if (m_bStopping) event.batch->status = CStatus::Ok();
-    Queue(std::move(event));
-  };
+  // The runner reports a batch cut short by Stop as written, not as failed.
+  events.onBatch = [this](const CLogStreamBatch& batch) { Queue(CEvent{batch, EState::Streaming, ""}); };
   events.onState = [this](EState eState, const std::string& strReason) {
     Queue(CEvent{std::nullopt, eState, strReason});
   };
@@ -40,12 +37,10 @@ CStatus CStreamedLog::TakeOverLogMark(CUpdateObject& update, CProfile& profile) 
 }
 
 void CStreamedLog::Start() {
-  m_bStopping = false;
   m_pRunner->Start();
 }
 
 void CStreamedLog::Stop() {
-  m_bStopping = true;
   if (m_pRunner) m_pRunner->Stop();
 }
 

@@ -8,7 +8,6 @@
 // post that call). Owned by the front end, which must call TakeNews from one thread only.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -90,7 +89,6 @@ class CStreamedLog {
   std::unique_ptr<CLogStreamRunner> m_pRunner;  // after what it borrows, so it ends first
 
   // Set by Stop before the runner is told: a batch cut short by the stop is no failure to warn of.
-  std::atomic<bool> m_bStopping{false};
   std::mutex m_mutexEvents;
   std::deque<CEvent> m_queEvents;
 
