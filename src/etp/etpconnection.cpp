@@ -19,7 +19,7 @@ CEtpReceived CEtpConnection::Receive(std::chrono::milliseconds wait) {
     case CWebSocketReceive::EKind::kNoMessage: received.eKind = CEtpReceived::EKind::kNoMessage; return received;
     case CWebSocketReceive::EKind::kEnded:
       received.eKind = CEtpReceived::EKind::kEnded;
-      received.status = frame.status.IsOk() ? CStatus::Error("ETP connection", "the store closed the connection")
+      received.status = frame.status.IsOk() ? CStatus::Transient("ETP connection", "the store closed the connection")
                                             : frame.status;
       return received;
     case CWebSocketReceive::EKind::kMessage: break;

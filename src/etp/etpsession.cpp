@@ -22,7 +22,7 @@ CStatus CEtpSession::Open(std::string_view strApplicationName, std::string_view 
   auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return CStatus::Error(kContext, "the store did not answer the session request in time");
+    if (left.count() <= 0) return CStatus::Transient(kContext, "the store did not answer the session request in time");
     CEtpReceived received = m_connection.Receive(left);
     if (received.eKind == CEtpReceived::EKind::kEnded) return received.status;
     if (received.eKind == CEtpReceived::EKind::kBadFrame) return received.status;
@@ -30,13 +30,13 @@ CStatus CEtpSession::Open(std::string_view strApplicationName, std::string_view 
     // Only the answer to our request counts; anything else before it is no session yet.
     if (received.message.header.nCorrelationId != sent.Value()) continue;
     if (const auto* pRefusal = std::get_if<CEtpProtocolException>(&received.message.body))
-      return CStatus::Error(kContext, "the store refused the session: " + pRefusal->strErrorMessage + " (code " +
+      return CStatus::Refused(kContext, "the store refused the session: " + pRefusal->strErrorMessage + " (code " +
                                           std::to_string(pRefusal->nErrorCode) + ")");
     const auto* pOpen = std::get_if<CEtpOpenSession>(&received.message.body);
     if (pOpen == nullptr) continue;
     bool bStreams = std::any_of(pOpen->arrSupportedProtocols.begin(), pOpen->arrSupportedProtocols.end(),
                                 [](const CEtpSupportedProtocol& p) { return p.nProtocol == kChannelStreaming; });
-    if (!bStreams) return CStatus::Error(kContext, "the store opened a session without channel streaming");
+    if (!bStreams) return CStatus::Refused(kContext, "the store opened a session without channel streaming");
     if (pOpen->strSessionId.empty()) return CStatus::Error(kContext, "the store opened a session without an id");
     m_strSessionId = pOpen->strSessionId;
     m_strStoreApplication = pOpen->strApplicationName + " " + pOpen->strApplicationVersion;

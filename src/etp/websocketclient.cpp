@@ -180,15 +180,15 @@ class CWebSocketClient::CEngineOn final : public CWebSocketClient::CEngine {
     m_stepError = ec;
   }
 
-  CStatus Fail(const char* pszContext, std::string strReason) {
+  CStatus Fail(const char* pszContext, std::string strReason, EStatusKind eKind = EStatusKind::Failed) {
     Abort();
-    return CStatus::Error(pszContext, strReason);
+    return CStatus::Error(pszContext, strReason, eKind);
   }
 
   CStatus WaitFailure(const char* pszContext, EWait eWait, const std::string& strStep) {
-    if (eWait == EWait::kCancelled) return Fail(pszContext, "cancelled");
+    if (eWait == EWait::kCancelled) return Fail(pszContext, "cancelled", EStatusKind::Cancelled);
     return Fail(pszContext, "no answer within " + std::to_string(m_settings.nConnectTimeoutSeconds) + " s (" +
-                                strStep + ")");
+                                strStep + ")", EStatusKind::Transient);
   }
 
   // Reads the message under way piece by piece, so a message over the limit is caught after at
@@ -259,7 +259,7 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Connect(const CWebSocketUrl& ur
   if (EWait eWait = RunUntil(m_bStepDone, deadline); eWait != EWait::kDone)
     return WaitFailure(kConnect, eWait, "name lookup");
   if (m_stepError)
-    return Fail(kConnect, "the name \"" + url.m_strHost + "\" could not be looked up: " + m_stepError.message());
+    return Fail(kConnect, "the name \"" + url.m_strHost + "\" could not be looked up: " + m_stepError.message(), EStatusKind::Transient);
 
   // TCP.
   BeginStep();
@@ -267,7 +267,7 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Connect(const CWebSocketUrl& ur
                                               [this](beast::error_code ec, const tcp::endpoint&) { EndStep(ec); });
   if (EWait eWait = RunUntil(m_bStepDone, deadline); eWait != EWait::kDone)
     return WaitFailure(kConnect, eWait, "TCP connect");
-  if (m_stepError) return Fail(kConnect, "no connection to " + m_strEndpoint + ": " + m_stepError.message());
+  if (m_stepError) return Fail(kConnect, "no connection to " + m_strEndpoint + ": " + m_stepError.message(), EStatusKind::Transient);
 
   // TLS.
   if constexpr (kTls) {
@@ -336,9 +336,15 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Upgrade(const CWebSocketUrl& ur
   if (EWait eWait = RunUntil(m_bStepDone, deadline); eWait != EWait::kDone) return WaitFailure(kConnect, eWait, "upgrade");
   const websocket::response_type& response = m_response;
   beast::error_code ec = m_stepError;
-  if (ec == websocket::error::upgrade_declined || (ec && response.result_int() != 0 && response.result_int() != 101))
-    return Fail(kConnect, "the store refused the WebSocket upgrade with HTTP " + std::to_string(response.result_int()) +
-                              " " + std::string(response.reason()));
+  if (ec == websocket::error::upgrade_declined || (ec && response.result_int() != 0 && response.result_int() != 101)) {
+    // A request the endpoint will never take (wrong path, credentials refused, forbidden) is a
+    // refusal; a busy or failing server (5xx, 429...) may take it later.
+    const unsigned nHttp = response.result_int();
+    const bool bRefusal = nHttp == 400 || nHttp == 401 || nHttp == 403 || nHttp == 404;
+    return Fail(kConnect, "the store refused the WebSocket upgrade with HTTP " + std::to_string(nHttp) + " " +
+                              std::string(response.reason()),
+                bRefusal ? EStatusKind::Refused : EStatusKind::Transient);
+  }
   if (ec) return Fail(kConnect, "the WebSocket upgrade with " + m_strEndpoint + " failed: " + ec.message());
   std::string strAnswered(response[beast::http::field::sec_websocket_protocol]);
   if (!m_settings.strSubprotocol.empty() && strAnswered != m_settings.strSubprotocol) {
@@ -358,10 +364,10 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Send(std::string_view strMessag
   auto deadline = Clock::now() + std::chrono::seconds(m_settings.nSendTimeoutSeconds);
   EWait eWait = RunUntil(m_bStepDone, deadline);
   beast::error_code ec = m_stepError;
-  if (eWait == EWait::kCancelled) return Fail(kSend, "cancelled");
+  if (eWait == EWait::kCancelled) return Fail(kSend, "cancelled", EStatusKind::Cancelled);
   if (eWait == EWait::kTimedOut)
-    return Fail(kSend, "the store took nothing for " + std::to_string(m_settings.nSendTimeoutSeconds) + " s");
-  if (ec) return Fail(kSend, IsDrop(ec) ? DropText(ec) : ec.message());
+    return Fail(kSend, "the store took nothing for " + std::to_string(m_settings.nSendTimeoutSeconds) + " s", EStatusKind::Transient);
+  if (ec) return Fail(kSend, IsDrop(ec) ? DropText(ec) : ec.message(), EStatusKind::Transient);
   return CStatus::Ok();
 }
 
@@ -375,7 +381,7 @@ CWebSocketReceive CWebSocketClient::CEngineOn<TNextLayer>::Receive(std::chrono::
     ReadMore();
   }
   EWait eWait = RunUntil(m_bReadDone, Clock::now() + wait);
-  if (eWait == EWait::kCancelled) return Ended(Fail(kReceive, "cancelled"));
+  if (eWait == EWait::kCancelled) return Ended(Fail(kReceive, "cancelled", EStatusKind::Cancelled));
   if (eWait == EWait::kTimedOut) return CWebSocketReceive{};
   m_bReading = false;
   beast::error_code ec = m_readError;
@@ -383,14 +389,14 @@ CWebSocketReceive CWebSocketClient::CEngineOn<TNextLayer>::Receive(std::chrono::
     return Ended(Fail(kReceive, "the store sent a message larger than the limit of " + SizeText(m_settings.nMaxMessageBytes)));
   if (ec == beast::error::timeout)
     return Ended(Fail(kReceive, "the store sent nothing, not even an answer to a ping, for " +
-                                    std::to_string(m_settings.nIdleTimeoutSeconds) + " s"));
+                                    std::to_string(m_settings.nIdleTimeoutSeconds) + " s", EStatusKind::Transient));
   if (ec == websocket::error::closed) {
     const websocket::close_reason& reason = m_ws.reason();
     std::string strText = DropText(ec) + " (code " + std::to_string(reason.code);
     if (!reason.reason.empty()) strText += ": " + std::string(reason.reason.c_str());
-    return Ended(Fail(kReceive, strText + ")"), reason.code);
+    return Ended(Fail(kReceive, strText + ")", EStatusKind::Transient), reason.code);
   }
-  if (ec) return Ended(Fail(kReceive, IsDrop(ec) ? DropText(ec) : ec.message()));
+  if (ec) return Ended(Fail(kReceive, IsDrop(ec) ? DropText(ec) : ec.message(), EStatusKind::Transient));
   CWebSocketReceive result;
   result.eKind = CWebSocketReceive::EKind::kMessage;
   result.strMessage = beast::buffers_to_string(m_readBuffer.data());
@@ -407,7 +413,7 @@ CStatus CWebSocketClient::CEngineOn<TNextLayer>::Close() {
   EWait eWait = RunUntil(m_bStepDone, deadline);
   beast::error_code ec = m_stepError;
   // A read still under way ends with the store's close; it needs no further wait.
-  if (eWait == EWait::kCancelled) return Fail(kClose, "cancelled");
+  if (eWait == EWait::kCancelled) return Fail(kClose, "cancelled", EStatusKind::Cancelled);
   if (eWait == EWait::kTimedOut)
     return Fail(kClose, "the store did not answer the close within " + std::to_string(m_settings.nConnectTimeoutSeconds) + " s");
   if (ec && ec != websocket::error::closed) return Fail(kClose, IsDrop(ec) ? DropText(ec) : ec.message());
@@ -424,7 +430,7 @@ CWebSocketClient::~CWebSocketClient() = default;
 
 CStatus CWebSocketClient::Connect(std::string_view strUrl) {
   if (m_pEngine) return CStatus::Error(kConnect, "already connected once; a new connection takes a new client");
-  if (m_pLoop->bCancelled) return CStatus::Error(kConnect, "cancelled");
+  if (m_pLoop->bCancelled) return CStatus::Cancelled(kConnect);
   CResult<CWebSocketUrl> url = CWebSocketUrl::Parse(strUrl, m_settings.bAllowPlain);
   if (!url.IsOk()) return url.Status();
   if (!url.Value().m_bSecure) {

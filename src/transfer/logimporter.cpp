@@ -133,7 +133,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     return report;
   }
   CLogHeaders headers;
-  if (report.status = ReadHeaders(selection, headers, report); !report.status.IsOk()) return report;
+  if (report.status = ReadHeaders(m_store, selection, headers, report); !report.status.IsOk()) return report;
 
   std::vector<CCurveRef> arrDataCurves;
   // Curves are keyed by mnemonic in the database well: a log that lists one mnemonic twice (it
@@ -283,7 +283,17 @@ CResult<double> CLogImporter::HeldUpTo(CDynaDatabase& database, const std::strin
   return dMark;
 }
 
-CStatus CLogImporter::ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report) {
+CStatus CLogImporter::ReadNullValues(CStoreQuery& store, CImportSelection& selection) {
+  CLogHeaders headers;
+  CLogImportReport report;
+  if (CStatus status = ReadHeaders(store, selection, headers, report); !status.IsOk()) return status;
+  for (size_t n = 0; n < selection.arrCurves.size() && n < headers.arrCurves.size(); ++n)
+    selection.mapNullValues[selection.arrCurves[n].strMnemonic] = headers.NullValueOf(n);
+  return CStatus::Ok();
+}
+
+CStatus CLogImporter::ReadHeaders(CStoreQuery& store, const CImportSelection& selection, CLogHeaders& headers,
+                                  CLogImportReport& report) {
   // Every curve's request also asks for the log's direction, null value and index range, which the
   // first answer that gives them decides. Stores leave a curve's range out while it has no data.
   bool bLogRead = false;
@@ -296,7 +306,7 @@ CStatus CLogImporter::ReadHeaders(const CImportSelection& selection, CLogHeaders
                            "</mnemonic><unit/><nullValue/><minIndex uom=''/><maxIndex uom=''/><columnIndex/>"
                            "<curveDescription/><typeLogData/></logCurveInfo></log></logs>";
     ++report.nRequests;
-    CResult<CQueryAnswer> answer = m_store.GetFromStore("log", strQuery, EReturnElements::Requested);
+    CResult<CQueryAnswer> answer = store.GetFromStore("log", strQuery, EReturnElements::Requested);
     if (!answer.IsOk()) return answer.Status();
     CResult<CNodeList> elements = answer.Value().document.SelectNodes("//logs/log/logCurveInfo/*");
     if (!elements.IsOk()) return elements.Status();

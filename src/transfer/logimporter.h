@@ -75,6 +75,11 @@ class CLogImporter {
   CLogImportReport ImportLogCurves(const CImportSelection& selection, const std::string& strUWI,
                                    CFollowProgress& progress);
 
+  // Reads the log header of selection and sets each curve's strNullValue from it (the curve's own,
+  // else the log's), one request per ticked curve as a pass asks them. Fails when the store does
+  // not answer; nothing is written.
+  static CStatus ReadNullValues(CStoreQuery& store, CImportSelection& selection);
+
   // The start index of a data request from dFrom (the mark, or where a curve's block ends) less the
   // lag: a whole number at or below it, so no row between it and dFrom is left out; a lag reaching
   // past 0 starts at 0, and a start at or below 0 is taken as it is ("-1": everything).
@@ -109,7 +114,8 @@ class CLogImporter {
 
  private:
   // The header of every ticked curve (unit, null value, end index), one request each.
-  CStatus ReadHeaders(const CImportSelection& selection, CLogHeaders& headers, CLogImportReport& report);
+  static CStatus ReadHeaders(CStoreQuery& store, const CImportSelection& selection, CLogHeaders& headers,
+                             CLogImportReport& report);
   // The data rows from strStart (none: from the log's start) to the end index (none known: as far
   // as the store answers), asked again while a capped answer leaves rows out; each answer that
   // brings new rows is handed to writePage, which empties the samples it wrote.

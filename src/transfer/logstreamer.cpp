@@ -22,21 +22,9 @@
 namespace {
 
 constexpr char kContext[] = "log stream";
-// The value a streamed curve's row gets for "no value": channel metadata carries none, and the
-// store sends no item for a null, so it only marks the curve row the way the pass's default does.
-constexpr char kStreamNullValue[] = "-999.25";
-constexpr double kNullValue = -999.25;
-
-// Whether a failed connect is the store (or the endpoint) saying no, so that trying again would
-// meet the same answer: the front end polls instead.
-bool IsRefusal(const CStatus& status) {
-  const std::string& str = status.Message();
-  if (str.find("refused the session") != std::string::npos) return true;
-  if (str.find("without channel streaming") != std::string::npos) return true;
-  for (const char* pszCode : {"HTTP 400", "HTTP 401", "HTTP 403", "HTTP 404"})
-    if (str.find(std::string("refused the WebSocket upgrade with ") + pszCode) != std::string::npos) return true;
-  return false;
-}
+// Channel metadata carries no null value and the store sends no item for a null; a curve whose
+// header states none is marked the way the pass marks it.
+constexpr double kDefaultNullValue = -999.25;
 
 bool StartsWithNoCase(const std::string& str, std::string_view strPrefix) {
   return str.size() >= strPrefix.size() && EqualsNoCase(str.substr(0, strPrefix.size()), strPrefix);
@@ -102,12 +90,10 @@ CLogStreamer::CLogStreamer(CWebSocketSettings socket, CLogStreamSettings setting
 CLogStreamer::~CLogStreamer() = default;
 
 CStatus CLogStreamer::Connect() {
-  m_bRefused = false;
   m_arrConnectLines.clear();
-  auto refuse = [&](CStatus status) {
-    m_bRefused = true;
-    return status;
-  };
+  // What rules the log out of streaming for good (settings, the store's own answer about its
+  // curves) is a refusal: the front end polls the log instead of connecting again.
+  auto refuse = [](CStatus status) { return status.AsKind(EStatusKind::Refused); };
   if (CStatus section = m_progress.SectionStatus("well settings"); !section.IsOk()) return refuse(section);
   const bool bSecure = StartsWithNoCase(m_settings.strEndpoint, "wss://");
   if (!bSecure && !(m_socketSettings.bAllowPlain && StartsWithNoCase(m_settings.strEndpoint, "ws://")))
@@ -122,11 +108,11 @@ CStatus CLogStreamer::Connect() {
     if (m_bCancelled) m_pSocket->Cancel();
   }
   if (CStatus status = m_pSocket->Connect(m_settings.strEndpoint); !status.IsOk())
-    return IsRefusal(status) ? refuse(status) : status;
+    return status;
   m_pConnection = std::make_unique<CEtpConnection>(*m_pSocket);
   m_pSession = std::make_unique<CEtpSession>(*m_pConnection);
   if (CStatus status = m_pSession->Open(kApplicationName, kApplicationVersion, kAnswerWait); !status.IsOk())
-    return IsRefusal(status) ? refuse(status) : status;
+    return status;
   m_pConsumer = std::make_unique<CEtpChannelConsumer>(*m_pConnection, CDepthUnit::MetresPerUnit);
   if (CStatus status = m_pConsumer->Start(0, 0); !status.IsOk()) return status;
 
@@ -143,7 +129,7 @@ CStatus CLogStreamer::Connect() {
   }
   if (arrCurves.empty()) return refuse(CStatus::Error(kContext, "no ticked curve of the log can be streamed"));
   if (CStatus status = m_pConsumer->Describe(arrCurves, kAnswerWait, m_arrConnectLines); !status.IsOk())
-    return IsRefusal(status) ? refuse(status) : status;
+    return status;
 
   m_mapCurveIds.clear();
   m_strIndexUnit.clear();
@@ -180,9 +166,11 @@ CStatus CLogStreamer::MakeCurveRows() {
   for (const CCurveRef& curve : m_selection.arrCurves) {
     if (!setMade.insert(curve.strMnemonic).second) continue;
     const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic);
+    // The null value comes from the log header the front end read (the pass reads the same), so
+    // a log the stream starts and the pass later polls keeps the store's own.
     CStatus status = CLogImporter::EnsureCurveHeaderIn(m_database, m_strUWI, curve.strMnemonic,
                                                        pChannel != nullptr ? pChannel->strUom : std::string(),
-                                                       kStreamNullValue, m_arrConnectLines);
+                                                       NullValueTextOf(curve.strMnemonic), m_arrConnectLines);
     if (!status.IsOk()) return status;
   }
   CCrashPoint::Reach("curve-rows-made");
@@ -220,7 +208,7 @@ CStatus CLogStreamer::CatchUp(const std::function<void(const CLogStreamBatch&)>&
   std::vector<std::string> arrPending = std::move(m_arrConnectLines);
   m_arrConnectLines.clear();
   for (;;) {
-    if (m_bCancelled) return CStatus::Error(kContext, "cancelled");
+    if (m_bCancelled) return CStatus::Cancelled(kContext);
     std::optional<std::chrono::steady_clock::time_point> tFirst;
     CEtpBatch etpBatch = Gather(tFirst);
     const bool bFinished = std::find(etpBatch.arrRangesFinished.begin(), etpBatch.arrRangesFinished.end(),
@@ -255,8 +243,17 @@ CLogStreamBatch CLogStreamer::Step() {
   std::optional<std::chrono::steady_clock::time_point> tFirst;
   CEtpBatch etpBatch = Gather(tFirst);
   WriteBatch(etpBatch, batch, LiveCompleteTo(), tFirst);
-  if (m_bCancelled && batch.status.IsOk()) batch.status = CStatus::Error(kContext, "cancelled");
+  if (m_bCancelled && batch.status.IsOk()) batch.status = CStatus::Cancelled(kContext);
   return batch;
+}
+
+std::string CLogStreamer::NullValueTextOf(const std::string& strMnemonic) const {
+  auto found = m_selection.mapNullValues.find(strMnemonic);
+  return found == m_selection.mapNullValues.end() ? std::string() : found->second;
+}
+
+double CLogStreamer::NullValueOf(const std::string& strMnemonic) const {
+  return CNumberRules::StoreNumber(NullValueTextOf(strMnemonic), true).value_or(kDefaultNullValue);
 }
 
 std::optional<int64_t> CLogStreamer::LiveCompleteTo() const {
@@ -316,7 +313,7 @@ void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::
     batch.nSamples += static_cast<int>(arrSamples.size());
     batch.arrMnemonics.push_back(found->second);
     bWrote = true;
-    for (CNewGap& gap : m_progress.Gaps().Take(m_strUWI, found->second, arrSamples, kNullValue, false)) {
+    for (CNewGap& gap : m_progress.Gaps().Take(m_strUWI, found->second, arrSamples, NullValueOf(found->second), false)) {
       // The pass's own words, so a gap reads the same whichever way its rows came.
       std::string strLine = kText::kLogNewGap;
       ReplaceAll(strLine, "%3", CNumberRules::FixedText(gap.dTo, 2).value_or(""));

@@ -55,10 +55,10 @@ class CLogStreamer {
   CLogStreamer(const CLogStreamer&) = delete;
   CLogStreamer& operator=(const CLogStreamer&) = delete;
 
-  // WebSocket, session, Start and Describe; the curve rows made. Fails with the reason; Refused()
-  // then says whether the store (or the endpoint) refuses the session, so trying again will not help.
+  // WebSocket, session, Start and Describe; the curve rows made. Fails with the reason; a status
+  // of kind Refused says the store (or the endpoint, or the settings) rule the stream out, so
+  // trying again will not help; any other kind may pass with time.
   CStatus Connect();
-  bool Refused() const { return m_bRefused; }
   // Lines of the connect (curves the store does not have, database-wins notes...), for the log.
   const std::vector<std::string>& ConnectLines() const { return m_arrConnectLines; }
 
@@ -89,6 +89,10 @@ class CLogStreamer {
   // The furthest index of any channel: where a whole range answer ends.
   std::optional<int64_t> FurthestOfAll() const;
   CStatus MakeCurveRows();
+  // The store's null value of a curve as the log header gave it ("" when not known), and as a
+  // number (the pass's default when none is known).
+  std::string NullValueTextOf(const std::string& strMnemonic) const;
+  double NullValueOf(const std::string& strMnemonic) const;
   // Where to ask from: the mark checked against the blocks (the database wins), less the lag, as a
   // scaled index (nullopt: everything).
   CResult<std::optional<int64_t>> StartFrom();
@@ -114,7 +118,6 @@ class CLogStreamer {
   int64_t m_nRangeFrom = 0;                // the catch-up's first index (scaled)
   std::optional<int64_t> m_nLastWritten;  // the furthest index (scaled) the mark stands for
   std::vector<std::string> m_arrConnectLines;
-  bool m_bRefused = false;
   std::atomic<bool> m_bCancelled{false};
   std::mutex m_socketMutex;  // m_pSocket against Cancel from another thread
 };

@@ -85,7 +85,7 @@ void CLogStreamRunner::Run() {
       m_pStreamer = &streamer;
     }
     CStatus status = streamer.Connect();
-    if (!status.IsOk() && streamer.Refused()) {
+    if (status.Is(EStatusKind::Refused)) {
       {
         std::lock_guard lock(m_mutex);
         m_pStreamer = nullptr;

@@ -1,13 +1,22 @@
 #include "transfer/streamedlog.h"
 
 #include "db/dynadatabase.h"
+#include "transfer/importselection.h"
+#include "transfer/logimporter.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
 #include "transfer/wellsettings.h"
 #include "witsml/wellobj.h"
 
-CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
-                           const std::string& strIniPath, const CUpdateObject& update, const std::string& strUWI,
+CResult<CImportSelection> CStreamedLog::ReadSelection(CStoreQuery& store, const CUpdateObject& update) {
+  CImportSelection selection = CUpdatePass::SelectionOf(update);
+  if (CStatus status = CLogImporter::ReadNullValues(store, selection); !status.IsOk())
+    return status.Within("the log header could not be read");
+  return selection;
+}
+
+CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
+                           const CUpdateObject& update, CImportSelection selection, const std::string& strUWI,
                            const std::string& strWellText, std::function<void()> fnWake)
     : m_strLogText(strWellText + " log " + update.m_strLogUid),
       m_strEndpoint(plan.settings.strEndpoint),
@@ -21,7 +30,7 @@ CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database,
     Queue(CEvent{std::nullopt, eState, strReason});
   };
   m_pRunner = std::make_unique<CLogStreamRunner>(plan.socket, plan.settings, database, m_profile,
-                                                 update.m_progress, CUpdatePass::SelectionOf(update), strUWI,
+                                                 update.m_progress, std::move(selection), strUWI,
                                                  std::move(events));
 }
 

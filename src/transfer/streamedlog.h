@@ -24,7 +24,9 @@
 #include "transfer/streamlogfolder.h"
 
 class CDynaDatabase;
+class CStoreQuery;
 class CUpdateObject;
+struct CImportSelection;
 
 class CStreamedLog {
  public:
@@ -39,12 +41,19 @@ class CStreamedLog {
     bool bNotify = false;         // the companion is to be told now
   };
 
-  // Streams update's log into strUWI through database (a connection the passes do not use, which
-  // must outlive this object) with a settings-file object of its own on strIniPath. The stream
-  // starts with Start. strWellText names the well in the lines ("well W-12 (w-12)").
+  // What the stream of update's log asks for: the frozen selection with each curve's null value
+  // read from the store's log header (the stream itself sees no header). Asks the store through
+  // store, so only while no pass uses it; fails when the store does not answer (the front end then
+  // polls the log and says why).
+  static CResult<CImportSelection> ReadSelection(CStoreQuery& store, const CUpdateObject& update);
+
+  // Streams selection (from ReadSelection) of update's log into strUWI through database (a
+  // connection the passes do not use, which must outlive this object) with a settings-file object
+  // of its own on strIniPath. The stream starts with Start. strWellText names the well in the
+  // lines ("well W-12 (w-12)").
   CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
-               const CUpdateObject& update, const std::string& strUWI, const std::string& strWellText,
-               std::function<void()> fnWake = {});
+               const CUpdateObject& update, CImportSelection selection, const std::string& strUWI,
+               const std::string& strWellText, std::function<void()> fnWake = {});
   ~CStreamedLog();  // stops the stream
   CStreamedLog(const CStreamedLog&) = delete;
   CStreamedLog& operator=(const CStreamedLog&) = delete;

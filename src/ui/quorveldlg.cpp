@@ -442,7 +442,7 @@ CPassReport CQuorvelDlg::RunUpdatePass() {
   ShowMarks();
   // Everything the pass did is on record before a box can wait on the operator.
   RecordPass(report, started);
-  if (m_ui.m_btnStart->text() == QLatin1String(kText::kStopping)) EndCycle();
+  if (m_eCycle == ECycle::Stopping) EndCycle();
   if (m_closeAfterPass) {
     // Closing waited for the pass; its failures are in the log.
     int nResult = *m_closeAfterPass;
@@ -495,10 +495,6 @@ void CQuorvelDlg::ShowPassProgress(const CPassProgress& progress) {
 }
 
 // ---- The update cycle ----
-
-bool CQuorvelDlg::IsRunning() const {
-  return m_ui.m_btnStart->text().compare(QLatin1String(kText::kStop), Qt::CaseInsensitive) == 0;
-}
 
 void CQuorvelDlg::SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer) {
   m_pTimer->Stop();
@@ -567,6 +563,7 @@ void CQuorvelDlg::StartCycle() {
 
   m_pTimer->Start(m_nUpdateInterval * kMillisecondsPerMinute);
   m_timeNextDue = QDateTime::currentDateTime().addMSecs(m_pTimer->Period());
+  m_eCycle = ECycle::Running;
   m_ui.m_btnStart->setText(kText::kStop);
   EnableSelectionControls(false);
   AddLogLines({CTransferLog::FormatEvent(
@@ -591,6 +588,7 @@ void CQuorvelDlg::StopCycle() {
   if (m_bPassRunning) {
     // The pass ends at its next page; the well stays claimed and the selection frozen till then.
     m_bStopPass = true;
+    m_eCycle = ECycle::Stopping;
     m_ui.m_btnStart->setText(kText::kStopping);
     m_ui.m_btnStart->setEnabled(false);
     ShowStatus();
@@ -601,6 +599,7 @@ void CQuorvelDlg::StopCycle() {
 
 void CQuorvelDlg::EndCycle() {
   m_wellLock.Release();
+  m_eCycle = ECycle::Stopped;
   m_ui.m_btnStart->setText(kText::kStart);
   m_ui.m_btnStart->setEnabled(true);
   EnableSelectionControls(true);
@@ -670,6 +669,11 @@ void CQuorvelDlg::StartStream() {
   // Start-up opens the second connection only when the endpoint was set then.
   if (problem.IsOk() && m_pStreamDatabase == nullptr)
     problem = CStatus::Error("", kText::kStreamNeedsRestart);
+  // No pass runs yet, so the session is this thread's to ask the log header with.
+  CSessionStoreQuery store(m_session);
+  CResult<CImportSelection> selection = problem.IsOk() ? CStreamedLog::ReadSelection(store, m_update)
+                                                       : CResult<CImportSelection>(problem);
+  if (problem.IsOk() && !selection.IsOk()) problem = selection.Status();
   if (!problem.IsOk()) {
     AddLogLines({CTransferLog::FormatEvent("warning: " + strWellText + " log " + m_update.m_strLogUid +
                                                ": not streamed, the update pass polls it: " + problem.ToString(),
@@ -677,7 +681,7 @@ void CQuorvelDlg::StartStream() {
     return;
   }
   m_pStream = std::make_unique<CStreamedLog>(plan.Value(), *m_pStreamDatabase, m_pProfile->Path(), m_update,
-                                             m_strSelectedUWI, strWellText, [this] {
+                                             std::move(selection).Value(), m_strSelectedUWI, strWellText, [this] {
                                                // The runner's thread: the news is taken on the UI thread.
                                                QMetaObject::invokeMethod(this, [this] { TakeStreamNews(); },
                                                                          Qt::QueuedConnection);
@@ -722,7 +726,7 @@ void CQuorvelDlg::TakeStreamNews(bool bFinal) {
 }
 
 void CQuorvelDlg::ShowStatus() {
-  const bool bStopping = m_ui.m_btnStart->text() == QLatin1String(kText::kStopping);
+  const bool bStopping = m_eCycle == ECycle::Stopping;
   QString strStatus = IsRunning() ? kText::kStateRunning : bStopping ? kText::kStopping : kText::kStateStopped;
   if (m_bPassRunning) {
     strStatus += QStringLiteral(" - ") + kText::kStatePassRunning;

@@ -148,8 +148,8 @@ class CQuorvelDlg : public QDialog {
   void OnLoadSelection();
 
   static constexpr int kUpdateTimerId = 123;
-  // Whether the update cycle runs (the Start/Stop button reads "Stop").
-  bool IsRunning() const;
+  // Whether the update cycle runs (the Start/Stop button then reads "Stop").
+  bool IsRunning() const { return m_eCycle == ECycle::Running; }
   // The update timer; the window owns it. Tests hand in one they tick themselves.
   void SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer);
   CUpdateTimer& UpdateTimer() { return *m_pTimer; }
@@ -291,6 +291,9 @@ class CQuorvelDlg : public QDialog {
   QDateTime m_timeNextDue;
   // ---- The pass thread (see the header comment) ----
   bool m_bPassRunning = false;
+  // The update cycle's state; the Start/Stop button's caption shows it, never the other way round.
+  enum class ECycle { Stopped, Running, Stopping };
+  ECycle m_eCycle = ECycle::Stopped;
   std::atomic<bool> m_bStopPass{false};  // read by the pass thread between pages
   std::string m_strPassProgress;         // the running pass's latest progress, for the status line
   std::optional<int> m_closeAfterPass;   // the window's result once the running pass has ended

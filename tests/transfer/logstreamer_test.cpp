@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include "importtestrig.h"
 #include "common/crashpoint.h"
 #include "common/profile.h"
+#include "common/textutil.h"
 #include "db/curveblockwriter.h"
 #include "transfer/logimporter.h"
 #include "transfer/logstreamer.h"
@@ -386,6 +388,50 @@ TEST_P(LogStreamTest, RefusedSessionEndsTheRunnerWithTheReason) {
     EXPECT_NE(log.arrStates.back().second.find(c.strReason), std::string::npos) << log.arrStates.back().second;
     EXPECT_FALSE(m_pRig->ReadCurve(m_strUWI, "ROP").bFound);
     EXPECT_EQ(m_pRig->Setting("W-12", "maxLog"), "<missing>");
+  }
+}
+
+// A log whose header says -9999 for "no value": the curve rows the stream makes carry it (read
+// from the log header, as the pass reads it), and a pass that polls the log afterwards (the stream
+// refused, or the next Start without an endpoint) keeps it: the well ends as a pass alone makes it.
+TEST_P(LogStreamTest, CurveRowsTakeTheStoresNullValue) {
+  const std::string strData = m_dir.File("data");
+  std::filesystem::copy(std::string(QUORVEL_SOURCE_DIR) + "/tools/teststore/data/demo", strData,
+                        std::filesystem::copy_options::recursive);
+  const std::string strLog = strData + "/energistics-1.4.1.1/log_depth.xml";
+  std::string strText = ReadWholeFile(strLog);
+  ASSERT_NE(strText.find("<nullValue>-999.25</nullValue>"), std::string::npos);
+  ReplaceAll(strText, "<nullValue>-999.25</nullValue>", "<nullValue>-9999</nullValue>");
+  WriteWholeFile(strLog, strText);
+  Start({"--data", strData});
+  if (HasFailure()) return;
+
+  CImportSelection selection = DemoLog();
+  CStatus read = CLogImporter::ReadNullValues(m_pRig->Query(), selection);
+  ASSERT_TRUE(read.IsOk()) << read.ToString();
+  for (const std::string& strMnemonic : kMnemonics) EXPECT_EQ(selection.mapNullValues[strMnemonic], "-9999") << strMnemonic;
+  {
+    CFollowProgress progress = Progress();
+    CLogStreamer streamer(Socket(), Settings(), m_pRig->Database(), m_pRig->Profile(), progress, selection, m_strUWI);
+    CStatus status = streamer.Connect();
+    ASSERT_TRUE(status.IsOk()) << status.ToString() << Lines(streamer.ConnectLines());
+    status = streamer.CatchUp([](const CLogStreamBatch&) {});
+    ASSERT_TRUE(status.IsOk()) << status.ToString();
+  }
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_pRig->Profile());
+  CFollowProgress polled = Progress();
+  CLogImportReport report = importer.ImportLogCurves(DemoLog(), m_strUWI, polled);
+  ASSERT_TRUE(report.AllOk()) << report.status.ToString() << Lines(report.arrLines);
+
+  const std::string strSoap = SoapWell();
+  for (const std::string& strMnemonic : kMnemonics) {
+    SCOPED_TRACE(strMnemonic);
+    CStoredCurve streamed = m_pRig->ReadCurve(m_strUWI, strMnemonic);
+    CStoredCurve soap = m_pRig->ReadCurve(strSoap, strMnemonic);
+    ASSERT_TRUE(streamed.bFound);
+    EXPECT_EQ(std::stod(streamed.strNullValue), -9999.0) << streamed.strNullValue;
+    EXPECT_EQ(streamed.strNullValue, soap.strNullValue);
+    EXPECT_EQ(streamed.arrBytes, soap.arrBytes);
   }
 }
 

@@ -420,6 +420,13 @@ void StartStream(CSyncRound& round, CFollowedWell& followed) {
     polled(plan.Status().ToString());
     return;
   }
+  // The curve rows the stream makes take the store's null values from the log header; a store
+  // that does not answer now is asked again next round.
+  CResult<CImportSelection> selection = CStreamedLog::ReadSelection(round.query, update);
+  if (!selection.IsOk()) {
+    polled("the next round tries again: " + selection.Status().ToString());
+    return;
+  }
   // Its own connection: the passes write the same database on theirs, one statement at a time each.
   CResult<std::unique_ptr<CDynaDatabase>> opened =
       OpenCliDatabase(round.context.m_profile, followed.follow.strDSN, round.login);
@@ -430,7 +437,8 @@ void StartStream(CSyncRound& round, CFollowedWell& followed) {
   followed.bStreamSettled = true;
   followed.pStreamDatabase = std::move(opened).Value();
   followed.pStream = std::make_unique<CStreamedLog>(plan.Value(), *followed.pStreamDatabase, round.context.m_profile.Path(),
-                                                    update, followed.follow.strUWI, strWellText);
+                                                    update, std::move(selection).Value(), followed.follow.strUWI,
+                                                    strWellText);
   followed.pStream->Start();
 }
 

@@ -67,11 +67,11 @@ CCurveQuality CCurveCheck::Check(const CStoredCurve& curve, int nGapSteps) {
   return quality;
 }
 
-std::vector<std::string> CCurveQuality::Failures() const {
+std::vector<std::string> CCurveQuality::Failures(EGapLine eGaps) const {
   std::vector<std::string> arrFailures;
   if (nSamples == 0) arrFailures.push_back("no samples");
   else if (nNulls == nSamples) arrFailures.push_back("every sample is null");
-  if (!arrGaps.empty()) arrFailures.push_back(Count(arrGaps.size(), "gap", "gaps"));
+  if (!arrGaps.empty() && eGaps == EGapLine::Counted) arrFailures.push_back(Count(arrGaps.size(), "gap", "gaps"));
   if (nOutOfOrder > 0) arrFailures.push_back(Count(nOutOfOrder, "sample out of order", "samples out of order"));
   if (nRepeated > 0) arrFailures.push_back(Count(nRepeated, "sample repeats a depth", "samples repeat a depth"));
   if (nNonFiniteDepths > 0)

@@ -31,8 +31,10 @@ struct CCurveQuality {
   size_t nNonFiniteDepths = 0;  // left out by the reader: NaN or infinite depths
 
   double NullShare() const { return nSamples == 0 ? 0.0 : static_cast<double>(nNulls) / static_cast<double>(nSamples); }
-  // One line per broken rule ("2 samples out of order"); empty when the curve passes.
-  std::vector<std::string> Failures() const;
+  // One line per broken rule ("2 samples out of order"); empty when the curve passes. A reader
+  // that lists the gaps one by one asks without the line that counts them.
+  enum class EGapLine { Counted, Left };
+  std::vector<std::string> Failures(EGapLine eGaps = EGapLine::Counted) const;
 };
 
 class CCurveCheck {

@@ -57,8 +57,9 @@ QString QualityDetails(const CCurveQuality& quality, const std::string& strDepth
                      .arg(i + 1 < quality.arrGaps.size() ? ";" : "");
     if (quality.arrGaps.size() > kListed) strText += QString(" and %1 more").arg(quality.arrGaps.size() - kListed);
   }
-  for (const std::string& strFailure : quality.Failures())
-    if (strFailure.find("gap") == std::string::npos) strText += "\n" + QString::fromStdString(strFailure) + ".";
+  // The gaps are listed above, one by one.
+  for (const std::string& strFailure : quality.Failures(CCurveQuality::EGapLine::Left))
+    strText += "\n" + QString::fromStdString(strFailure) + ".";
   return strText;
 }
 
