@@ -12,7 +12,7 @@ foreach(nSize 16 32 48 256)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The user service unit for unattended passes (it finds quorvel-cli on systemd's own search path,
-# so /usr/bin and /usr/local/bin both do), and the README it points to.
+# so /usr/bin and /usr/local/bin both do), and the README, the developers' front door.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/systemd/quorvel-sync@.service DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 

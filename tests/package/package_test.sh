@@ -69,7 +69,7 @@ for line in 'LimitCORE=0' 'SystemCallFilter=@system-service' 'RestrictAddressFam
   grep -q "^$line" "$unit" || fail "the service unit lacks $line"
 done
 # A user manager has no network-online.target; the file-system sandbox kept the service from
-# writing a SQLite database or a settings file in the home folder (the README's setups).
+# writing a SQLite database or a settings file in the home folder (the manual's setups).
 for option in 'After=network-online.target' 'Wants=network-online.target' 'ProtectHome=' 'PrivateTmp=' \
               'ProtectSystem=strict' 'ReadWritePaths='; do
   grep -q "^$option" "$unit" && fail "the service unit has $option"

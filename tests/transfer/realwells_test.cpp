@@ -234,7 +234,7 @@ TEST_F(RealWellFixture, DemoFollowsTeapotDomeIntoItsDatabaseWell) {
 }
 
 // The demo's growing well (scripts/run.sh): the store grows NO 15/9-F-4 by the clock, the demo
-// database holds its partner Fir (15/9-F-4), and the selection the README names is loaded. A pass
+// database holds its partner Fir (15/9-F-4), and the selection the manual names is loaded. A pass
 // a few seconds after the first brings the rows and stations that arrived in between, each once,
 // on top of the first pass's: the database then holds the start of what the store holds.
 TEST_F(RealWellFixture, DemoGrowingWellBringsNewRowsAndStationsOnTheSecondPass) {

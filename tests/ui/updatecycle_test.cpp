@@ -270,7 +270,7 @@ TEST_F(UpdateCycleTest, StartPassesOnEveryTickStopAndTheLogShowsEachPass) {
   EXPECT_EQ(m_pRig->Setting(kWell, "maxLog"), QString::number(std::stod(strMaxLog), 'f', 2).toStdString());
 
   if (const char* szShot = std::getenv("QUORVEL_SCREENSHOT")) {
-    // The README's picture: the window as the operator sees it after a few passes, still running.
+    // The manual's picture: the window as the operator sees it after a few passes, still running.
     m_pDlg->resize(900, 640);
     DataTree()->expandAll();
     m_pDlg->show();

@@ -3,7 +3,7 @@
 
 class CCliContext;
 
-// Exit codes of quorvel-cli sync (the README's "Running unattended" lists them too).
+// Exit codes of quorvel-cli sync (the manual's "Running unattended" lists them too).
 enum ESyncExit : int {
   kSyncOk = 0,           // --once: every pass of the round succeeded
   kSyncFailed = 1,       // --once: a pass failed or a well could not be made ready; or no lock folder
