@@ -59,8 +59,6 @@ class CQuorvelApp {
   // The open connection while the program runs; null before the Connect Database dialog
   // succeeded and after ExitInstance.
   CDynaDatabase* Database() const { return m_pDatabase.get(); }
-  // The program's DDE service and the link through which the companion is told to refresh.
-  CCompanionLink& CompanionLink() { return m_companionLink; }
 
   // Database connection details handed over by the Connect Database dialog.
   std::string m_strDataSource;

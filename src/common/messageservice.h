@@ -1,7 +1,8 @@
 // CMessageService: the one way operator messages (the system's "message boxes") are shown.
-// The window installs a service that shows real message boxes; the command-line front end one
-// that writes to the terminal; tests one that records and answers from a script. Callers hold a
-// reference to the service they were given; it must outlive them. UI thread only.
+// The window installs a service that shows real message boxes (CQtMessageService); tests one that
+// records and answers from a script. quorvel-cli shows no boxes: it writes its own lines. Callers
+// hold a reference to the service they were given; it must outlive them. UI thread only: an update
+// pass shows nothing, it returns its report to the UI thread.
 #pragma once
 
 #include <string>
@@ -30,10 +31,4 @@ class CMessageService {
   virtual ~CMessageService() = default;
   // Shows the message and waits for the operator's answer (modal).
   virtual EMessageAnswer Show(const CMessage& message) = 0;
-};
-
-// Writes each message to standard error and answers with the first button (Ok or Yes).
-class CConsoleMessageService : public CMessageService {
- public:
-  EMessageAnswer Show(const CMessage& message) override;
 };

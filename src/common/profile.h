@@ -11,7 +11,10 @@
 // read (anything else reads as defaults, and a write refuses it). A write re-reads the file and
 // changes only its own key while it holds the file's lock (a lock file in the user's private
 // lock folder: no other user can hold it), so writers in other processes (the window,
-// quorvel-cli sync, on other wells) lose nothing. Not thread-safe: the UI thread owns it.
+// quorvel-cli sync, on other wells) lose nothing. Not thread-safe: one thread at a time. Its
+// owner's thread uses it (the window's UI thread, quorvel-cli's main thread); the window hands it
+// to its pass thread for a pass and does not touch it until the pass has ended. A streamed log
+// reads and writes the same file through a CProfile of its own on the stream's thread.
 #pragma once
 
 #include <functional>
@@ -25,7 +28,7 @@ class CProfile {
   explicit CProfile(std::string strPath = {});
 
   const std::string& Path() const { return m_strPath; }
-  // Points the service at another file (see CProfileRedirect for the scoped form).
+  // Points the service at another file.
   void SetPath(std::string strPath) { m_strPath = std::move(strPath); }
 
   // The value of key in section, or strDefault when the file, the section or the key is missing.
@@ -50,7 +53,8 @@ class CProfile {
   static constexpr int kDefaultLockWaitMs = 10000;
   void SetLockWaitMs(int nWaitMs) { m_nLockWaitMs = nWaitMs; }
   // Asked while a write waits for the lock; true ends the wait and fails the write (quorvel-cli
-  // sync passes its stop request, so TERM is not held up by a lock). Process-wide.
+  // sync passes its stop request, so TERM is not held up by a lock). Process-wide: set it before
+  // any other thread uses a profile.
   static void SetStopCheck(std::function<bool()> stopCheck);
   // The lock file a write of this file takes.
   std::string LockFile() const;
@@ -59,20 +63,4 @@ class CProfile {
   std::string m_strPath;
   int m_nLockWaitMs = kDefaultLockWaitMs;
   static std::function<bool()> s_stopCheck;
-};
-
-// Points a profile at another file for the lifetime of this object, then back.
-class CProfileRedirect {
- public:
-  CProfileRedirect(CProfile& profile, std::string strPath)
-      : m_profile(profile), m_strSavedPath(profile.Path()) {
-    m_profile.SetPath(std::move(strPath));
-  }
-  ~CProfileRedirect() { m_profile.SetPath(m_strSavedPath); }
-  CProfileRedirect(const CProfileRedirect&) = delete;
-  CProfileRedirect& operator=(const CProfileRedirect&) = delete;
-
- private:
-  CProfile& m_profile;
-  std::string m_strSavedPath;
 };

@@ -515,7 +515,6 @@ void CDdeInstance::AcceptAll(int nListenFd, const std::string& strService) {
     ucred cred{};
     // Another user's program may not talk to this one, whatever the folder's mode allows.
     if (!PeerCredentials(nFd, &cred) || cred.uid != ::geteuid() || m_mapConns.size() >= kMaxConnections) {
-      ++m_nRefusedPeers;
       ::close(nFd);
       continue;
     }

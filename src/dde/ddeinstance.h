@@ -116,8 +116,6 @@ class CDdeInstance {
   void WaitAndProcess(int nTimeoutMs);
 
   void SetConnectTimeout(int nTimeoutMs) { m_nConnectTimeoutMs = nTimeoutMs; }
-  // Connections refused because the peer runs as another user.
-  int RefusedPeerCount() const { return m_nRefusedPeers; }
 
  private:
   friend class CDdeServingSide;
@@ -164,7 +162,6 @@ class CDdeInstance {
   PFNDDECALLBACK m_fnCallback;
   std::optional<CDdeSocketDir> m_dir;
   int m_nConnectTimeoutMs = kDefaultConnectTimeoutMs;
-  int m_nRefusedPeers = 0;
 
   CDdeStringTable m_strings;
   CDdeDataTable m_data;

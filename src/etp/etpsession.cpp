@@ -39,7 +39,6 @@ CStatus CEtpSession::Open(std::string_view strApplicationName, std::string_view 
     if (!bStreams) return CStatus::Refused(kContext, "the store opened a session without channel streaming");
     if (pOpen->strSessionId.empty()) return CStatus::Error(kContext, "the store opened a session without an id");
     m_strSessionId = pOpen->strSessionId;
-    m_strStoreApplication = pOpen->strApplicationName + " " + pOpen->strApplicationVersion;
     return CStatus::Ok();
   }
 }

@@ -26,7 +26,6 @@ class CEtpSession {
                std::chrono::milliseconds wait);
   bool IsOpen() const { return !m_strSessionId.empty(); }
   const std::string& SessionId() const { return m_strSessionId; }
-  const std::string& StoreApplication() const { return m_strStoreApplication; }
 
   // CloseSession with the reason; OK when the session was not open.
   CStatus Close(std::string_view strReason);
@@ -34,5 +33,4 @@ class CEtpSession {
  private:
   CEtpConnection& m_connection;
   std::string m_strSessionId;
-  std::string m_strStoreApplication;
 };

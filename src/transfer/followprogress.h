@@ -8,7 +8,8 @@
 // mark only after the database took the rows, and saved through one formatter in the settings
 // section named by the store well's uid: "maxLog", "maxTraj", "maxTraj:" + trajectory uid and "BHA".
 // A uid that cannot name a section is refused before anything is read or written. Plain value,
-// owned by the frozen selection (CUpdateObject); the settings file belongs to the caller. One thread.
+// owned by the frozen selection (CUpdateObject); the settings file belongs to the caller. One thread
+// at a time, as its CUpdateObject (a streamed log works on a copy of its own).
 #pragma once
 
 #include <map>

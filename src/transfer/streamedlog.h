@@ -5,7 +5,8 @@
 // their own), the throttled refresh notice (CNoticeThrottle) and the time of the last row. The
 // runner calls back on its own thread; the events wait in a queue until the front end's thread
 // takes them with TakeNews (fnWake, called on the runner's thread after each event, lets a window
-// post that call). Owned by the front end, which must call TakeNews from one thread only.
+// post that call). Owned by the front end. Start, Stop, IsStreaming and State may be called from
+// any thread; TakeNews, OpenLine and LastRowTime from one thread only (the front end's).
 #pragma once
 
 #include <chrono>
@@ -97,7 +98,7 @@ class CStreamedLog {
   CProfile m_profile;
   std::unique_ptr<CLogStreamRunner> m_pRunner;  // after what it borrows, so it ends first
 
-  // Set by Stop before the runner is told: a batch cut short by the stop is no failure to warn of.
+  // The runner's thread adds events, the front end's thread takes them.
   std::mutex m_mutexEvents;
   std::deque<CEvent> m_queEvents;
 

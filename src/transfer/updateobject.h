@@ -2,7 +2,9 @@
 // log and curves, and how far they got (CFollowProgress: the marks and the lag). Filled by
 // CheckSelection, its progress completed by CFollowStart; read by the pass, whose importers move
 // the progress. Points at a store well it does not own (the window's well list, or the copy a
-// frozen well keeps), so it is valid only as long as that. Plain value; one thread.
+// frozen well keeps), so it is valid only as long as that. Plain value; one thread at a time: the
+// window hands it to its pass thread for a pass and does not touch it until the pass has ended. A
+// streamed log works on a copy of its progress.
 #pragma once
 
 #include <string>

@@ -89,7 +89,6 @@ class CUpdatePass {
   // While the log is streamed (CLogStreamRunner), the pass leaves the log out: the wellbore, rig
   // and trajectories still come by the pass, and a line says the log is streamed. Off by default.
   void SetLogStreamed(bool bStreamed) { m_bLogStreamed = bStreamed; }
-  bool LogStreamed() const { return m_bLogStreamed; }
 
   // One pass for the frozen selection into database well strUWI; update's marks advance.
   CPassReport Run(CUpdateObject& update, const std::string& strUWI);

@@ -3,7 +3,7 @@
 // LookUpWell copies the store well's header into the well row when a rig is ticked, and stops the
 // pass when that row is missing; ImportWellbore asks for the ticked wellbore; ImportRig copies the
 // rig's owner into the well's AGENT. Nothing is shown: each step returns what happened. Borrows
-// the store and the database, which must outlive it. UI thread only.
+// the store and the database, which must outlive it. One thread: the one that runs the pass.
 #pragma once
 
 #include <string>

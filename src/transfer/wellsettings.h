@@ -1,8 +1,11 @@
 // CWellSettings: the update settings one store well keeps in the settings file, in the section
 // named by the well's uid: the log mark "maxLog", the trajectory mark "maxTraj" and the data lag
 // depth "BHA". A uid that cannot name a section (empty, a line break, "]") is refused before the
-// file is read or written, so a hostile uid can never add or split sections. Plain value; the
-// profile it is read from belongs to the caller. UI thread only.
+// file is read or written, so a hostile uid can never add or split sections. Plain value; any
+// thread. The profile it reads and writes belongs to the caller and is used as CProfile says, one
+// thread at a time: the window reads and saves marks on its UI thread, a pass on the thread that
+// runs it, and a streamed log saves its log mark on the stream's thread through a profile of its
+// own.
 #pragma once
 
 #include <string>

@@ -152,7 +152,6 @@ class CQuorvelDlg : public QDialog {
   bool IsRunning() const { return m_eCycle == ECycle::Running; }
   // The update timer; the window owns it. Tests hand in one they tick themselves.
   void SetUpdateTimer(std::unique_ptr<CUpdateTimer> pTimer);
-  CUpdateTimer& UpdateTimer() { return *m_pTimer; }
   // Where pass reports are appended besides the log pane; set by start-up. Without one the
   // passes are shown in the pane only.
   void SetTransferLog(std::unique_ptr<CTransferLog> pLog);

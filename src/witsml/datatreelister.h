@@ -3,8 +3,9 @@
 // curves. One request for the wellbores and three per wellbore, no caching. Items carry their
 // identity as fields taken from the answer (kind by the request that found them, the uid
 // attribute, a curve's mnemonic); their texts (node name + "--" + attribute summary) are for
-// the eye and for selection files. Borrows the store session, which must outlive it. UI thread
-// only; every request blocks.
+// the eye and for selection files. Borrows the store session, which must outlive it. Runs on the
+// thread that uses the session (the window's UI thread, never during a pass; quorvel-cli's main
+// thread); every request blocks.
 #pragma once
 
 #include <pugixml.hpp>

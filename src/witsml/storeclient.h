@@ -3,7 +3,7 @@
 // outlives a request: the request path and the last result text. It shows nothing: how a request
 // ended comes back as a CStoreAnswer, and failures are also written to the transport log, where
 // an operator looks for transport trouble. It borrows the transport, the settings and the
-// transport log, which must outlive it. One thread.
+// transport log, which must outlive it. One thread at a time: the thread that uses its session.
 #pragma once
 
 #include <string>

@@ -4,7 +4,11 @@
 // request's result text, and what Connect learned (version, capabilities, wells). Requests are
 // synchronous. It shows nothing: every operation returns how it ended, and the front end tells
 // the operator. Owned by its front end (see CStoreStack); it borrows the transport, the settings
-// and the transport log, which must outlive it. UI thread only.
+// and the transport log, which must outlive it. Not thread-safe: one thread at a time, one request
+// at a time. quorvel-cli uses it on its main thread. The window uses it on its UI thread and hands
+// it to its pass thread for a pass (through CSessionStoreQuery); until the pass has ended the UI
+// thread does not touch it: requests are refused, and what is typed into the connection fields
+// meanwhile is handed to the session after the pass.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,9 @@
 // CStoreStack: everything a front end needs to talk to a store, built in one place: the store
 // settings, the transport log, the HTTPS transport (libcurl unless a test hands in another) and
 // the session on top of them. The window program, quorvel-cli and the tests each own one; the
-// parts live exactly as long as the stack and the session borrows the others. UI thread only.
+// parts live exactly as long as the stack and the session borrows the others. Built and destroyed
+// on the front end's thread; the transport and the transport log are used by whichever thread uses
+// the session, one at a time (see CStoreSession: the window's pass thread during a pass).
 #pragma once
 
 #include <functional>
@@ -23,7 +25,6 @@ class CStoreStack {
 
   CStoreSession& Session() { return *m_pSession; }
   const CStoreSettings& Settings() const { return m_settings; }
-  CTransportLog& TransportLog() { return m_transportLog; }
   CHttpTransport& Transport() { return *m_pTransport; }
 
  private:

@@ -173,17 +173,6 @@ TEST_F(ProfileTest, UnwritableLocationReportsTheReason) {
   EXPECT_EQ(ReadWholeFile(m_strPath), kCompanionFile);
 }
 
-TEST_F(ProfileTest, RedirectPointsAtAnotherFileAndBack) {
-  std::string strSelection = m_dir.File("selection.wst");
-  {
-    CProfileRedirect redirect(m_profile, strSelection);
-    ASSERT_TRUE(m_profile.WriteProfileString("WITS Settings", "WB", "wb--uid:B-01").IsOk());
-  }
-  EXPECT_EQ(m_profile.Path(), m_strPath);
-  EXPECT_EQ(ReadWholeFile(strSelection), "[WITS Settings]\nWB=wb--uid:B-01\n");
-  EXPECT_EQ(ReadWholeFile(m_strPath), kCompanionFile);
-}
-
 // ---- names with blanks, line endings ------------------------------------------------------------
 
 TEST_F(ProfileTest, NamesWithOuterBlanksFindTheTrimmedEntry) {
