@@ -17,6 +17,7 @@
 #include "etp/etpconnection.h"
 #include "etp/websocketclient.h"
 #include "tempdir.h"
+#include "testcertificates.h"
 #include "transfer/depthunit.h"
 
 namespace {
@@ -29,9 +30,11 @@ class EtpConsumerHostileTest : public testing::Test {
     std::string strState = m_dir.File("peer");
     CChildOptions options;
     options.strStdoutFile = options.strStderrFile = m_dir.File("peer.log");
-    ASSERT_TRUE(m_peer.Start({"/usr/bin/python3", std::string(QUORVEL_SOURCE_DIR) + "/tests/etp/wspeer.py",
-                              "--state-dir", strState},
-                             options));
+    std::vector<std::string> arrArgs = {"/usr/bin/python3", std::string(QUORVEL_SOURCE_DIR) + "/tests/etp/wspeer.py",
+                                        "--state-dir", strState};
+    std::vector<std::string> arrCertArgs = TestCertificateArgs();
+    arrArgs.insert(arrArgs.end(), arrCertArgs.begin(), arrCertArgs.end());
+    ASSERT_TRUE(m_peer.Start(arrArgs, options));
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!std::filesystem::exists(strState + "/ready.json") && std::chrono::steady_clock::now() < deadline &&
            !m_peer.HasExited())

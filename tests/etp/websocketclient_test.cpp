@@ -17,13 +17,14 @@
 
 #include "childprocess.h"
 #include "tempdir.h"
+#include "testcertificates.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using EKind = CWebSocketReceive::EKind;
 
-// The peer, started once for the test program: it makes four RSA keys at start.
+// The peer, started once for the test program, on a copy of the build's certificate set.
 class CWsPeer {
  public:
   CWsPeer() {
@@ -32,9 +33,11 @@ class CWsPeer {
     CChildOptions options;
     options.strStdoutFile = options.strStderrFile = strLog;
     // Debian's interpreter: the one that sees python3-websockets.
-    if (!m_process.Start({"/usr/bin/python3", std::string(QUORVEL_SOURCE_DIR) + "/tests/etp/wspeer.py",
-                          "--state-dir", strState},
-                         options)) {
+    std::vector<std::string> arrArgs = {"/usr/bin/python3", std::string(QUORVEL_SOURCE_DIR) + "/tests/etp/wspeer.py",
+                                        "--state-dir", strState};
+    std::vector<std::string> arrCertArgs = TestCertificateArgs();
+    arrArgs.insert(arrArgs.end(), arrCertArgs.begin(), arrCertArgs.end());
+    if (!m_process.Start(arrArgs, options)) {
       m_strError = "fork failed";
       return;
     }

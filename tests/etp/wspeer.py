@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """WebSocket peer of the transport tests: TLS on loopback with the test store's certificates.
 
-    /usr/bin/python3 tests/etp/wspeer.py --state-dir DIR
+    /usr/bin/python3 tests/etp/wspeer.py --state-dir DIR [--cert-dir FOLDER]
 
 Runs on Debian's python3-websockets (10.x). Listens on five loopback ports, written with the CA file
 to state-dir/ready.json once all of them are open:
@@ -34,7 +34,6 @@ import json
 import os
 import signal
 import ssl
-import subprocess
 import sys
 
 import websockets
@@ -47,21 +46,6 @@ SUBPROTOCOL = "energistics-tp"
 BASIC = "Basic " + base64.b64encode(b"demo:secret").decode()
 BEARER = "Bearer token-123"
 CLOSES = None  # state-dir/closes.txt
-
-
-def wrong_name_certificate(state_dir):
-    """A certificate the test CA signs for elsewhere.example only: trusted, but not for localhost."""
-    names = ("wrongname.pem", "wrongname.key")
-    if all(os.path.exists(os.path.join(state_dir, name)) for name in names):
-        return
-    def openssl(*arguments):
-        subprocess.run(["openssl", *arguments], cwd=state_dir, check=True, capture_output=True)
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "wrongname.key", "-out", "wrongname.csr",
-            "-subj", "/CN=elsewhere.example")
-    with open(os.path.join(state_dir, "wrongname.ext"), "w") as ext:
-        ext.write("subjectAltName=DNS:elsewhere.example\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-in", "wrongname.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-            "-out", "wrongname.pem", "-days", "825", "-sha256", "-extfile", "wrongname.ext")
 
 
 def tls_context(state_dir, name):
@@ -134,10 +118,14 @@ async def stall(reader, writer):
 async def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--state-dir", required=True)
+    parser.add_argument("--cert-dir", default=None, help="a certificate set to copy (makecertificates.py) "
+                        "instead of making one")
     args = parser.parse_args()
+    if args.cert_dir is not None and storesetup.missing_certificates(args.cert_dir):
+        parser.error("--cert-dir %s lacks %s" % (args.cert_dir, ", ".join(storesetup.missing_certificates(args.cert_dir))))
     state_dir = os.path.abspath(args.state_dir)
-    storesetup.prepare_state_dir(state_dir)
-    wrong_name_certificate(state_dir)
+    storesetup.prepare_state_dir(state_dir, args.cert_dir)
+    storesetup.ensure_wrong_name_certificate(state_dir)
     global CLOSES
     CLOSES = os.path.join(state_dir, "closes.txt")
 

@@ -6,6 +6,8 @@
 #include <regex>
 #include <thread>
 
+#include "testcertificates.h"
+
 namespace {
 
 // The value of a "key": value pair in the small JSON the store writes.
@@ -26,6 +28,8 @@ CTestStoreProcess::CTestStoreProcess(const std::string& strScript,
   std::vector<std::string> arrArgs = {"python3", strSource + "/tools/teststore/" + strScript,
                                       "--data", strSource + "/tools/teststore/data/demo",
                                       "--state-dir", strState, "--host", "127.0.0.1", "--port", "0"};
+  std::vector<std::string> arrCertArgs = TestCertificateArgs();
+  arrArgs.insert(arrArgs.end(), arrCertArgs.begin(), arrCertArgs.end());
   arrArgs.insert(arrArgs.end(), arrExtraArgs.begin(), arrExtraArgs.end());
   CChildOptions options;
   options.strStdoutFile = options.strStderrFile = strLog;

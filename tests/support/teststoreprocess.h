@@ -1,5 +1,5 @@
 // CTestStoreProcess: the HTTPS WITSML test store (tools/teststore) running as a child process for
-// one test: private state folder, a free port on loopback, its own CA. The object owns the process
+// one test: private state folder, a free port on loopback, the build's test CA (testcertificates.h). The object owns the process
 // (its whole process group) and the state folder; both are gone when it is destroyed. One thread.
 #pragma once
 
@@ -11,8 +11,8 @@
 
 class CTestStoreProcess {
  public:
-  // Starts python3 tools/teststore/<strScript> with the demo data, a temporary state folder and
-  // port 0, plus arrExtraArgs, and waits (at most kStartSeconds) for its ready file. On failure
+  // Starts python3 tools/teststore/<strScript> with the demo data, a temporary state folder, port 0
+  // and the build's certificate set, plus arrExtraArgs, and waits (at most kStartSeconds) for its ready file. On failure
   // IsRunning() is false and StartError() says why (the store's own output included).
   explicit CTestStoreProcess(const std::string& strScript = "teststore.py",
                              const std::vector<std::string>& arrExtraArgs = {});

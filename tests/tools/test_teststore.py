@@ -748,5 +748,73 @@ class OtherServerTest(unittest.TestCase):
             store.stop()
 
 
+class CertificateSetTest(unittest.TestCase):
+    """--cert-dir: a set made once (as the build makes build/testcerts) is copied into each state
+    folder instead of a new CA and keys at every start."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = Path(tempfile.mkdtemp(prefix="testcerts-"))
+        subprocess.run([sys.executable, str(TOOLS / "makecertificates.py"), str(cls.folder)], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_store_serves_the_copied_set_with_private_keys(self):
+        store = RunningStore(extra=["--cert-dir", str(self.folder)])
+        try:
+            for name in ("ca.pem", "ca.key", "server.pem", "server.key", "untrusted.pem", "untrusted.key"):
+                self.assertEqual((store.state / name).read_bytes(), (self.folder / name).read_bytes(), name)
+                mode = (store.state / name).stat().st_mode & 0o777
+                self.assertEqual(mode, 0o600 if name.endswith(".key") else 0o644, name)
+            self.assertEqual(store.ready["ca"], str(store.state / "ca.pem"))
+            trusting_the_set = ssl.create_default_context(cafile=str(self.folder / "ca.pem"))
+            with socket.create_connection(("127.0.0.1", store.port), timeout=10) as raw:
+                with trusting_the_set.wrap_socket(raw, server_hostname="localhost") as tls:
+                    served = tls.getpeercert(binary_form=True)
+            self.assertEqual(served, ssl.PEM_cert_to_DER_cert((self.folder / "server.pem").read_text()))
+            with store.control(certificate="untrusted"):
+                with self.assertRaises(ssl.SSLCertVerificationError):
+                    store.post(GET_VERSION_BODY)
+            self.assertEqual(store.post(GET_VERSION_BODY)[0], 200)
+        finally:
+            store.stop()
+
+    def test_made_set_holds_every_certificate_for_its_names(self):
+        def text(name, *options):
+            return subprocess.run(["openssl", "x509", "-in", str(self.folder / name), "-noout", *options],
+                                  check=True, capture_output=True, text=True).stdout
+
+        def verify(name):
+            return subprocess.run(["openssl", "verify", "-CAfile", str(self.folder / "ca.pem"),
+                                   str(self.folder / name)], capture_output=True, text=True).returncode
+
+        self.assertIn("CA:TRUE", text("ca.pem", "-ext", "basicConstraints"))
+        self.assertEqual(verify("server.pem"), 0)
+        self.assertEqual(verify("wrongname.pem"), 0)
+        self.assertNotEqual(verify("untrusted.pem"), 0)
+        for name, alt_names in (("server.pem", "DNS:localhost, IP Address:127.0.0.1"),
+                                ("untrusted.pem", "DNS:localhost, IP Address:127.0.0.1"),
+                                ("wrongname.pem", "DNS:elsewhere.example")):
+            self.assertIn(alt_names, text(name, "-ext", "subjectAltName"), name)
+        # The module's store, started without --cert-dir, made a CA of its own.
+        self.assertNotEqual((STORE.state / "ca.pem").read_bytes(), (self.folder / "ca.pem").read_bytes())
+        self.assertEqual((STORE.state / "server.key").stat().st_mode & 0o777, 0o600)
+
+    def test_incomplete_set_stops_the_start_naming_what_is_missing(self):
+        partial = Path(tempfile.mkdtemp(prefix="testcerts-partial-"))
+        try:
+            shutil.copy(self.folder / "ca.pem", partial / "ca.pem")
+            done = subprocess.run([sys.executable, str(TOOLS / "teststore.py"), "--data", str(DEMO_DATA),
+                                   "--state-dir", str(partial / "state"), "--port", "0", "--cert-dir", str(partial)],
+                                  capture_output=True, text=True, timeout=START_TIMEOUT_SECONDS)
+            self.assertEqual(done.returncode, 2)
+            self.assertIn("lacks ca.key, server.pem, server.key, untrusted.pem, untrusted.key", done.stderr)
+            self.assertFalse((partial / "state").exists())
+        finally:
+            shutil.rmtree(partial, ignore_errors=True)
+
+
 if __name__ == "__main__":
     unittest.main()

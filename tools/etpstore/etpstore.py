@@ -653,9 +653,11 @@ def main(argv=None):
     args = storesetup.parse_command_line("ETP 1.1 test store over wss", argv, add_arguments)
     logging.basicConfig(level=logging.WARNING, format="etpstore: %(message)s")  # handler errors to stderr
     if args.soap_port is not None:
-        storesetup.prepare_state_dir(args.state_dir)  # the SOAP side's request log starts empty
+        storesetup.prepare_state_dir(args.state_dir, args.cert_dir)  # the SOAP side's request log starts empty
     else:
         os.makedirs(args.state_dir, exist_ok=True)
+        if args.cert_dir is not None:
+            storesetup.copy_certificates(args.cert_dir, args.state_dir)
         storesetup.ensure_certificates(args.state_dir)
     store = witsmlstore.WitsmlStore(args.data, args.version_text or witsmlstore.DEFAULT_VERSIONS)
     peer = EtpPeer(args, store)

@@ -130,7 +130,7 @@ def main(argv=None):
     if strict:
         argv.remove("--strict-xsi-type")
     args = storesetup.parse_command_line("WITSML 1.4.1.1 test store served through spyne", argv)
-    storesetup.prepare_state_dir(args.state_dir)
+    storesetup.prepare_state_dir(args.state_dir, args.cert_dir)
     StoreContext.args = args
     StoreContext.store = witsmlstore.WitsmlStore(args.data, args.version_text or witsmlstore.DEFAULT_VERSIONS)
     StoreContext.control = storesetup.ControlFile(args.state_dir)

@@ -11,6 +11,7 @@ import hashlib
 import json
 import os
 import secrets
+import shutil
 import signal
 import subprocess
 import sys
@@ -27,6 +28,9 @@ def parse_command_line(description, argv=None, add_arguments=None):
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--data", required=True, help="folder of WITSML documents to serve")
     parser.add_argument("--state-dir", required=True, help="certificates, ready.json, control.json, request log")
+    parser.add_argument("--cert-dir", default=None,
+                        help="a certificate set made beforehand (makecertificates.py; the build keeps one in "
+                        "testcerts) copied into the state folder instead of making a new CA and keys")
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--user", default="demo")
@@ -57,6 +61,11 @@ def parse_command_line(description, argv=None, add_arguments=None):
     if not os.path.isdir(args.data):
         parser.error("data folder not found: %s" % args.data)
     args.state_dir = os.path.abspath(args.state_dir)
+    if args.cert_dir is not None:
+        args.cert_dir = os.path.abspath(args.cert_dir)
+        missing = missing_certificates(args.cert_dir)
+        if missing:
+            parser.error("--cert-dir %s lacks %s" % (args.cert_dir, ", ".join(missing)))
     return args
 
 
@@ -70,13 +79,23 @@ def _openssl(*arguments, cwd):
         raise RuntimeError("openssl %s failed: %s" % (arguments[0], done.stderr.strip()))
 
 
+# The set every store serves from: a private CA, a server certificate it signs and a self-signed one
+# nobody trusts. The WebSocket peer of the transport tests adds one the CA signs for another host.
+CERTIFICATE_FILES = ("ca.pem", "ca.key", "server.pem", "server.key", "untrusted.pem", "untrusted.key")
+WRONG_NAME_FILES = ("wrongname.pem", "wrongname.key")
+
+
+def missing_certificates(folder):
+    """The files of CERTIFICATE_FILES not in folder."""
+    return [name for name in CERTIFICATE_FILES if not os.path.exists(os.path.join(folder, name))]
+
+
 def ensure_certificates(state_dir):
     """Creates, when missing, a private CA (ca.pem/ca.key), a server certificate it signs
     (server.pem/server.key) and a self-signed certificate nobody trusts (untrusted.pem/.key), all for
     DNS:localhost and IP:127.0.0.1. Files are made in a scratch folder and moved in when complete, so a
     start that dies half-way leaves no half set behind."""
-    names = ("ca.pem", "ca.key", "server.pem", "server.key", "untrusted.pem", "untrusted.key")
-    if all(os.path.exists(os.path.join(state_dir, name)) for name in names):
+    if not missing_certificates(state_dir):
         return
     alt_names = "subjectAltName=DNS:localhost,IP:127.0.0.1"
     with tempfile.TemporaryDirectory(dir=state_dir) as scratch:
@@ -94,17 +113,56 @@ def ensure_certificates(state_dir):
         _openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "untrusted.key",
                  "-out", "untrusted.pem", "-days", "825", "-subj", "/CN=localhost",
                  "-addext", alt_names, cwd=scratch)
-        for name in names:
+        for name in CERTIFICATE_FILES:
             os.replace(os.path.join(scratch, name), os.path.join(state_dir, name))
 
 
-def prepare_state_dir(state_dir):
-    """Creates the state folder, its certificates and an empty request log; drops a ready file left by
-    an earlier run so that nobody mistakes it for this run's."""
+def ensure_wrong_name_certificate(state_dir):
+    """Creates, when missing, wrongname.pem/.key: signed by the folder's CA (ensure_certificates first)
+    for elsewhere.example only, so trusted but not for localhost."""
+    if all(os.path.exists(os.path.join(state_dir, name)) for name in WRONG_NAME_FILES):
+        return
+    with tempfile.TemporaryDirectory(dir=state_dir) as scratch:
+        _openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "wrongname.key", "-out", "wrongname.csr",
+                 "-subj", "/CN=elsewhere.example", cwd=scratch)
+        with open(os.path.join(scratch, "wrongname.ext"), "w") as ext:
+            ext.write("subjectAltName=DNS:elsewhere.example\nbasicConstraints=CA:FALSE\n"
+                      "extendedKeyUsage=serverAuth\n")
+        _openssl("x509", "-req", "-in", "wrongname.csr", "-CA", os.path.join(state_dir, "ca.pem"),
+                 "-CAkey", os.path.join(state_dir, "ca.key"), "-CAserial", "ca.srl", "-CAcreateserial",
+                 "-out", "wrongname.pem",
+                 "-days", "825", "-sha256", "-extfile", "wrongname.ext", cwd=scratch)
+        for name in WRONG_NAME_FILES:
+            os.replace(os.path.join(scratch, name), os.path.join(state_dir, name))
+
+
+def copy_certificates(cert_dir, state_dir):
+    """Copies a set made beforehand into the state folder: making a CA and three RSA keys costs about a
+    second, which a test run starting hundreds of stores pays once instead. Keys stay readable by their
+    owner only. The wrong-name pair comes along when the set has it; one left from another CA goes."""
+    for name in CERTIFICATE_FILES + WRONG_NAME_FILES:
+        source = os.path.join(cert_dir, name)
+        target = os.path.join(state_dir, name)
+        if not os.path.exists(source):
+            if os.path.exists(target):
+                os.remove(target)
+            continue
+        scratch = target + ".tmp"
+        shutil.copyfile(source, scratch)
+        os.chmod(scratch, 0o600 if name.endswith(".key") else 0o644)
+        os.replace(scratch, target)
+
+
+def prepare_state_dir(state_dir, cert_dir=None):
+    """Creates the state folder, its certificates (copied from cert_dir when given, else made when
+    missing) and an empty request log; drops a ready file left by an earlier run so that nobody
+    mistakes it for this run's."""
     os.makedirs(state_dir, exist_ok=True)
     ready = os.path.join(state_dir, "ready.json")
     if os.path.exists(ready):
         os.remove(ready)
+    if cert_dir is not None:
+        copy_certificates(cert_dir, state_dir)
     ensure_certificates(state_dir)
     requests = os.path.join(state_dir, "requests")
     os.makedirs(requests, exist_ok=True)

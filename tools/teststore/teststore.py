@@ -4,7 +4,11 @@
     python3 tools/teststore/teststore.py --data DIR --state-dir DIR [--host 127.0.0.1] [--port 0]
         [--user NAME --password PW | --password-env VAR] [--auth basic|digest] [--version-text TEXT]
         [--row-cap N] [--grow-well UID] [--grow-rows-every SECONDS] [--grow-stations-every SECONDS]
-        [--grow-depth-step STEP]
+        [--grow-depth-step STEP] [--cert-dir FOLDER]
+
+The state folder gets a private CA, a server certificate it signs for localhost and 127.0.0.1 and a
+self-signed one nobody trusts; --cert-dir copies a set made beforehand (makecertificates.py, which the
+build runs once into build/testcerts for the tests) instead of making new keys at every start.
 
 HTTP/1.1 is handled here on plain sockets so that every request can be logged byte for byte
 (state-dir/requests/NNNN.head and NNNN.body, from 0001, 401s included) and so that faults can be
@@ -576,7 +580,7 @@ class ConnectionHandler(socketserver.BaseRequestHandler):
 
 def main(argv=None):
     args = storesetup.parse_command_line("WITSML 1.4.1.1 test store over HTTPS", argv)
-    storesetup.prepare_state_dir(args.state_dir)
+    storesetup.prepare_state_dir(args.state_dir, args.cert_dir)
     store = witsmlstore.WitsmlStore(args.data, args.version_text or witsmlstore.DEFAULT_VERSIONS)
     server = StoreServer(args, store)
     storesetup.serve_until_terminated(server, args.state_dir, args.host)
