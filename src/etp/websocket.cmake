@@ -8,7 +8,8 @@ add_library(quorvel_etpws STATIC
   ${CMAKE_CURRENT_LIST_DIR}/websocketsettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/websocketurl.cpp
 )
-target_include_directories(quorvel_etpws PUBLIC ${CMAKE_SOURCE_DIR}/src)
+set(QUORVEL_ETPWS_HEADERS etp/websocketclient.h etp/websocketsettings.h etp/websocketurl.h)
+quorvel_publish_headers(quorvel_etpws HEADERS ${QUORVEL_ETPWS_HEADERS})
 target_link_libraries(quorvel_etpws PUBLIC quorvel_witsml quorvel_common
   PRIVATE Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 # Asio's deprecated interfaces stay out, and Boost.System needs no library of its own.
