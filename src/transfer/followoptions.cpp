@@ -104,7 +104,7 @@ CFreezeOutcome FreezeFollowedWell(CStoreSession& session, const CFollowOptions& 
   }
   // The rest of the well's progress: the lag and each trajectory's own mark.
   CFollowProgress& progress = frozen->update.m_progress;
-  progress.SetLag(marks.Value().m_dBHA);
+  progress.SetLag(marks.Value().m_dLag);
   if (CStatus status = progress.LoadTrajectoryMarks(profile, frozen->update.m_arrTrajectoryUids); !status.IsOk()) {
     outcome.arrMessages.push_back(status.ToString());
     return outcome;

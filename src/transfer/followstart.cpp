@@ -1,7 +1,6 @@
 #include "transfer/followstart.h"
 
 #include "common/profile.h"
-#include "transfer/passgate.h"
 #include "transfer/transferlog.h"
 #include "transfer/updateobject.h"
 #include "witsml/wellobj.h"
@@ -25,11 +24,10 @@ CFollowStart::CClaimOutcome CFollowStart::Claim(const std::string& strWellUid, c
   return outcome;
 }
 
-std::vector<std::string> CFollowStart::Begin(CUpdateObject& update, double dLag, CPassGate* pGate) {
+std::vector<std::string> CFollowStart::Begin(CUpdateObject& update, double dLag) {
   std::vector<std::string> arrProblems;
   CFollowProgress& progress = update.m_progress;
   progress.SetLag(dLag);
-  if (pGate != nullptr) pGate->Forget();
   // A uid that cannot name a settings section is said once; the passes then refuse to write.
   if (CStatus section = progress.SectionStatus("well settings"); !section.IsOk()) return {section.ToString()};
   if (CStatus status = progress.LoadTrajectoryMarks(m_profile, update.m_arrTrajectoryUids); !status.IsOk())

@@ -1,8 +1,8 @@
 // CFollowStart: what starting to follow a well does once its selection is frozen, the same in the
 // window (Start) and in quorvel-cli (sync, pass): it claims the store well's lock, so that one
 // process at a time follows a store well with one settings file; it completes the frozen
-// selection's progress (each trajectory's own mark, the lag) and writes the lag ("BHA"); it makes
-// the pass gate ready for the first tick; and it gives the line that records the start. The timer
+// selection's progress (each trajectory's own mark, the lag) and writes the lag ("BHA"); and it
+// gives the line that records the start. CWellFollower runs it for both front ends. The timer
 // is the caller's (the window's timer, sync's rounds). Borrows the settings file and the lock,
 // which must outlive it. One thread.
 #pragma once
@@ -12,7 +12,6 @@
 
 #include "transfer/welllock.h"
 
-class CPassGate;
 class CProfile;
 class CUpdateObject;
 class CWellObj;
@@ -29,11 +28,10 @@ class CFollowStart {
 
   // Takes the lock of store well strWellUid for database well strUWI; Busy names who holds it.
   CClaimOutcome Claim(const std::string& strWellUid, const std::string& strUWI);
-  // Completes update's progress (the trajectories' marks from the settings file, the lag dLag),
-  // writes "BHA" and, when the caller has one, forgets a tick the gate remembered from an earlier
-  // run. What could not be read or written comes back as lines; it never refuses: the passes
+  // Completes update's progress (the trajectories' marks from the settings file, the lag dLag)
+  // and writes "BHA". What could not be read or written comes back as lines; it never refuses: the passes
   // report the same failures where they matter.
-  std::vector<std::string> Begin(CUpdateObject& update, double dLag, CPassGate* pGate = nullptr);
+  std::vector<std::string> Begin(CUpdateObject& update, double dLag);
   // The line a transfer log records the start with: "Started: well NAME (UID) into database well
   // UWI, every N min".
   static std::string StartedLine(const CWellObj& well, const std::string& strUWI, const std::string& strEvery);

@@ -15,6 +15,10 @@ CResult<CImportSelection> CStreamedLog::ReadSelection(CStoreQuery& store, const 
   return selection;
 }
 
+std::string CStreamedLog::PolledLine(const std::string& strLogText, const std::string& strWhy) {
+  return strLogText + ": not streamed, the update pass polls it" + (strWhy.empty() ? "" : ": " + strWhy);
+}
+
 CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
                            const CUpdateObject& update, CImportSelection selection, const std::string& strUWI,
                            const std::string& strWellText, std::function<void()> fnWake)
@@ -111,8 +115,7 @@ void CStreamedLog::AddStateLines(const CEvent& event, std::vector<CLine>& arrLin
       arrLines.push_back(CLine{m_strLogText + ": the stream was lost, connecting again" + strWhy, true});
       return;
     case EState::Refused:
-      arrLines.push_back(
-          CLine{m_strLogText + ": not streamed, the update pass polls it" + strWhy, true});
+      arrLines.push_back(CLine{PolledLine(m_strLogText, event.strReason), true});
       return;
     case EState::Stopped:
       arrLines.push_back(CLine{m_strLogText + ": streaming stopped", false});

@@ -47,6 +47,9 @@ class CStreamedLog {
   // store, so only while no pass uses it; fails when the store does not answer (the front end then
   // polls the log and says why).
   static CResult<CImportSelection> ReadSelection(CStoreQuery& store, const CUpdateObject& update);
+  // The warning that a log is polled instead, and why: "well W (w) log L: not streamed, the update
+  // pass polls it: WHY" (strLogText names the log as the constructor's lines do).
+  static std::string PolledLine(const std::string& strLogText, const std::string& strWhy);
 
   // Streams selection (from ReadSelection) of update's log into strUWI through database (a
   // connection the passes do not use, which must outlive this object) with a settings-file object

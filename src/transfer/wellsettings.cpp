@@ -14,7 +14,7 @@ CResult<CWellSettings> CWellSettings::Read(const CProfile& profile, const std::s
   CWellSettings settings;
   settings.m_dMaxLog = CNumberRules::SettingNumber(profile.GetProfileString(strUid, kMaxLogKey, kMaxLogDefault), true);
   settings.m_dMaxTraj = CNumberRules::SettingNumber(profile.GetProfileString(strUid, kMaxTrajKey, kMaxTrajDefault), true);
-  settings.m_dBHA = CNumberRules::SettingNumber(profile.GetProfileString(strUid, kBhaKey, kBhaDefault), false);
+  settings.m_dLag = CNumberRules::SettingNumber(profile.GetProfileString(strUid, kBhaKey, kBhaDefault), false);
   return settings;
 }
 

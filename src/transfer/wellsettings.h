@@ -26,7 +26,7 @@ class CWellSettings {
 
   double m_dMaxLog = -1.0;
   double m_dMaxTraj = -1.0;
-  double m_dBHA = 20.0;
+  double m_dLag = 20.0;  // the data lag depth, kept as "BHA"
 
   // The three keys of the well's section, missing ones at their defaults. Commas are removed from
   // the two marks before parsing (CNumberRules::SettingNumber); a value that is present but holds

@@ -100,7 +100,7 @@ CQuorvelDlg::CQuorvelDlg(CStoreSession& session, CMessageService& messages,
 // close paths wait for that (CloseWhenPassEnds).
 CQuorvelDlg::~CQuorvelDlg() {
   // The stream's thread ends before the connection it writes through is closed.
-  if (m_pStream) m_pStream->Stop();
+  m_pFollower.reset();
 }
 
 void CQuorvelDlg::SetStreamDatabase(std::unique_ptr<CDynaDatabase> pDatabase) {
@@ -326,13 +326,13 @@ void CQuorvelDlg::ReadWellSettings(const CWellObj& well) {
     CWellSettings defaults;
     m_dMaxLogFetched = defaults.m_dMaxLog;
     m_dMaxSurveyFetched = defaults.m_dMaxTraj;
-    m_dDataLagDepth = defaults.m_dBHA;
+    m_dDataLagDepth = defaults.m_dLag;
     m_messages.Show(CMessage::App(kText::kWellUidNoSection + well.uid, EMessageIcon::Warning));
     return;
   }
   m_dMaxLogFetched = settings.Value().m_dMaxLog;
   m_dMaxSurveyFetched = settings.Value().m_dMaxTraj;
-  m_dDataLagDepth = settings.Value().m_dBHA;
+  m_dDataLagDepth = settings.Value().m_dLag;
 }
 
 void CQuorvelDlg::ListWellData() {
@@ -414,18 +414,16 @@ bool CQuorvelDlg::CanImport() {
 }
 
 void CQuorvelDlg::ShowMarks() {
-  m_dMaxSurveyFetched = m_update.m_progress.TrajectoryMark();
-  m_dMaxLogFetched = m_update.m_progress.LogMark();
-  // While the log streams, its mark moves in the settings file, not in the frozen selection.
-  if (m_pStream && m_pProfile != nullptr && m_update.m_pWell != nullptr)
-    if (CResult<CWellSettings> saved = CWellSettings::Read(*m_pProfile, m_update.m_pWell->uid); saved.IsOk())
-      m_dMaxLogFetched = std::max(m_dMaxLogFetched, saved.Value().m_dMaxLog);
+  // While a well is followed, its marks are the follower's (the stream's, while it writes the log).
+  const bool bFollowing = m_pFollower != nullptr && m_pFollower->IsFollowing();
+  m_dMaxSurveyFetched = bFollowing ? m_pFollower->TrajectoryMark() : m_update.m_progress.TrajectoryMark();
+  m_dMaxLogFetched = bFollowing ? m_pFollower->LogMark() : m_update.m_progress.LogMark();
   DoDataExchange(false);
 }
 
 CPassReport CQuorvelDlg::RunUpdatePass() {
   CPassReport report;
-  if (m_bPassRunning || !CanImport()) return report;
+  if (m_bPassRunning || !CanImport() || m_pFollower == nullptr || !m_pFollower->IsFollowing()) return report;
   const auto started = std::chrono::system_clock::now();
   const std::string strUWI = GetSelectedUWI();
   // The window stays usable during the pass; the busy cursor says work goes on behind it.
@@ -437,8 +435,6 @@ CPassReport CQuorvelDlg::RunUpdatePass() {
   // the pass's last step, after every write.
   if (bNoticeWanted) report.bNoticeSent = m_notify ? m_notify(strUWI) : false;
   HandFieldsToSession();  // what was typed during the pass, before the fields are shown again
-  // A stream that ended during the pass left its mark in the settings file only.
-  if (!IsStreaming()) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
   ShowMarks();
   // Everything the pass did is on record before a box can wait on the operator.
   RecordPass(report, started);
@@ -460,29 +456,27 @@ CPassReport CQuorvelDlg::RunPassOffThread(bool& bNoticeWanted) {
   m_bPassRunning = true;
   ShowStatus();
   CSessionStoreQuery store(m_session);
-  CUpdatePass pass(store, *m_pDatabase, *m_pProfile, [&bNoticeWanted](const std::string&) {
-    bNoticeWanted = true;
-    return false;  // sent by the UI thread once the pass has ended
-  });
-  pass.SetStopCheck([this] { return m_bStopPass.load(); });
-  pass.SetLogStreamed(IsStreaming());
-  pass.SetProgress([this](const CPassProgress& progress) {
-    QMetaObject::invokeMethod(this, [this, progress] { ShowPassProgress(progress); }, Qt::QueuedConnection);
-  });
-  CPassReport report;
-  const std::string strUWI = GetSelectedUWI();
-  QEventLoop untilPassEnds;
-  std::thread passThread([&] {
-    try {
-      report = pass.Run(m_update, strUWI);
-    } catch (const std::exception& error) {  // no exception may end the program from this thread
-      report.log.status = CStatus::Error("pass", error.what());
-    }
-    // Queued behind every progress the pass posted, so those are shown before the loop ends.
-    QMetaObject::invokeMethod(&untilPassEnds, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  untilPassEnds.exec();
-  passThread.join();
+  CWellFollower::CPassSetup setup{
+      store, *m_pDatabase,
+      [&bNoticeWanted](const std::string&) {
+        bNoticeWanted = true;
+        return false;  // sent by the UI thread once the pass has ended
+      },
+      [this] { return m_bStopPass.load(); },
+      [this](const CPassProgress& progress) {
+        QMetaObject::invokeMethod(this, [this, progress] { ShowPassProgress(progress); }, Qt::QueuedConnection);
+      },
+      [](const std::function<void()>& work) {
+        QEventLoop untilPassEnds;
+        std::thread passThread([&] {
+          work();
+          // Queued behind every progress the pass posted, so those are shown before the loop ends.
+          QMetaObject::invokeMethod(&untilPassEnds, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        untilPassEnds.exec();
+        passThread.join();
+      }};
+  CPassReport report = m_pFollower->RunPass(setup);
   m_bPassRunning = false;
   m_strPassProgress.clear();
   return report;
@@ -552,13 +546,15 @@ void CQuorvelDlg::StartCycle() {
     return;
   }
   if (!CheckSelection()) return;
-  CFollowStart start(*m_pProfile, m_wellLock);
-  CFollowStart::CClaimOutcome claim = start.Claim(m_update.m_pWell->uid, m_strSelectedUWI);
+  m_pFollower = std::make_unique<CWellFollower>(*m_pProfile);
+  CFollowStart::CClaimOutcome claim = m_pFollower->Claim(m_update.m_pWell->uid, m_strSelectedUWI);
   if (claim.eClaim != CFollowStart::EClaim::Held) {
+    m_pFollower.reset();
     RefuseStart(claim.strMessage);
     return;
   }
-  for (const std::string& strProblem : start.Begin(m_update, m_dDataLagDepth, &m_gate))
+  m_gate.Forget();  // a tick remembered from an earlier run
+  for (const std::string& strProblem : m_pFollower->Begin(m_update, m_dDataLagDepth))
     m_messages.Show(CMessage::App(strProblem, EMessageIcon::Warning));
 
   m_pTimer->Start(m_nUpdateInterval * kMillisecondsPerMinute);
@@ -598,7 +594,12 @@ void CQuorvelDlg::StopCycle() {
 }
 
 void CQuorvelDlg::EndCycle() {
-  m_wellLock.Release();
+  if (m_pFollower) {
+    // The marks the run reached stay in the fields and the next Start freezes from there.
+    m_update.m_progress = m_pFollower->Update().m_progress;
+    m_pFollower->End();
+    m_pFollower.reset();
+  }
   m_eCycle = ECycle::Stopped;
   m_ui.m_btnStart->setText(kText::kStart);
   m_ui.m_btnStart->setEnabled(true);
@@ -658,71 +659,57 @@ void CQuorvelDlg::AddLogLines(const std::vector<std::string>& arrLines) {
 // ---- The log's stream ----
 
 void CQuorvelDlg::StartStream() {
-  if (m_pProfile == nullptr || m_update.m_strLogUid.empty()) return;
-  const CWellObj* pWell = m_update.m_pWell;
-  const std::string strWellText = CTransferLog::WellText(pWell ? pWell->name : "", pWell ? pWell->uid : "");
+  if (m_pProfile == nullptr || m_pFollower == nullptr) return;
   CResult<CLogStreamPlan> plan =
       CLogStreamPlan::Make(*m_pProfile, CStoreSettings::Load(*m_pProfile), m_session.UserID(), m_session.Password(),
                            CEtpTokenSource::ForWindow(*m_pProfile));
-  if (plan.IsOk() && !plan.Value().Enabled()) return;
-  CStatus problem = plan.IsOk() ? CStatus::Ok() : plan.Status();
-  // Start-up opens the second connection only when the endpoint was set then.
-  if (problem.IsOk() && m_pStreamDatabase == nullptr)
-    problem = CStatus::Error("", kText::kStreamNeedsRestart);
   // No pass runs yet, so the session is this thread's to ask the log header with.
   CSessionStoreQuery store(m_session);
-  CResult<CImportSelection> selection = problem.IsOk() ? CStreamedLog::ReadSelection(store, m_update)
-                                                       : CResult<CImportSelection>(problem);
-  if (problem.IsOk() && !selection.IsOk()) problem = selection.Status();
-  if (!problem.IsOk()) {
-    AddLogLines({CTransferLog::FormatEvent("warning: " + strWellText + " log " + m_update.m_strLogUid +
-                                               ": not streamed, the update pass polls it: " + problem.ToString(),
-                                           std::chrono::system_clock::now())});
-    return;
-  }
-  m_pStream = std::make_unique<CStreamedLog>(plan.Value(), *m_pStreamDatabase, m_pProfile->Path(), m_update,
-                                             std::move(selection).Value(), m_strSelectedUWI, strWellText, [this] {
-                                               // The runner's thread: the news is taken on the UI thread.
-                                               QMetaObject::invokeMethod(this, [this] { TakeStreamNews(); },
-                                                                         Qt::QueuedConnection);
-                                             });
+  CWellFollower::CStreamStart started = m_pFollower->StartStream(
+      plan, store,
+      [this]() -> CResult<CDynaDatabase*> {
+        // Start-up opens the second connection only when the endpoint was set then.
+        if (m_pStreamDatabase == nullptr) return CStatus::Error("", kText::kStreamNeedsRestart);
+        return m_pStreamDatabase.get();
+      },
+      false,
+      [this] {
+        // The stream's thread: the news is taken on the UI thread.
+        QMetaObject::invokeMethod(this, [this] { TakeStreamNews(); }, Qt::QueuedConnection);
+      });
+  if (!started.strLine.empty())
+    AddLogLines({CTransferLog::FormatEvent("warning: " + started.strLine, std::chrono::system_clock::now())});
+  if (started.eStart != CWellFollower::EStreamStart::Started) return;
   if (m_pStreamTimer == nullptr) {
     m_pStreamTimer = new QTimer(this);
     connect(m_pStreamTimer, &QTimer::timeout, this, [this] { TakeStreamNews(); });
   }
   m_pStreamTimer->start(1000);
-  m_pStream->Start();
 }
 
 void CQuorvelDlg::StopStream() {
-  if (!m_pStream) return;
-  m_pStream->Stop();
+  if (m_pFollower == nullptr || m_pFollower->Stream() == nullptr) return;
   if (m_pStreamTimer != nullptr) m_pStreamTimer->stop();
-  TakeStreamNews(true);
-  m_pStream.reset();
-  // A pass still running (Stop during a pass) has the frozen selection: it takes the mark over
-  // once it has ended.
-  if (!m_bPassRunning) {
-    (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
-    ShowMarks();
-  }
+  ShowStreamNews(m_pFollower->StopStream());
+  // During a pass the follower takes the stream's mark over once the pass has ended.
+  if (!m_bPassRunning) ShowMarks();
   ShowStatus();
 }
 
-void CQuorvelDlg::TakeStreamNews(bool bFinal) {
-  if (!m_pStream) return;  // a call queued before Stop
-  CStreamedLog::CNews news =
-      m_pStream->TakeNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), bFinal);
+void CQuorvelDlg::TakeStreamNews() {
+  if (m_pFollower == nullptr || m_pFollower->Stream() == nullptr) return;  // a call queued before Stop
+  ShowStreamNews(m_pFollower->TakeStreamNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now()));
+  ShowStatus();
+}
+
+void CQuorvelDlg::ShowStreamNews(const CStreamedLog::CNews& news) {
   std::vector<std::string> arrLines;
   const auto now = std::chrono::system_clock::now();
   for (const CStreamedLog::CLine& line : news.arrLines)
     arrLines.push_back(CTransferLog::FormatEvent(line.bWarning ? "warning: " + line.strText : line.strText, now));
   if (!arrLines.empty()) AddLogLines(arrLines);
-  // Refused (after it had streamed) or ended: the passes poll the log again, from the stream's mark.
-  if (!m_pStream->IsStreaming() && !m_bPassRunning) (void)CStreamedLog::TakeOverLogMark(m_update, *m_pProfile);
   // The link is the UI thread's (a pass never uses it), so a stream's notice goes during a pass too.
   if (news.bNotify && m_notify) m_notify(m_strSelectedUWI);
-  ShowStatus();
 }
 
 void CQuorvelDlg::ShowStatus() {
@@ -735,9 +722,10 @@ void CQuorvelDlg::ShowStatus() {
   const QString strFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   if (m_timeLastPass.isValid()) strStatus += " - last pass " + m_timeLastPass.toString(strFormat);
   if (IsRunning() && m_timeNextDue.isValid()) strStatus += " - next pass due " + m_timeNextDue.toString(strFormat);
-  if (m_pStream && m_pStream->State() == CStreamedLog::EState::Streaming) {
+  const CStreamedLog* pStream = m_pFollower != nullptr ? m_pFollower->Stream() : nullptr;
+  if (pStream != nullptr && pStream->State() == CStreamedLog::EState::Streaming) {
     strStatus += QStringLiteral(" - ") + kText::kStateStreaming;
-    if (std::optional<std::chrono::system_clock::time_point> tLastRow = m_pStream->LastRowTime())
+    if (std::optional<std::chrono::system_clock::time_point> tLastRow = pStream->LastRowTime())
       strStatus += " - last row received " +
                    QDateTime::fromSecsSinceEpoch(std::chrono::system_clock::to_time_t(*tLastRow)).toString(strFormat);
   }

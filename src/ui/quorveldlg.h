@@ -36,9 +36,8 @@
 #include <vector>
 
 #include "common/status.h"
-#include "transfer/welllock.h"
 #include "transfer/passgate.h"
-#include "transfer/streamedlog.h"
+#include "transfer/wellfollower.h"
 #include "ui/passfailurebox.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
@@ -102,7 +101,7 @@ class CQuorvelDlg : public QDialog {
   // That connection; null without one.
   const CDynaDatabase* StreamDatabase() const { return m_pStreamDatabase.get(); }
   // Whether the frozen log comes by the stream now (the passes leave it out).
-  bool IsStreaming() const { return m_pStream != nullptr && m_pStream->IsStreaming(); }
+  bool IsStreaming() const { return m_pFollower != nullptr && m_pFollower->IsStreaming(); }
 
   // One pass of the update cycle for m_update into the well of GetSelectedUWI(), run by the plain
   // CUpdatePass (well lookup, wellbore, rig, trajectories, log) on the pass thread while the
@@ -271,9 +270,11 @@ class CQuorvelDlg : public QDialog {
   std::unique_ptr<CUpdateTimer> m_pTimer;
   CPassGate m_gate;
   CPassFailureBox m_failureBox;
-  // The claim on the followed store well while running, so quorvel-cli sync and another window
-  // on the same settings file keep off it.
-  CWellLock m_wellLock;
+  // The followed well while running (its claim, so quorvel-cli sync and another window on the
+  // same settings file keep off it; the frozen selection with its marks; the log's stream); the
+  // window supplies the timer, the pass thread and the status line.
+  std::unique_ptr<CDynaDatabase> m_pStreamDatabase;  // the stream's connection, outlives m_pFollower
+  std::unique_ptr<CWellFollower> m_pFollower;
   std::unique_ptr<CTransferLog> m_pTransferLog;
   bool m_bLogFileFailed = false;  // the log file's failure is shown once, not after every pass
   // ---- The log's stream (see the header comment) ----
@@ -282,9 +283,9 @@ class CQuorvelDlg : public QDialog {
   // Stops it and logs its last lines; nothing without one.
   void StopStream();
   // The stream's events since the last look into the pane, the log file and the companion notice.
-  void TakeStreamNews(bool bFinal = false);
-  std::unique_ptr<CDynaDatabase> m_pStreamDatabase;  // outlives m_pStream
-  std::unique_ptr<CStreamedLog> m_pStream;
+  void TakeStreamNews();
+  // The news lines into the pane and the log file, the notice to the companion.
+  void ShowStreamNews(const CStreamedLog::CNews& news);
   QTimer* m_pStreamTimer = nullptr;  // while streaming: a quiet minute's line, an owed notice
   QDateTime m_timeLastPass;
   QDateTime m_timeNextDue;

@@ -210,7 +210,7 @@ CFollowProgress CImportTestRig::FreezeProgress(const CImportSelection& selection
   CFollowProgress progress;
   progress.Reset(selection.strWellUid, dLogMark, dTrajectoryMark);
   if (CResult<CWellSettings> settings = CWellSettings::Read(m_profile, selection.strWellUid); settings.IsOk())
-    progress.SetLag(settings.Value().m_dBHA);
+    progress.SetLag(settings.Value().m_dLag);
   (void)progress.LoadTrajectoryMarks(m_profile, selection.arrTrajectoryUids);
   return progress;
 }

@@ -31,7 +31,7 @@ TEST_P(WellSettingsReadTest, ReadsTheWellsSection) {
   ASSERT_TRUE(settings.IsOk()) << settings.Status().ToString();
   EXPECT_DOUBLE_EQ(settings.Value().m_dMaxLog, GetParam().dMaxLog);
   EXPECT_DOUBLE_EQ(settings.Value().m_dMaxTraj, GetParam().dMaxTraj);
-  EXPECT_DOUBLE_EQ(settings.Value().m_dBHA, GetParam().dBHA);
+  EXPECT_DOUBLE_EQ(settings.Value().m_dLag, GetParam().dBHA);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -57,6 +57,7 @@
 #include "transfer/etptokensource.h"
 #include "transfer/logstreamplan.h"
 #include "transfer/streamedlog.h"
+#include "transfer/wellfollower.h"
 
 namespace {
 
@@ -185,14 +186,14 @@ void SayPass(const CPassReport& report, const std::string& strWell) {
 struct CFollowedWell {
   CFollowOptions follow;
   std::optional<CSelectionFile> selectionFile;
-  CWellLock lock;
-  std::unique_ptr<CFrozenWell> pFrozen;       // once made ready
+  std::unique_ptr<CFrozenWell> pFrozen;       // once made ready; the follower's selection points at its well
   std::shared_ptr<CDynaDatabase> pDatabase;   // open (shared with the wells of its source), or null until the next try
   std::vector<std::string> arrSelectionWarnings;  // the selection file's entries that match nothing
-  // The log's stream, once started; it stays after the store refused it (not streaming), so the
-  // refusal is said once and the passes poll the log.
-  std::unique_ptr<CDynaDatabase> pStreamDatabase;  // the stream's own connection; outlives it
-  std::unique_ptr<CStreamedLog> pStream;
+  std::unique_ptr<CDynaDatabase> pStreamDatabase;  // the log stream's own connection; outlives the follower's stream
+  // The claim, the frozen selection with its marks, the passes and the log's stream. The stream
+  // stays after the store refused it (not streaming), so the refusal is said once and the passes
+  // poll the log.
+  std::unique_ptr<CWellFollower> pFollower;
   bool bStreamSettled = false;  // started, refused, or nothing to stream: not tried again
 
   std::string Name() const { return follow.strWell + " -> " + follow.strUWI; }
@@ -200,7 +201,7 @@ struct CFollowedWell {
 
 // Lists, ticks and freezes the well as Start does and writes its "BHA" key; false (said on
 // standard error) when it cannot be done this round.
-bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profile) {
+bool MakeReady(CFollowedWell& followed, CStoreSession& session, const CProfile& profile) {
   CFreezeOutcome freeze = FreezeFollowedWell(session, followed.follow, followed.selectionFile, profile);
   followed.arrSelectionWarnings = freeze.arrWarnings;
   if (!freeze.pFrozen) {
@@ -210,8 +211,8 @@ bool MakeReady(CFollowedWell& followed, CStoreSession& session, CProfile& profil
   followed.pFrozen = std::move(freeze.pFrozen);
   // Start writes the Data Lag Depth the window shows for the well, which is the key's own value
   // (20 when missing), as the frozen progress holds it.
-  CUpdateObject& update = followed.pFrozen->update;
-  for (const std::string& strProblem : CFollowStart(profile, followed.lock).Begin(update, update.m_progress.Lag()))
+  const CUpdateObject& update = followed.pFrozen->update;
+  for (const std::string& strProblem : followed.pFollower->Begin(update, update.m_progress.Lag()))
     SayErr(followed.Name() + ": " + strProblem);
   return true;
 }
@@ -306,8 +307,8 @@ int ClaimWells(CCliContext& context, std::vector<CFollowOptions>& arrFollows,
                      "database well only.\n", EscapeControls(pWell->follow.strWell).c_str());
         return kSyncUsage;
       }
-    CFollowStart::CClaimOutcome claim =
-        CFollowStart(context.m_profile, pWell->lock).Claim(pWell->follow.strWell, pWell->follow.strUWI);
+    pWell->pFollower = std::make_unique<CWellFollower>(context.m_profile);
+    CFollowStart::CClaimOutcome claim = pWell->pFollower->Claim(pWell->follow.strWell, pWell->follow.strUWI);
     if (claim.eClaim != CFollowStart::EClaim::Held) {
       std::fprintf(stderr, "%s\n", EscapeControls(claim.strMessage).c_str());
       return claim.eClaim == CFollowStart::EClaim::Busy ? kSyncWellTaken : kSyncFailed;
@@ -358,17 +359,9 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
   if (!followed.pFrozen) return notRun(round.strNotReady);
   if (!EnsureDatabase(followed, round))
     return notRun("the database was not reached; the next round tries again");
-  CUpdatePass pass(round.query, *followed.pDatabase, round.context.m_profile, round.notify);
-  pass.SetStopCheck([] { return CStopSignal::Requested(); });
-  pass.SetProgress(TerminalProgress(followed.follow.strUWI));
-  const bool bStreamed = followed.pStream != nullptr && followed.pStream->IsStreaming();
-  pass.SetLogStreamed(bStreamed);
-  // A stream that ended (refused on reconnecting) leaves its mark in the settings file: the pass
-  // polls the log from there.
-  if (followed.pStream != nullptr && !bStreamed)
-    if (CStatus taken = CStreamedLog::TakeOverLogMark(followed.pFrozen->update, round.context.m_profile); !taken.IsOk())
-      SayWarning(followed.Name() + ": the streamed log's mark was not taken over: " + taken.ToString());
-  CPassReport report = pass.Run(followed.pFrozen->update, followed.follow.strUWI);
+  CPassReport report = followed.pFollower->RunPass({round.query, *followed.pDatabase, round.notify,
+                                                     [] { return CStopSignal::Requested(); },
+                                                     TerminalProgress(followed.follow.strUWI), {}});
   SayPass(report, followed.follow.strWell);
   round.transferLog.Add(CTransferLog::FormatPass(report, std::chrono::system_clock::now(),
                                                  followed.pFrozen->well.name, followed.pFrozen->well.uid));
@@ -391,55 +384,38 @@ void SayStreamNews(CSyncRound& round, CFollowedWell& followed, const CStreamedLo
 // folded lines are written too.
 void TakeStreamNews(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells, bool bFinal = false) {
   for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
-    if (pWell->pStream)
+    if (pWell->pFollower->Stream() != nullptr)
       SayStreamNews(round, *pWell,
-                    pWell->pStream->TakeNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), bFinal));
+                    bFinal ? pWell->pFollower->StopStream()
+                           : pWell->pFollower->TakeStreamNews(std::chrono::system_clock::now(),
+                                                              std::chrono::steady_clock::now()));
 }
 
 // Starts the log's stream of a ready well when the settings (or its job) name an endpoint; a
 // refused token or a database that cannot be opened is said (the latter is tried again next round).
 void StartStream(CSyncRound& round, CFollowedWell& followed) {
   if (followed.bStreamSettled || !followed.pFrozen) return;
-  const CUpdateObject& update = followed.pFrozen->update;
-  const std::string strWellText = CTransferLog::WellText(followed.pFrozen->well.name, followed.follow.strWell);
   CResult<CLogStreamPlan> plan =
       CLogStreamPlan::Make(round.context.m_profile, round.context.StoreSettings(), round.store.Session().UserID(),
                            round.store.Session().Password(), CEtpTokenSource::FromEnvironment(),
                            followed.follow.strEtpEndpoint);
-  if (plan.IsOk() && (!plan.Value().Enabled() || update.m_strLogUid.empty())) {
-    followed.bStreamSettled = true;
-    return;
-  }
-  auto polled = [&](const std::string& strWhy) {
-    std::string strLine = strWellText + " log " + update.m_strLogUid + ": not streamed, the update pass polls it: " + strWhy;
-    SayWarning(strLine);
-    round.transferLog.AddEvent("warning: " + strLine);
-  };
-  if (!plan.IsOk()) {
-    followed.bStreamSettled = true;
-    polled(plan.Status().ToString());
-    return;
-  }
-  // The curve rows the stream makes take the store's null values from the log header; a store
-  // that does not answer now is asked again next round.
-  CResult<CImportSelection> selection = CStreamedLog::ReadSelection(round.query, update);
-  if (!selection.IsOk()) {
-    polled("the next round tries again: " + selection.Status().ToString());
-    return;
-  }
-  // Its own connection: the passes write the same database on theirs, one statement at a time each.
-  CResult<std::unique_ptr<CDynaDatabase>> opened =
-      OpenCliDatabase(round.context.m_profile, followed.follow.strDSN, round.login);
-  if (!opened.IsOk()) {
-    polled("the database was not reached for it, the next round tries again: " + opened.Status().ToString());
-    return;
-  }
-  followed.bStreamSettled = true;
-  followed.pStreamDatabase = std::move(opened).Value();
-  followed.pStream = std::make_unique<CStreamedLog>(plan.Value(), *followed.pStreamDatabase, round.context.m_profile.Path(),
-                                                    update, std::move(selection).Value(), followed.follow.strUWI,
-                                                    strWellText);
-  followed.pStream->Start();
+  CWellFollower::CStreamStart started = followed.pFollower->StartStream(
+      plan, round.query,
+      [&]() -> CResult<CDynaDatabase*> {
+        // Its own connection: the passes write the same database on theirs, one statement at a time each.
+        if (!followed.pStreamDatabase) {
+          CResult<std::unique_ptr<CDynaDatabase>> opened =
+              OpenCliDatabase(round.context.m_profile, followed.follow.strDSN, round.login);
+          if (!opened.IsOk()) return opened.Status().Within("the database was not reached for it");
+          followed.pStreamDatabase = std::move(opened).Value();
+        }
+        return followed.pStreamDatabase.get();
+      },
+      true);
+  followed.bStreamSettled = started.eStart != CWellFollower::EStreamStart::PolledForNow;
+  if (started.strLine.empty()) return;
+  SayWarning(started.strLine);
+  round.transferLog.AddEvent("warning: " + started.strLine);
 }
 
 // Waits nMilliseconds, saying what the streams do meanwhile; false when a stop was asked for.
@@ -456,8 +432,6 @@ bool WaitWithStreams(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWel
 
 // Stops every stream (what they wrote stays) and says their last lines.
 void StopStreams(CSyncRound& round, std::vector<std::unique_ptr<CFollowedWell>>& arrWells) {
-  for (std::unique_ptr<CFollowedWell>& pWell : arrWells)
-    if (pWell->pStream) pWell->pStream->Stop();
   TakeStreamNews(round, arrWells, true);
 }
 
