@@ -60,34 +60,34 @@ CWellFollower::CStreamStart CWellFollower::StartStream(const CResult<CLogStreamP
   auto polled = [&](EStreamStart eStart, const CStatus& why) {
     std::string strWhy = why.ToString();
     if (eStart == EStreamStart::PolledForNow && bTryAgainLater) strWhy = "the next round tries again: " + strWhy;
-    return CStreamStart{eStart, CStreamedLog::PolledLine(strLogText, strWhy)};
+    return CStreamStart{eStart, CLogStreamFeed::PolledLine(strLogText, strWhy)};
   };
   if (!plan.IsOk()) return polled(EStreamStart::Polled, plan.Status());
   // The curve rows the stream makes take the store's null values from the log header.
-  CResult<CImportSelection> selection = CStreamedLog::ReadSelection(store, m_update);
+  CResult<CImportSelection> selection = CLogStreamFeed::ReadSelection(store, m_update);
   if (!selection.IsOk()) return polled(EStreamStart::PolledForNow, selection.Status());
   CResult<CDynaDatabase*> database = openDatabase();
   if (!database.IsOk()) return polled(EStreamStart::PolledForNow, database.Status());
-  m_pStream = std::make_unique<CStreamedLog>(plan.Value(), *database.Value(), m_profile.Path(), m_update,
+  m_pStream = std::make_unique<CLogStreamFeed>(plan.Value(), *database.Value(), m_profile.Path(), m_update,
                                              std::move(selection).Value(), m_strUWI, WellText(),
                                              std::move(fnWake));
   m_pStream->Start();
   return CStreamStart{EStreamStart::Started, ""};
 }
 
-CStreamedLog::CNews CWellFollower::TakeStreamNews(std::chrono::system_clock::time_point tNow,
+CLogStreamFeed::CNews CWellFollower::TakeStreamNews(std::chrono::system_clock::time_point tNow,
                                                   std::chrono::steady_clock::time_point tSteadyNow) {
   if (!m_pStream) return {};
-  CStreamedLog::CNews news = m_pStream->TakeNews(tNow, tSteadyNow);
+  CLogStreamFeed::CNews news = m_pStream->TakeNews(tNow, tSteadyNow);
   // Refused after it had streamed, or ended: the passes poll the log again, from the stream's mark.
   if (!m_pStream->IsStreaming()) TakeOverStreamMark();
   return news;
 }
 
-CStreamedLog::CNews CWellFollower::StopStream() {
+CLogStreamFeed::CNews CWellFollower::StopStream() {
   if (!m_pStream) return {};
   m_pStream->Stop();
-  CStreamedLog::CNews news =
+  CLogStreamFeed::CNews news =
       m_pStream->TakeNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now(), true);
   m_pStream.reset();
   TakeOverStreamMark();
@@ -101,7 +101,13 @@ void CWellFollower::TakeOverStreamMark() {
     return;
   }
   m_bStreamMarkOwed = false;
-  (void)CStreamedLog::TakeOverLogMark(m_update, m_profile);
+  if (m_update.m_pWell == nullptr) return;
+  CResult<CWellSettings> saved = CWellSettings::Read(m_profile, m_update.m_pWell->uid);
+  // The stream only moves the mark forward (it streams increasing depths only). A mark that
+  // cannot be read or kept here was kept by the stream in the file: the next pass starts behind
+  // it, and the database-wins rule and the merge leave the curves as they are.
+  if (saved.IsOk() && saved.Value().m_dMaxLog > m_update.m_progress.LogMark())
+    (void)m_update.m_progress.SaveLogMark(m_profile, saved.Value().m_dMaxLog);
 }
 
 CPassReport CWellFollower::RunPass(const CPassSetup& setup) {

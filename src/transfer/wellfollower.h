@@ -27,7 +27,7 @@
 #include "common/status.h"
 #include "transfer/followstart.h"
 #include "transfer/logstreamplan.h"
-#include "transfer/streamedlog.h"
+#include "transfer/logstreamfeed.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
 #include "transfer/welllock.h"
@@ -97,14 +97,14 @@ class CWellFollower {
   // Whether the log comes by the stream now (the passes leave it out).
   bool IsStreaming() const { return m_pStream != nullptr && m_pStream->IsStreaming(); }
   // The stream, for its state and the time of its last row; null when none.
-  const CStreamedLog* Stream() const { return m_pStream.get(); }
-  // What the stream did since the last look (CStreamedLog::TakeNews). A stream that has ended
+  const CLogStreamFeed* Stream() const { return m_pStream.get(); }
+  // What the stream did since the last look (CLogStreamFeed::TakeNews). A stream that has ended
   // hands the log back to the passes here, its mark taken over (after the pass, when one runs).
-  CStreamedLog::CNews TakeStreamNews(std::chrono::system_clock::time_point tNow,
+  CLogStreamFeed::CNews TakeStreamNews(std::chrono::system_clock::time_point tNow,
                                      std::chrono::steady_clock::time_point tSteadyNow);
   // Stops the stream (what it wrote stays) and returns its last news; the log is polled again
   // from where the stream got. Nothing when there is no stream.
-  CStreamedLog::CNews StopStream();
+  CLogStreamFeed::CNews StopStream();
 
   // ---- Passes ----
 
@@ -135,6 +135,6 @@ class CWellFollower {
   std::string m_strUWI;
   bool m_bFollowing = false;
   bool m_bPassRunning = false;
-  std::unique_ptr<CStreamedLog> m_pStream;
+  std::unique_ptr<CLogStreamFeed> m_pStream;
   bool m_bStreamMarkOwed = false;  // the stream ended while a pass ran: taken over after it
 };

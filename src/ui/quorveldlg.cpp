@@ -702,10 +702,10 @@ void CQuorvelDlg::TakeStreamNews() {
   ShowStatus();
 }
 
-void CQuorvelDlg::ShowStreamNews(const CStreamedLog::CNews& news) {
+void CQuorvelDlg::ShowStreamNews(const CLogStreamFeed::CNews& news) {
   std::vector<std::string> arrLines;
   const auto now = std::chrono::system_clock::now();
-  for (const CStreamedLog::CLine& line : news.arrLines)
+  for (const CLogStreamFeed::CLine& line : news.arrLines)
     arrLines.push_back(CTransferLog::FormatEvent(line.bWarning ? "warning: " + line.strText : line.strText, now));
   if (!arrLines.empty()) AddLogLines(arrLines);
   // The link is the UI thread's (a pass never uses it), so a stream's notice goes during a pass too.
@@ -722,8 +722,8 @@ void CQuorvelDlg::ShowStatus() {
   const QString strFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
   if (m_timeLastPass.isValid()) strStatus += " - last pass " + m_timeLastPass.toString(strFormat);
   if (IsRunning() && m_timeNextDue.isValid()) strStatus += " - next pass due " + m_timeNextDue.toString(strFormat);
-  const CStreamedLog* pStream = m_pFollower != nullptr ? m_pFollower->Stream() : nullptr;
-  if (pStream != nullptr && pStream->State() == CStreamedLog::EState::Streaming) {
+  const CLogStreamFeed* pStream = m_pFollower != nullptr ? m_pFollower->Stream() : nullptr;
+  if (pStream != nullptr && pStream->State() == CLogStreamFeed::EState::Streaming) {
     strStatus += QStringLiteral(" - ") + kText::kStateStreaming;
     if (std::optional<std::chrono::system_clock::time_point> tLastRow = pStream->LastRowTime())
       strStatus += " - last row received " +

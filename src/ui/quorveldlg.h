@@ -6,19 +6,23 @@
 // the services it borrows; all of them, and the database connection, must outlive it. It owns the
 // update timer and the transfer log. Its form is res/quorveldlg.ui.
 //
+// Start hands the frozen selection (m_update) to a CWellFollower, the engine quorvel-cli sync runs
+// too: it holds the well's claim, the marks and the log's stream, and runs the passes; the window
+// supplies the update timer, the pass thread and the status line.
+//
 // Threads. The window and everything it owns live on the UI thread. An update pass runs on a
 // thread of its own (one at a time, started and joined by RunUpdatePass) while the UI thread
 // goes on serving its event loop, in a local loop that ends when the pass ends. During a pass the
 // pass thread alone uses the store session, the database connection, the settings file and the
-// frozen selection (m_update); the window keeps off them: the connection fields are handed to the
+// follower's frozen selection; the window keeps off them: the connection fields are handed to the
 // session only after the pass, and Connect, Stored Data, View Messages, Load and Save Selection
 // say to try again later. The pass thread touches nothing of the window but m_bStopPass (an
 // atomic) and the progress it posts to the UI thread (queued); the companion notice, the marks
 // shown, the log lines and the failure box all come after the pass, on the UI thread. Store
 // requests outside a pass (Connect, listing a well's data) still run on the UI thread.
 //
-// Streaming. With a live-data endpoint in the settings file, Start also streams the frozen log
-// (CStreamedLog) on a thread of its own into the second database connection start-up hands over
+// Streaming. With a live-data endpoint in the settings file, Start also has the follower stream
+// the frozen log (CLogStreamFeed) on a thread of its own into the second database connection start-up hands over
 // (never the passes' connection); the passes leave the log out while it streams. The stream's
 // events reach the UI thread queued: its folded lines go to the log pane and the transfer log,
 // its throttled notices to the companion, and the status line says "streaming" with the time of
@@ -285,7 +289,7 @@ class CQuorvelDlg : public QDialog {
   // The stream's events since the last look into the pane, the log file and the companion notice.
   void TakeStreamNews();
   // The news lines into the pane and the log file, the notice to the companion.
-  void ShowStreamNews(const CStreamedLog::CNews& news);
+  void ShowStreamNews(const CLogStreamFeed::CNews& news);
   QTimer* m_pStreamTimer = nullptr;  // while streaming: a quiet minute's line, an owed notice
   QDateTime m_timeLastPass;
   QDateTime m_timeNextDue;

@@ -96,8 +96,8 @@ class WellFollowerTest : public ::testing::TestWithParam<EDriver> {
     }
     Keep(follower.TakeStreamNews(std::chrono::system_clock::now(), std::chrono::steady_clock::now()));
   }
-  void Keep(const CStreamedLog::CNews& news) {
-    for (const CStreamedLog::CLine& line : news.arrLines) m_arrLines.push_back(line.strText);
+  void Keep(const CLogStreamFeed::CNews& news) {
+    for (const CLogStreamFeed::CLine& line : news.arrLines) m_arrLines.push_back(line.strText);
   }
   bool Said(const std::string& strPart) const {
     for (const std::string& strLine : m_arrLines)
@@ -173,7 +173,7 @@ TEST_P(WellFollowerTest, StreamThenPollEndsWithTheStoresLog) {
     CWellFollower::CStreamStart started = follower.StartStream(Plan(), m_pRig->Query(), StreamConnection(), false);
     ASSERT_EQ(started.eStart, CWellFollower::EStreamStart::Started) << started.strLine;
     TakeNewsUntil(follower, [&] {
-      return follower.Stream()->State() == CStreamedLog::EState::Streaming && SavedLogMark() > 0;
+      return follower.Stream()->State() == CLogStreamFeed::EState::Streaming && SavedLogMark() > 0;
     });
     ASSERT_TRUE(follower.IsStreaming()) << Joined(m_arrLines);
 

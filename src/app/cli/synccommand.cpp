@@ -1,6 +1,7 @@
 // quorvel-cli sync (--well UID --uwi UWI --dsn DSN (--selection FILE.wst | --wellbore UID ...) |
 // --job FILE...) [--interval MINUTES | --interval-seconds N] [--once]: the window's update cycle
-// without a window. Each followed well is made ready as Start does it (listed, ticked by its
+// without a window, on the same engine (a CWellFollower per followed well; sync brings the
+// rounds). Each followed well is made ready as Start does it (listed, ticked by its
 // selection file, frozen with the marks of the settings file, "BHA" written), then every round
 // runs one pass per well, one after another, and waits the interval. A pass says what the window's
 // transfer log says: its line and its details (indented beneath it) on standard output, its
@@ -16,7 +17,7 @@
 // keeps a second process off a well this one follows (CWellLock says why it is per store well).
 //
 // With a live-data endpoint (the settings file's "ETP Endpoint", or the job's own), each ready
-// well's ticked log streams on a thread of its own (CStreamedLog) into a database connection of
+// well's ticked log streams on a thread of its own (CLogStreamFeed) into a database connection of
 // its own, while the rounds' passes leave the log out; its batches are printed folded and written
 // to the transfer log between passes and during the waits. A session the store refuses is said
 // and the log is polled by the passes again. TERM and INT stop the streams too; what they wrote
@@ -56,7 +57,7 @@
 #include "transfer/sessionstorequery.h"
 #include "transfer/etptokensource.h"
 #include "transfer/logstreamplan.h"
-#include "transfer/streamedlog.h"
+#include "transfer/logstreamfeed.h"
 #include "transfer/wellfollower.h"
 
 namespace {
@@ -371,8 +372,8 @@ bool RunWellPass(CSyncRound& round, CFollowedWell& followed, bool& bRoundFailed)
 
 // A stream's lines as the passes' are said: on the terminal (warnings on standard error) and in
 // the transfer log; its throttled notice to the companion.
-void SayStreamNews(CSyncRound& round, CFollowedWell& followed, const CStreamedLog::CNews& news) {
-  for (const CStreamedLog::CLine& line : news.arrLines) {
+void SayStreamNews(CSyncRound& round, CFollowedWell& followed, const CLogStreamFeed::CNews& news) {
+  for (const CLogStreamFeed::CLine& line : news.arrLines) {
     if (line.bWarning) SayWarning(line.strText);
     else SayOut(line.strText);
     round.transferLog.AddEvent(line.bWarning ? "warning: " + line.strText : line.strText);

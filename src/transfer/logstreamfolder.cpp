@@ -1,4 +1,4 @@
-#include "transfer/streamlogfolder.h"
+#include "transfer/logstreamfolder.h"
 
 #include <algorithm>
 #include <ctime>
@@ -36,10 +36,10 @@ long long Median(std::vector<long long> arrValues) {
 
 }  // namespace
 
-CStreamLogFolder::CStreamLogFolder(std::string strLogText, std::chrono::seconds span)
+CLogStreamFolder::CLogStreamFolder(std::string strLogText, std::chrono::seconds span)
     : m_strLogText(std::move(strLogText)), m_span(span) {}
 
-std::vector<std::string> CStreamLogFolder::Add(const CLogStreamBatch& batch) {
+std::vector<std::string> CLogStreamFolder::Add(const CLogStreamBatch& batch) {
   std::vector<std::string> arrFinished;
   if (m_open && (m_open->eSource != batch.eSource || batch.tWritten - m_open->tFirst >= m_span))
     arrFinished.push_back(*Close());
@@ -53,7 +53,7 @@ std::vector<std::string> CStreamLogFolder::Add(const CLogStreamBatch& batch) {
   return arrFinished;
 }
 
-void CStreamLogFolder::Fold(const CLogStreamBatch& batch) {
+void CLogStreamFolder::Fold(const CLogStreamBatch& batch) {
   if (!m_open) {
     m_open.emplace();
     m_open->eSource = batch.eSource;
@@ -76,23 +76,23 @@ void CStreamLogFolder::Fold(const CLogStreamBatch& batch) {
   }
 }
 
-std::optional<std::string> CStreamLogFolder::Close() {
+std::optional<std::string> CLogStreamFolder::Close() {
   if (!m_open) return std::nullopt;
   std::string strLine = Format(*m_open);
   m_open.reset();
   return strLine;
 }
 
-std::optional<std::string> CStreamLogFolder::CloseIfDue(Clock::time_point tNow) {
+std::optional<std::string> CLogStreamFolder::CloseIfDue(Clock::time_point tNow) {
   if (!m_open || tNow - m_open->tFirst < m_span) return std::nullopt;
   return Close();
 }
 
-std::string CStreamLogFolder::OpenLine() const { return m_open ? Format(*m_open) : ""; }
+std::string CLogStreamFolder::OpenLine() const { return m_open ? Format(*m_open) : ""; }
 
 // "MWD Log: streamed 118 batches 14:03:27-14:04:26 UTC, 236 rows, 5 curves, latency median
 // 310 ms max 900 ms, to 2345.5 m"
-std::string CStreamLogFolder::Format(const COpenLine& line) const {
+std::string CLogStreamFolder::Format(const COpenLine& line) const {
   std::string strFirst = ClockText(line.tFirst), strLast = ClockText(line.tLast);
   std::string strLine = m_strLogText + ": " + VerbOf(line.eSource) + " " + Plural(line.nBatches, "batch", "batches") +
                         " " + strFirst + (strLast != strFirst ? "-" + strLast : std::string()) + " UTC, " +

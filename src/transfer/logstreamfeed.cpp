@@ -1,25 +1,24 @@
-#include "transfer/streamedlog.h"
+#include "transfer/logstreamfeed.h"
 
 #include "db/dynadatabase.h"
 #include "transfer/importselection.h"
 #include "transfer/logimporter.h"
 #include "transfer/updateobject.h"
 #include "transfer/updatepass.h"
-#include "transfer/wellsettings.h"
 #include "witsml/wellobj.h"
 
-CResult<CImportSelection> CStreamedLog::ReadSelection(CStoreQuery& store, const CUpdateObject& update) {
+CResult<CImportSelection> CLogStreamFeed::ReadSelection(CStoreQuery& store, const CUpdateObject& update) {
   CImportSelection selection = CUpdatePass::SelectionOf(update);
   if (CStatus status = CLogImporter::ReadNullValues(store, selection); !status.IsOk())
     return status.Within("the log header could not be read");
   return selection;
 }
 
-std::string CStreamedLog::PolledLine(const std::string& strLogText, const std::string& strWhy) {
+std::string CLogStreamFeed::PolledLine(const std::string& strLogText, const std::string& strWhy) {
   return strLogText + ": not streamed, the update pass polls it" + (strWhy.empty() ? "" : ": " + strWhy);
 }
 
-CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
+CLogStreamFeed::CLogStreamFeed(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
                            const CUpdateObject& update, CImportSelection selection, const std::string& strUWI,
                            const std::string& strWellText, std::function<void()> fnWake)
     : m_strLogText(strWellText + " log " + update.m_strLogUid),
@@ -38,30 +37,21 @@ CStreamedLog::CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, 
                                                  std::move(events));
 }
 
-CStreamedLog::~CStreamedLog() { Stop(); }
+CLogStreamFeed::~CLogStreamFeed() { Stop(); }
 
-CStatus CStreamedLog::TakeOverLogMark(CUpdateObject& update, CProfile& profile) {
-  if (update.m_pWell == nullptr) return CStatus::Ok();
-  CResult<CWellSettings> saved = CWellSettings::Read(profile, update.m_pWell->uid);
-  if (!saved.IsOk()) return saved.Status();
-  // The stream only moves the mark forward (it streams increasing depths only).
-  if (saved.Value().m_dMaxLog <= update.m_progress.LogMark()) return CStatus::Ok();
-  return update.m_progress.SaveLogMark(profile, saved.Value().m_dMaxLog);
-}
-
-void CStreamedLog::Start() {
+void CLogStreamFeed::Start() {
   m_pRunner->Start();
 }
 
-void CStreamedLog::Stop() {
+void CLogStreamFeed::Stop() {
   if (m_pRunner) m_pRunner->Stop();
 }
 
-bool CStreamedLog::IsStreaming() const { return m_pRunner->IsStreaming(); }
+bool CLogStreamFeed::IsStreaming() const { return m_pRunner->IsStreaming(); }
 
-CStreamedLog::EState CStreamedLog::State() const { return m_pRunner->State(); }
+CLogStreamFeed::EState CLogStreamFeed::State() const { return m_pRunner->State(); }
 
-void CStreamedLog::Queue(CEvent event) {
+void CLogStreamFeed::Queue(CEvent event) {
   {
     std::lock_guard<std::mutex> lock(m_mutexEvents);
     m_queEvents.push_back(std::move(event));
@@ -69,7 +59,7 @@ void CStreamedLog::Queue(CEvent event) {
   if (m_fnWake) m_fnWake();
 }
 
-CStreamedLog::CNews CStreamedLog::TakeNews(std::chrono::system_clock::time_point tNow,
+CLogStreamFeed::CNews CLogStreamFeed::TakeNews(std::chrono::system_clock::time_point tNow,
                                            CNoticeThrottle::Clock::time_point tSteadyNow, bool bFinal) {
   std::deque<CEvent> queEvents;
   {
@@ -102,7 +92,7 @@ CStreamedLog::CNews CStreamedLog::TakeNews(std::chrono::system_clock::time_point
   return news;
 }
 
-void CStreamedLog::AddStateLines(const CEvent& event, std::vector<CLine>& arrLines) {
+void CLogStreamFeed::AddStateLines(const CEvent& event, std::vector<CLine>& arrLines) {
   const std::string strWhy = event.strReason.empty() ? "" : ": " + event.strReason;
   switch (event.eState) {
     case EState::Connecting:

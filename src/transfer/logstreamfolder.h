@@ -1,4 +1,4 @@
-// CStreamLogFolder: the transfer-log lines of a streamed log. A stream writes a batch every half
+// CLogStreamFolder: the transfer-log lines of a streamed log. A stream writes a batch every half
 // second; a line per batch would bury a day's passes under a hundred thousand lines. Consecutive
 // batches of the same kind (history, live, gap fill) within one span (a minute) fold into one
 // line that counts the batches, rows and curves, gives the latency's median and maximum and the
@@ -30,13 +30,13 @@ struct CStreamFoldedLine {
   std::string strLastIndex, strIndexUnit;
 };
 
-class CStreamLogFolder {
+class CLogStreamFolder {
  public:
   using Clock = std::chrono::system_clock;
   static constexpr std::chrono::seconds kDefaultSpan{60};
 
   // strLogText names the log in every line ("MWD Depth Log (W-12)").
-  explicit CStreamLogFolder(std::string strLogText, std::chrono::seconds span = kDefaultSpan);
+  explicit CLogStreamFolder(std::string strLogText, std::chrono::seconds span = kDefaultSpan);
 
   // Folds a written batch in; returns the lines finished by it, in order: the open line when the
   // batch cannot join it (another kind, or past its span), and, when the batch has lines of its own

@@ -1,12 +1,14 @@
-// CStreamedLog: a followed well's log streamed beside the update cycle, as both front ends run
+// CLogStreamFeed: a followed well's log streamed beside the update cycle, as both front ends run
 // it: the stream runner with the database connection and settings-file object it is handed (its
 // own, never the ones the passes use), and what its events become on the front end's thread:
-// transfer-log lines (batches folded by CStreamLogFolder, warnings and state changes on lines of
+// transfer-log lines (batches folded by CLogStreamFolder, warnings and state changes on lines of
 // their own), the throttled refresh notice (CNoticeThrottle) and the time of the last row. The
 // runner calls back on its own thread; the events wait in a queue until the front end's thread
 // takes them with TakeNews (fnWake, called on the runner's thread after each event, lets a window
-// post that call). Owned by the front end. Start, Stop, IsStreaming and State may be called from
-// any thread; TakeNews, OpenLine and LastRowTime from one thread only (the front end's).
+// post that call). The stream keeps its own copy of the progress and saves the log mark as it
+// writes; CWellFollower, which owns this, takes that mark over once the stream has ended. Start,
+// Stop, IsStreaming and State may be called from any thread; TakeNews, OpenLine and LastRowTime
+// from one thread only (the follower's).
 #pragma once
 
 #include <chrono>
@@ -22,14 +24,14 @@
 #include "transfer/logstreamplan.h"
 #include "transfer/logstreamrunner.h"
 #include "transfer/noticethrottle.h"
-#include "transfer/streamlogfolder.h"
+#include "transfer/logstreamfolder.h"
 
 class CDynaDatabase;
 class CStoreQuery;
 class CUpdateObject;
 struct CImportSelection;
 
-class CStreamedLog {
+class CLogStreamFeed {
  public:
   using EState = CLogStreamRunner::EState;
 
@@ -55,12 +57,12 @@ class CStreamedLog {
   // connection the passes do not use, which must outlive this object) with a settings-file object
   // of its own on strIniPath. The stream starts with Start. strWellText names the well in the
   // lines ("well W-12 (w-12)").
-  CStreamedLog(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
+  CLogStreamFeed(const CLogStreamPlan& plan, CDynaDatabase& database, const std::string& strIniPath,
                const CUpdateObject& update, CImportSelection selection, const std::string& strUWI,
                const std::string& strWellText, std::function<void()> fnWake = {});
-  ~CStreamedLog();  // stops the stream
-  CStreamedLog(const CStreamedLog&) = delete;
-  CStreamedLog& operator=(const CStreamedLog&) = delete;
+  ~CLogStreamFeed();  // stops the stream
+  CLogStreamFeed(const CLogStreamFeed&) = delete;
+  CLogStreamFeed& operator=(const CLogStreamFeed&) = delete;
 
   void Start();
   // Ends the stream and returns once its thread has ended; what was written stays. The events
@@ -76,11 +78,6 @@ class CStreamedLog {
   // and tells an owed notice. bFinal (after Stop): the open folded line is finished too.
   CNews TakeNews(std::chrono::system_clock::time_point tNow, CNoticeThrottle::Clock::time_point tSteadyNow,
                  bool bFinal = false);
-  // The stream keeps its own copy of the progress and saves the log mark as it writes; this
-  // brings update's log mark up to the saved one, so a pass that polls the log again (after a
-  // refusal, or the next Start) goes on from where the stream got and the window shows it. Only
-  // while no pass uses update. Fails when the mark cannot be read or saved.
-  static CStatus TakeOverLogMark(CUpdateObject& update, CProfile& profile);
   // The folded line still growing ("" when none), for a window that shows it as it grows.
   std::string OpenLine() const { return m_folder.OpenLine(); }
   // When the last row was received (written), once one was.
@@ -106,7 +103,7 @@ class CStreamedLog {
   std::deque<CEvent> m_queEvents;
 
   // The front end's thread only.
-  CStreamLogFolder m_folder;
+  CLogStreamFolder m_folder;
   CNoticeThrottle m_throttle;
   std::optional<std::chrono::system_clock::time_point> m_tLastRow;
 };

@@ -1,7 +1,7 @@
 // The transfer-log lines of a streamed log: batches of one kind within a minute fold into one line
 // with their counts, latency median and maximum and the index reached; another kind, the end of
 // the span, something else logged, a batch's warnings or the end of the stream finish the line.
-#include "transfer/streamlogfolder.h"
+#include "transfer/logstreamfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using ESource = CLogStreamBatch::ESource;
 
-const CStreamLogFolder::Clock::time_point kStart = CStreamLogFolder::Clock::from_time_t(1797253200);  // 13:00:00 UTC
+const CLogStreamFolder::Clock::time_point kStart = CLogStreamFolder::Clock::from_time_t(1797253200);  // 13:00:00 UTC
 
 CLogStreamBatch Batch(int nAtMs, int nRows, std::vector<std::string> arrCurves, std::optional<int> nLatencyMs,
                       std::string strIndex, ESource eSource = ESource::Live) {
@@ -35,10 +35,10 @@ struct CFoldCase {
   std::vector<std::string> arrFinished;  // every line finished by the batches, then by Close()
 };
 
-class StreamLogFolderTest : public ::testing::TestWithParam<CFoldCase> {};
+class LogStreamFolderTest : public ::testing::TestWithParam<CFoldCase> {};
 
-TEST_P(StreamLogFolderTest, FoldsAsExpected) {
-  CStreamLogFolder folder("MWD Log (W-12)");
+TEST_P(LogStreamFolderTest, FoldsAsExpected) {
+  CLogStreamFolder folder("MWD Log (W-12)");
   std::vector<std::string> arrFinished;
   for (const CLogStreamBatch& batch : GetParam().arrBatches)
     for (std::string& strLine : folder.Add(batch)) arrFinished.push_back(std::move(strLine));
@@ -65,7 +65,7 @@ CLogStreamBatch WithOddities(CLogStreamBatch batch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StreamLogFolderTest,
+    Cases, LogStreamFolderTest,
     ::testing::Values(
         CFoldCase{"OneBatch",
                   {Batch(0, 2, {"ROP", "GR"}, 310, "1001.5")},
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CFoldCase>& caseInfo) { return std::string(caseInfo.param.pszName); });
 
 // Something else logged, or a quiet minute, finishes the open line; the open line is shown as it grows.
-TEST(StreamLogFolderCloseTest, CloseIfDueOnlyAfterTheSpan) {
-  CStreamLogFolder folder("MWD Log (W-12)");
+TEST(LogStreamFolderCloseTest, CloseIfDueOnlyAfterTheSpan) {
+  CLogStreamFolder folder("MWD Log (W-12)");
   EXPECT_FALSE(folder.Close());
   EXPECT_TRUE(folder.Add(Batch(0, 1, {"ROP"}, 100, "1001")).empty());
   EXPECT_NE(folder.OpenLine().find("streamed 1 batch"), std::string::npos);
