@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +73,20 @@ class CManualTimer : public CUpdateTimer {
  private:
   bool m_bActive = false;
   int m_nPeriod = 0;
+};
+
+// The program's own timer with its minutes made short: a minute of the interval lasts 50 ms.
+class CFastQtTimer : public CUpdateTimer {
+ public:
+  static constexpr int kScale = 1200;
+  CFastQtTimer() { m_timer.SetOnTick([this] { Tick(); }); }
+  void Start(int nPeriodMs) override { m_timer.Start(nPeriodMs / kScale); }
+  void Stop() override { m_timer.Stop(); }
+  bool IsActive() const override { return m_timer.IsActive(); }
+  int Period() const override { return m_timer.Period() * kScale; }
+
+ private:
+  CQtUpdateTimer m_timer;
 };
 
 // Records messages like the recording service; a test can run something while the next box is
@@ -321,6 +336,33 @@ struct CIntervalCase {
   int nPeriodMs;           // 0: Start refuses
   const char* szMessage;   // the field's own message when refused
 };
+
+// Wired to the real Qt timer, the cycle runs on its own: passes start from the timer's events
+// while the window serves them, each finds the store's new rows, and Stop ends them.
+TEST_F(UpdateCycleTest, TheRealTimerRunsPassesUntilStop) {
+  auto pTimer = std::make_unique<CFastQtTimer>();
+  CFastQtTimer* pFast = pTimer.get();
+  m_pDlg->SetUpdateTimer(std::move(pTimer));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, false, false));
+  m_pRig->Store().SetControl(R"({"grow": {"stations": 2}})");
+  QueueChooseWell();
+  StartButton()->click();
+  ASSERT_TRUE(pFast->IsActive());
+  for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       m_arrNotices.size() < 4 && std::chrono::steady_clock::now() < tEnd;)
+    QTest::qWait(20);
+  EXPECT_GE(m_arrNotices.size(), 4u) << "the first pass and three the timer started";
+  StartButton()->click();
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_FALSE(pFast->IsActive());
+  const size_t nPasses = m_arrNotices.size();
+  const size_t nStations = m_pRig->ReadStations(m_strUWI, kTrajectory).size();
+  QTest::qWait(300);  // six periods: no pass runs after Stop
+  EXPECT_EQ(m_arrNotices.size(), nPasses);
+  EXPECT_EQ(m_pRig->ReadStations(m_strUWI, kTrajectory).size(), nStations);
+  EXPECT_GE(nStations, 2 * nPasses) << "every pass found the store's two new stations";
+  EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
+}
 
 TEST_F(UpdateCycleTest, IntervalBecomesThePeriodOrRefusesStartWithTheFieldsMessage) {
   ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
