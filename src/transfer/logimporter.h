@@ -8,9 +8,9 @@
 // in batches of at most a million samples or three seconds, each handed to the log's writer
 // (CLogWriter: the curve rows, each curve's new samples merged into the end of its DIGITS block,
 // the new gaps, the log mark moved only after the database took every curve's samples): a long
-// first pass holds at most a batch in memory, and a pass cut short keeps what it wrote. The log mark and the lag
-// are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
-// the last index written. Between pages it asks the pass's stop check and tells its progress
+// first pass holds at most a batch in memory, and a pass cut short keeps what it wrote. The log
+// mark and the lag are the followed well's progress (CFollowProgress); the mark ("maxLog", in the
+// store's unit) is the last index written. Between pages it asks the pass's stop check and tells its progress
 // (CPassHooks). Nothing is shown: what happened comes back as a report. Borrows the store, the
 // database and the settings, which must outlive it. One thread: the one that runs the pass.
 #pragma once

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "etp/etpchannelconsumer.h"
 #include "etp/etpconnection.h"
@@ -298,10 +299,13 @@ void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::
   batch.arrNewGaps = std::move(written.arrNewGaps);
   for (int n = 0; n < written.nReplaced; ++n) {
     const CEtpReplacement& replacement = *arrReplacements[static_cast<size_t>(n)];
-    batch.arrLines.push_back("curve " + m_mapCurveIds.at(replacement.nChannelId) + ": the store replaced " +
-                             IndexText(replacement.nStartIndex, m_nScale) + "-" +
-                             IndexText(replacement.nEndIndex, m_nScale) + " " + m_strIndexUnit + " (" +
-                             std::to_string(replacement.arrSamples.size()) + " samples written over it)");
+    std::string strLine = kText::kLogRangeReplaced;
+    ReplaceAll(strLine, "%5", std::to_string(replacement.arrSamples.size()));
+    ReplaceAll(strLine, "%4", m_strIndexUnit);
+    ReplaceAll(strLine, "%3", IndexText(replacement.nEndIndex, m_nScale));
+    ReplaceAll(strLine, "%2", IndexText(replacement.nStartIndex, m_nScale));
+    ReplaceAll(strLine, "%1", m_mapCurveIds.at(replacement.nChannelId));
+    batch.arrLines.push_back(std::move(strLine));
   }
   if (!written.bDatabaseTookAll) {
     batch.status = written.status;

@@ -90,8 +90,6 @@ class CLogWriter {
   // the other's in the well: the first keeps it, every later one is left out and a line in
   // arrLines says so.
   void TakeCurves(const CImportSelection& selection, std::vector<std::string>& arrLines);
-  // Whether ticked curve n was left out by TakeCurves.
-  bool LeftOut(size_t nTicked) const { return nTicked < m_arrLeftOut.size() && m_arrLeftOut[nTicked]; }
   // The curves whose data is asked for: ticked with a uid and not left out, in tick order.
   const std::vector<CCurveRef>& DataCurves() const { return m_arrDataCurves; }
   // The store's null value of a curve as a number (kDefaultNullValue when none is known).
