@@ -91,6 +91,8 @@ inline constexpr char kLogAnswersStopShort[] =
     "The store's answers for log %1 stop at %2, short of its end index %3, and bring nothing further when asked "
     "again; the rest is asked for on the next pass.";
 inline constexpr char kLogCurveRowNotMade[] = "The row of curve %1 could not be made or completed: %2";
+inline constexpr char kLogRangeReplaced[] = "curve %1: the store replaced %2-%3 %4 (%5 samples written over it)";
+inline constexpr char kLogMarkNotSaved[] = "The mark of log %1 could not be saved in the settings file: %2";
 
 // Trajectory import report lines (%1, %2, %3: filled in by the importer).
 inline constexpr char kTrajectoryHoldsLess[] =

@@ -4,27 +4,24 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 
-#include "common/crashpoint.h"
 #include "common/numberrules.h"
 #include "common/profile.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "db/curveblockwriter.h"
-#include "db/digitalcurveset.h"
 #include "db/dynadatabase.h"
 #include "transfer/depthunit.h"
 #include "transfer/followprogress.h"
 #include "transfer/logdataanswer.h"
 #include "transfer/logdirection.h"
+#include "transfer/logwriter.h"
 #include "transfer/storequery.h"
-#include "transfer/targetholdings.h"
 #include "witsml/queryescape.h"
 
 namespace {
 
-constexpr double kDefaultNullValue = -999.25;
 // A batch of answers is written once it holds this many samples (16 bytes each) or is this old.
 constexpr size_t kBatchSamples = 1000000;
 constexpr std::chrono::seconds kBatchTime{3};
@@ -135,33 +132,25 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
   CLogHeaders headers;
   if (report.status = ReadHeaders(m_store, selection, headers, report); !report.status.IsOk()) return report;
 
-  std::vector<CCurveRef> arrDataCurves;
-  // Curves are keyed by mnemonic in the database well: a log that lists one mnemonic twice (it
-  // happens in real data) would have the second curve's values replace the first's. The first
-  // keeps the row; the second is left out, and the report says so.
-  std::vector<bool> arrLeftOut(selection.arrCurves.size(), false);
-  std::vector<double> arrDataNulls;  // the store's value for "no value", per data curve
-  for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
-    const CCurveRef& curve = selection.arrCurves[n];
-    for (size_t k = 0; k < n && !arrLeftOut[n]; ++k)
-      if (!arrLeftOut[k] && selection.arrCurves[k].strMnemonic == curve.strMnemonic) {
-        arrLeftOut[n] = true;
-        report.arrLines.push_back(Fill3(kText::kLogMnemonicTwice, curve.strMnemonic, curve.strUid,
-                                        selection.arrCurves[k].strUid));
-      }
-    if (curve.bHasUid && !arrLeftOut[n]) {
-      arrDataCurves.push_back(curve);
-      arrDataNulls.push_back(CNumberRules::StoreNumber(headers.NullValueOf(n), true).value_or(kDefaultNullValue));
-    }
+  // The writer holds the rules for the well's rows: which ticked curves get one (a mnemonic ticked
+  // twice keeps its first curve), their units and null values as the headers give them.
+  CImportSelection ticked = selection;
+  ticked.mapNullValues.clear();
+  std::map<std::string, std::string> mapUnits;
+  for (size_t n = 0; n < selection.arrCurves.size() && n < headers.arrCurves.size(); ++n) {
+    ticked.mapNullValues.emplace(selection.arrCurves[n].strMnemonic, headers.NullValueOf(n));
+    mapUnits.emplace(selection.arrCurves[n].strMnemonic, headers.arrCurves[n].strUnit);
   }
+  CLogWriter writer(m_database, m_profile, progress, strUWI, headers.direction);
+  writer.TakeCurves(ticked, report.arrLines);
+  const std::vector<CCurveRef>& arrDataCurves = writer.DataCurves();
   CLogRows rows;
   rows.arrSamples.resize(arrDataCurves.size());
   // The mark is where to start looking; a curve that holds less than it says is filled from what
   // it holds, unless the operator chose where to start.
   double dFrom = progress.LogMark();
   if (!arrDataCurves.empty() && !progress.LogMarkChosen()) {
-    CResult<double> held = HeldUpTo(m_database, strUWI, selection.strLogUid, arrDataCurves, headers.strEndUom,
-                                    headers.direction, dFrom, progress.Blocks(), report.arrLines);
+    CResult<double> held = writer.HeldUpTo(arrDataCurves, headers.strEndUom, dFrom, report.arrLines);
     if (!held.IsOk()) {
       report.status = held.Status();
       return report;
@@ -189,33 +178,24 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
     if (!bLast && nPending < kBatchSamples && std::chrono::steady_clock::now() - tBatchStart < kBatchTime)
       return CStatus::Ok();
     if (!bRowsMade) {
-      MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
-      CCrashPoint::Reach("curve-rows-made");
+      MakeCurveRows(writer, mapUnits, report);
       bRowsMade = true;
     }
-    if (CStatus status = WriteCurveSamples(strUWI, arrDataCurves, page.arrSamples, report, &progress.Blocks());
-        !status.IsOk()) {
-      bWriteFailed = true;
-      return status;
-    }
-    CCrashPoint::Reach("log-written");
+    CLogBatch batch;
     for (size_t k = 0; k < arrDataCurves.size(); ++k)
-      for (CNewGap& gap : progress.Gaps().Take(strUWI, arrDataCurves[k].strMnemonic, page.arrSamples[k],
-                                               arrDataNulls[k], direction.IsDecreasing())) {
-        report.arrLines.push_back(Fill3(kText::kLogNewGap, gap.strMnemonic, CNumberRules::FixedText(gap.dFrom, 2).value_or(""),
-                                        CNumberRules::FixedText(gap.dTo, 2).value_or("")));
-        report.arrNewGaps.push_back(std::move(gap));
-      }
-    report.bMarkMoved = true;
+      batch.arrCurves.push_back({arrDataCurves[k].strMnemonic, std::move(page.arrSamples[k])});
     // The rows asked for lie a lag behind where the pass started, so with answers of very few
     // rows the last one received can lie behind it: the mark never moves back from what is held.
-    CStatus status = progress.SaveLogMark(m_profile, bEverything ? *page.dLast : direction.Furthest(*page.dLast, dFrom));
-    CCrashPoint::Reach("log-marked");
-    bWriteFailed = !status.IsOk();
+    batch.dMark = bEverything ? *page.dLast : direction.Furthest(*page.dLast, dFrom);
+    CLogBatchWritten written = writer.Write(batch);
+    TakeWritten(written, report);
+    bWriteFailed = !written.status.IsOk();
+    report.bMarkMoved = report.bMarkMoved || written.bDatabaseTookAll;
+    if (!written.bDatabaseTookAll) return written.status;
     for (std::vector<CXYSample>& arrCurveSamples : page.arrSamples) arrCurveSamples.clear();
     nRowsWritten = report.nRowsReceived;
     tBatchStart = std::chrono::steady_clock::now();
-    return status;
+    return written.status;
   };
   if (!arrDataCurves.empty() && (!headers.dEnd || bEverything || direction.Beyond(*headers.dEnd, dFrom))) {
     // From a little behind (the lag) to the end index. An upward log fetched from its start needs
@@ -231,10 +211,7 @@ CLogImportReport CLogImporter::ImportLogCurves(const CImportSelection& selection
       if (CStatus status = writePage(rows, true); !status.IsOk() && report.status.IsOk()) report.status = status;
     if (!report.status.IsOk()) return report;
   }
-  if (!bRowsMade) {
-    MakeCurveRows(selection, strUWI, headers, arrLeftOut, report);
-    CCrashPoint::Reach("curve-rows-made");
-  }
+  if (!bRowsMade) MakeCurveRows(writer, mapUnits, report);
   return report;
 }
 
@@ -242,52 +219,12 @@ std::string CLogImporter::StartIndex(double dFrom, double dLag) {
   return CLogDirection::Increasing().StartBehind(dFrom, dLag);
 }
 
-CResult<double> CLogImporter::HeldUpTo(CDynaDatabase& database, const std::string& strUWI, const std::string& strLogUid,
-                                       const std::vector<CCurveRef>& arrDataCurves, const std::string& strIndexUom,
-                                       CLogDirection direction, double dMark, CBlockMemo& blocks,
-                                       std::vector<std::string>& arrLines) {
-  if (dMark <= CFollowProgress::kNothingFetched) return dMark;  // everything is fetched anyway
-  // The blocks hold metres; the mark is in the log's index unit.
-  std::optional<double> dFactor = CDepthUnit::MetresPerUnit(strIndexUom.empty() ? "m" : strIndexUom);
-  if (!dFactor) return dMark;  // the data answer refuses such a unit with its own line
-  CTargetHoldings holdings(database);
-  std::optional<double> dFurthestHeld;
-  bool bCurveWithoutRow = false;
-  for (const CCurveRef& curve : arrDataCurves) {
-    CResult<CCurveHolding> holding = holdings.Curve(strUWI, curve.strMnemonic, &blocks);
-    if (!holding.IsOk()) return holding.Status();
-    if (!holding.Value().bRow) {
-      // No pass ever wrote this curve into this well (another database well, a curve ticked later).
-      arrLines.push_back(Fill(kText::kLogCurveHoldsNothing, curve.strMnemonic, CFollowProgress::Text(dMark)));
-      bCurveWithoutRow = true;
-    } else if (holding.Value().extent) {
-      // A block is sorted by depth: an upward log's furthest sample is its first.
-      const CCurveExtent& extent = *holding.Value().extent;
-      double dHeld = (direction.IsDecreasing() ? extent.dFirst : extent.dLast) / *dFactor;
-      dFurthestHeld = dFurthestHeld ? direction.Furthest(*dFurthestHeld, dHeld) : dHeld;
-    }
-  }
-  if (bCurveWithoutRow) return CFollowProgress::kNothingFetched;
-  // A curve's values may end before the log's (nulls at the end), so one curve ending early
-  // proves nothing; all of them ending before the mark means the mark is ahead of the database (a
-  // settings file from elsewhere, a database put back). The tolerance covers the way back from
-  // metres.
-  const double dTolerance = 1e-9 * std::max(1.0, std::fabs(dMark));
-  if (dFurthestHeld &&
-      direction.Beyond(dMark, *dFurthestHeld + (direction.IsDecreasing() ? -dTolerance : dTolerance))) {
-    // Back from metres the depth carries rounding noise: two decimals say it.
-    arrLines.push_back(Fill3(kText::kLogCurvesHoldLess, strLogUid,
-                                    CNumberRules::FixedText(*dFurthestHeld, 2).value_or(""), CFollowProgress::Text(dMark)));
-    return *dFurthestHeld;
-  }
-  return dMark;
-}
-
 CStatus CLogImporter::ReadNullValues(CStoreQuery& store, CImportSelection& selection) {
   CLogHeaders headers;
   CLogImportReport report;
   if (CStatus status = ReadHeaders(store, selection, headers, report); !status.IsOk()) return status;
-  for (size_t n = 0; n < selection.arrCurves.size() && n < headers.arrCurves.size(); ++n)
+  // Of a mnemonic ticked twice the first curve keeps the row (CLogWriter), and its null value.
+  for (size_t n = std::min(selection.arrCurves.size(), headers.arrCurves.size()); n-- > 0;)
     selection.mapNullValues[selection.arrCurves[n].strMnemonic] = headers.NullValueOf(n);
   return CStatus::Ok();
 }
@@ -443,80 +380,30 @@ bool CLogImporter::TakeRows(const CLogDataAnswer& data, double dFactor, CLogDire
   return bNewRow;
 }
 
-void CLogImporter::MakeCurveRows(const CImportSelection& selection, const std::string& strUWI,
-                                 const CLogHeaders& headers, const std::vector<bool>& arrLeftOut,
+void CLogImporter::MakeCurveRows(CLogWriter& writer, const std::map<std::string, std::string>& mapUnits,
                                  CLogImportReport& report) {
-  for (size_t n = 0; n < selection.arrCurves.size(); ++n) {
-    if (arrLeftOut[n]) continue;
-    CStatus status = EnsureCurveHeader(strUWI, selection.arrCurves[n].strMnemonic, headers.arrCurves[n].strUnit,
-                                       headers.NullValueOf(n), report);
-    if (!status.IsOk()) {
-      report.arrCurves[n].status = status;
-      report.arrLines.push_back(Fill(kText::kLogCurveRowNotMade, selection.arrCurves[n].strMnemonic, status.ToString()));
-    }
-  }
+  std::vector<CStatus> arrStatus = writer.MakeCurveRows(mapUnits, report.arrLines);
+  for (size_t n = 0; n < arrStatus.size() && n < report.arrCurves.size(); ++n)
+    if (!arrStatus[n].IsOk()) report.arrCurves[n].status = arrStatus[n];
+}
+
+void CLogImporter::TakeWritten(const CLogBatchWritten& written, CLogImportReport& report) {
+  // A curve's result is its first entry that is not failed: a curve whose row could not be made
+  // counts nothing.
+  auto resultOf = [&](const std::string& strMnemonic) {
+    return std::find_if(report.arrCurves.begin(), report.arrCurves.end(),
+                        [&](const CCurveImportResult& r) { return r.strMnemonic == strMnemonic && r.status.IsOk(); });
+  };
+  for (const CCurveWritten& curve : written.arrCurves)
+    if (auto result = resultOf(curve.strMnemonic); result != report.arrCurves.end()) result->nSamplesWritten += curve.nSamples;
+  if (!written.strFailedCurve.empty())
+    if (auto result = resultOf(written.strFailedCurve); result != report.arrCurves.end()) result->status = written.status;
+  report.arrLines.insert(report.arrLines.end(), written.arrLines.begin(), written.arrLines.end());
+  report.arrNewGaps.insert(report.arrNewGaps.end(), written.arrNewGaps.begin(), written.arrNewGaps.end());
 }
 
 CStatus CLogImporter::EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI,
                                           const std::string& strMnemonic, const std::string& strUnit,
                                           const std::string& strNullValue, std::vector<std::string>& arrLines) {
-  double dNull = kDefaultNullValue;
-  if (!TrimWhitespace(strNullValue).empty()) {
-    if (std::optional<double> d = CNumberRules::StoreNumber(strNullValue, true))
-      dNull = *d;
-    else
-      arrLines.push_back(Fill(kText::kLogNullValueNotNumber, strMnemonic, strNullValue));
-  }
-  CDigitalCurveSet curve;
-  curve.m_pDatabase = &database;
-  curve.m_bFetchLongBinary = false;  // the block is not touched here
-  curve.FilterByKey(strUWI, strMnemonic);
-  CStatus status = curve.Open();
-  if (!status.IsOk()) return status;
-  if (curve.IsEOF()) {
-    if (status = curve.AddNew(); !status.IsOk()) return status;
-    curve.m_strUWI = strUWI;
-    curve.m_strID = strMnemonic;
-    curve.m_strUnits = strUnit;
-    curve.m_strDepthUnits = "m";
-    CNumberText nullValue;
-    (void)nullValue.Init(dNull, 2);
-    curve.m_numNullValue = nullValue;
-    return curve.Update();
-  }
-  if (!curve.m_numNullValue.IsEmpty()) return CStatus::Ok();
-  if (status = curve.Edit(); !status.IsOk()) return status;
-  (void)curve.m_numNullValue.Init(dNull, 5);
-  return curve.Update();
-}
-
-CStatus CLogImporter::WriteCurveSamples(const std::string& strUWI, const std::vector<CCurveRef>& arrCurves,
-                                        const std::vector<std::vector<CXYSample>>& arrSamples,
-                                        CLogImportReport& report, CBlockMemo* pBlocks) {
-  CCurveBlockWriter writer(m_database);
-  for (size_t k = 0; k < arrCurves.size() && k < arrSamples.size(); ++k) {
-    if (arrSamples[k].empty()) continue;
-    const std::string& strMnemonic = arrCurves[k].strMnemonic;
-    auto result = std::find_if(report.arrCurves.begin(), report.arrCurves.end(),
-                               [&](const CCurveImportResult& r) { return r.strMnemonic == strMnemonic && r.status.IsOk(); });
-    auto fail = [&](const std::string& strLine) {
-      report.arrLines.push_back(strLine);
-      CStatus status = CStatus::Error("curve " + strMnemonic, strLine);
-      if (result != report.arrCurves.end()) result->status = status;
-      return status;
-    };
-    bool bRowMissing = false;
-    CResult<CBlockWritten> written = writer.Merge(strUWI, strMnemonic, arrSamples[k], &bRowMissing);
-    if (bRowMissing) return fail(Fill(kText::kLogCurveRowMissing, strMnemonic));
-    if (!written.IsOk()) return fail(Fill(kText::kLogSamplesNotWritten, strMnemonic, written.Status().ToString()));
-    if (pBlocks != nullptr) {
-      if (written.Value().dFirst && written.Value().dLast)
-        pBlocks->Note(strUWI, strMnemonic, written.Value().nBytes, {*written.Value().dFirst, *written.Value().dLast});
-      else
-        pBlocks->Forget(strUWI, strMnemonic);
-    }
-    if (result != report.arrCurves.end()) result->nSamplesWritten += static_cast<int>(arrSamples[k].size());
-    CCrashPoint::Reach("curve-written");
-  }
-  return CStatus::Ok();
+  return CLogWriter::MakeCurveRow(database, strUWI, strMnemonic, strUnit, strNullValue, arrLines);
 }

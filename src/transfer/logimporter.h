@@ -5,17 +5,18 @@
 // index received while the store caps its answers. A log that grows upward (direction
 // "decreasing") is followed and paged the other way (CLogDirection). Values are placed by the
 // answer's own column list and depths are stored in metres. Answers are written as they arrive,
-// in batches of at most a million samples or three seconds (each curve's new samples merged into
-// the end of its DIGITS block, CCurveBlockWriter), and the log mark moves with each batch, only
-// after the database took every curve's samples: a long first pass holds at most a batch in
-// memory, and a pass cut short keeps what it wrote. The log mark and the lag
-// are the followed well's progress (CFollowProgress); the mark ("maxLog", in the store's unit) is
-// the last index written. Between pages it asks the pass's stop check and tells its progress
+// in batches of at most a million samples or three seconds, each handed to the log's writer
+// (CLogWriter: the curve rows, each curve's new samples merged into the end of its DIGITS block,
+// the new gaps, the log mark moved only after the database took every curve's samples): a long
+// first pass holds at most a batch in memory, and a pass cut short keeps what it wrote. The log
+// mark and the lag are the followed well's progress (CFollowProgress); the mark ("maxLog", in the
+// store's unit) is the last index written. Between pages it asks the pass's stop check and tells its progress
 // (CPassHooks). Nothing is shown: what happened comes back as a report. Borrows the store, the
 // database and the settings, which must outlive it. One thread: the one that runs the pass.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,10 +28,11 @@
 #include "transfer/newgapfinder.h"
 #include "transfer/passprogress.h"
 
-class CBlockMemo;
 class CDynaDatabase;
 class CFollowProgress;
 class CLogDataAnswer;
+class CLogWriter;
+struct CLogBatchWritten;
 struct CLogHeaders;
 struct CLogRows;
 class CProfile;
@@ -85,32 +87,11 @@ class CLogImporter {
   // past 0 starts at 0, and a start at or below 0 is taken as it is ("-1": everything).
   static std::string StartIndex(double dFrom, double dLag);
 
-  // Makes the curve row when it is missing (UNITS, DEPTH_UNITS "m", NULL_VALUE with two decimals),
-  // or fills an empty NULL_VALUE of an existing row (five decimals). A null value text that is not
-  // a number gives -999.25 and a report line.
-  CStatus EnsureCurveHeader(const std::string& strUWI, const std::string& strMnemonic, const std::string& strUnit,
-                            const std::string& strNullValue, CLogImportReport& report) {
-    return EnsureCurveHeaderIn(m_database, strUWI, strMnemonic, strUnit, strNullValue, report.arrLines);
-  }
-  // The same for a writer without a store (the streamed log), its lines into arrLines.
+  // The curve row as every writer of a log makes it (CLogWriter::MakeCurveRow), its lines into
+  // arrLines.
   static CStatus EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI, const std::string& strMnemonic,
                                      const std::string& strUnit, const std::string& strNullValue,
                                      std::vector<std::string>& arrLines);
-  // Where the log's data must be fetched from so that no curve misses rows it does not hold: the
-  // mark (in strIndexUom, "" taken as metres); -1 when a curve has no row in the database well
-  // yet; less when every curve's block ends before the mark: the database wins, and a line in
-  // arrLines says so. Shared by the pass and the streamed log.
-  static CResult<double> HeldUpTo(CDynaDatabase& database, const std::string& strUWI, const std::string& strLogUid,
-                                  const std::vector<CCurveRef>& arrDataCurves, const std::string& strIndexUom,
-                                  CLogDirection direction, double dMark, CBlockMemo& blocks,
-                                  std::vector<std::string>& arrLines);
-  // Merges arrSamples[k] (x in metres) into the DIGITS block of curve arrCurves[k] through
-  // CCurveBlockWriter (the block's end only, where the database allows), noting what each block
-  // holds afterwards in pBlocks when given. Stops at the first curve whose row is missing or whose
-  // write fails.
-  CStatus WriteCurveSamples(const std::string& strUWI, const std::vector<CCurveRef>& arrCurves,
-                            const std::vector<std::vector<CXYSample>>& arrSamples, CLogImportReport& report,
-                            CBlockMemo* pBlocks = nullptr);
 
  private:
   // The header of every ticked curve (unit, null value, end index), one request each.
@@ -131,8 +112,10 @@ class CLogImporter {
   static bool TakeRows(const CLogDataAnswer& data, double dFactor, CLogDirection direction, CLogRows& rows,
                        CLogImportReport& report);
   // Makes every ticked curve's row but those left out, reporting the ones that could not be made.
-  void MakeCurveRows(const CImportSelection& selection, const std::string& strUWI, const CLogHeaders& headers,
-                     const std::vector<bool>& arrLeftOut, CLogImportReport& report);
+  static void MakeCurveRows(CLogWriter& writer, const std::map<std::string, std::string>& mapUnits,
+                            CLogImportReport& report);
+  // Takes what a written batch did into the report: samples per curve, the failed curve, lines, gaps.
+  static void TakeWritten(const CLogBatchWritten& written, CLogImportReport& report);
 
   CStoreQuery& m_store;
   CDynaDatabase& m_database;

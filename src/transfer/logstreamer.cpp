@@ -4,11 +4,8 @@
 #include <limits>
 #include <set>
 
-#include "common/crashpoint.h"
-#include "common/numberrules.h"
 #include "common/texts.h"
 #include "common/textutil.h"
-#include "db/curveblockwriter.h"
 #include "etp/etpchannelconsumer.h"
 #include "etp/etpconnection.h"
 #include "etp/etpscaledindex.h"
@@ -18,13 +15,11 @@
 #include "transfer/followprogress.h"
 #include "transfer/logdirection.h"
 #include "transfer/logimporter.h"
+#include "transfer/logwriter.h"
 
 namespace {
 
 constexpr char kContext[] = "log stream";
-// Channel metadata carries no null value and the store sends no item for a null; a curve whose
-// header states none is marked the way the pass marks it.
-constexpr double kDefaultNullValue = -999.25;
 
 bool StartsWithNoCase(const std::string& str, std::string_view strPrefix) {
   return str.size() >= strPrefix.size() && EqualsNoCase(str.substr(0, strPrefix.size()), strPrefix);
@@ -83,7 +78,8 @@ CLogStreamer::CLogStreamer(CWebSocketSettings socket, CLogStreamSettings setting
       m_profile(profile),
       m_progress(progress),
       m_selection(std::move(selection)),
-      m_strUWI(std::move(strUWI)) {
+      m_strUWI(std::move(strUWI)),
+      m_writer(database, profile, progress, m_strUWI, CLogDirection::Increasing()) {
   if (!m_settings.strBearerToken.empty()) m_socketSettings.strBearerToken = m_settings.strBearerToken;
 }
 
@@ -116,24 +112,19 @@ CStatus CLogStreamer::Connect() {
   m_pConsumer = std::make_unique<CEtpChannelConsumer>(*m_pConnection, CDepthUnit::MetresPerUnit);
   if (CStatus status = m_pConsumer->Start(0, 0); !status.IsOk()) return status;
 
-  // The curves with data, each mnemonic once (the pass keys curves by mnemonic the same way).
-  m_arrDataCurves.clear();
+  // The curves with data: the writer's rule, the pass's (a mnemonic ticked twice keeps its first
+  // curve, and a line says so).
+  m_writer.TakeCurves(m_selection, m_arrConnectLines);
   std::vector<CEtpCurveRef> arrCurves;
-  for (const CCurveRef& curve : m_selection.arrCurves) {
-    if (!curve.bHasUid) continue;
-    if (std::any_of(m_arrDataCurves.begin(), m_arrDataCurves.end(),
-                    [&](const CCurveRef& other) { return other.strMnemonic == curve.strMnemonic; }))
-      continue;
-    m_arrDataCurves.push_back(curve);
+  for (const CCurveRef& curve : m_writer.DataCurves())
     arrCurves.push_back({m_selection.strWellUid, m_selection.strWellboreUid, m_selection.strLogUid, curve.strMnemonic});
-  }
   if (arrCurves.empty()) return refuse(CStatus::Error(kContext, "no ticked curve of the log can be streamed"));
   if (CStatus status = m_pConsumer->Describe(arrCurves, kAnswerWait, m_arrConnectLines); !status.IsOk())
     return status;
 
   m_mapCurveIds.clear();
   m_strIndexUnit.clear();
-  for (const CCurveRef& curve : m_arrDataCurves)
+  for (const CCurveRef& curve : m_writer.DataCurves())
     if (const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic)) {
       m_mapCurveIds[pChannel->nChannelId] = curve.strMnemonic;
       if (m_strIndexUnit.empty()) {
@@ -161,19 +152,15 @@ CStatus CLogStreamer::Connect() {
 }
 
 CStatus CLogStreamer::MakeCurveRows() {
-  // Every ticked curve gets its row, as the pass makes them; the unit from the channel's uom.
-  std::set<std::string> setMade;
-  for (const CCurveRef& curve : m_selection.arrCurves) {
-    if (!setMade.insert(curve.strMnemonic).second) continue;
-    const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic);
-    // The null value comes from the log header the front end read (the pass reads the same), so
-    // a log the stream starts and the pass later polls keeps the store's own.
-    CStatus status = CLogImporter::EnsureCurveHeaderIn(m_database, m_strUWI, curve.strMnemonic,
-                                                       pChannel != nullptr ? pChannel->strUom : std::string(),
-                                                       NullValueTextOf(curve.strMnemonic), m_arrConnectLines);
+  // Every ticked curve gets its row, as the pass makes them; the unit from the channel's uom, the
+  // null value from the log header the front end read (the pass reads the same), so a log the
+  // stream starts and the pass later polls keeps the store's own.
+  std::map<std::string, std::string> mapUnits;
+  for (const CCurveRef& curve : m_selection.arrCurves)
+    if (const CEtpChannel* pChannel = m_pConsumer->FindChannel(curve.strMnemonic))
+      mapUnits.emplace(curve.strMnemonic, pChannel->strUom);
+  for (const CStatus& status : m_writer.MakeCurveRows(mapUnits, m_arrConnectLines))
     if (!status.IsOk()) return status;
-  }
-  CCrashPoint::Reach("curve-rows-made");
   return CStatus::Ok();
 }
 
@@ -182,11 +169,9 @@ CResult<std::optional<int64_t>> CLogStreamer::StartFrom() {
   double dFrom = m_progress.LogMark();
   if (!m_progress.LogMarkChosen()) {
     std::vector<CCurveRef> arrStreamed;
-    for (const CCurveRef& curve : m_arrDataCurves)
+    for (const CCurveRef& curve : m_writer.DataCurves())
       if (m_pConsumer->FindChannel(curve.strMnemonic) != nullptr) arrStreamed.push_back(curve);
-    CResult<double> held = CLogImporter::HeldUpTo(m_database, m_strUWI, m_selection.strLogUid, arrStreamed,
-                                                  m_strIndexUnit, CLogDirection::Increasing(), dFrom,
-                                                  m_progress.Blocks(), m_arrConnectLines);
+    CResult<double> held = m_writer.HeldUpTo(arrStreamed, m_strIndexUnit, dFrom, m_arrConnectLines);
     if (!held.IsOk()) return held.Status();
     dFrom = held.Value();
   }
@@ -247,15 +232,6 @@ CLogStreamBatch CLogStreamer::Step() {
   return batch;
 }
 
-std::string CLogStreamer::NullValueTextOf(const std::string& strMnemonic) const {
-  auto found = m_selection.mapNullValues.find(strMnemonic);
-  return found == m_selection.mapNullValues.end() ? std::string() : found->second;
-}
-
-double CLogStreamer::NullValueOf(const std::string& strMnemonic) const {
-  return CNumberRules::StoreNumber(NullValueTextOf(strMnemonic), true).value_or(kDefaultNullValue);
-}
-
 std::optional<int64_t> CLogStreamer::LiveCompleteTo() const {
   std::optional<int64_t> nLeast;
   for (const auto& [nId, channel] : m_pConsumer->Channels()) {
@@ -281,90 +257,68 @@ void CLogStreamer::WriteBatch(CEtpBatch& etpBatch, CLogStreamBatch& batch, std::
   batch.nReordered = etpBatch.nReordered;
   batch.nSkippedValues = etpBatch.nSkippedValues;
   batch.arrLines.insert(batch.arrLines.end(), etpBatch.arrLines.begin(), etpBatch.arrLines.end());
-  CCurveBlockWriter writer(m_database);
-  std::set<int64_t> setIndexes;
-  bool bWrote = false;
-  auto fail = [&](const std::string& strMnemonic, const CStatus& status) {
-    batch.arrLines.push_back("curve " + strMnemonic + ": the streamed samples could not be written: " + status.ToString());
-    batch.status = CStatus::Error("curve " + strMnemonic, status.ToString());
-  };
   // The database first: every curve's samples, then the ranges the store replaced.
+  CLogBatch logBatch;
+  std::set<int64_t> setIndexes;
   for (const CEtpChannelRows& rows : etpBatch.arrRows) {
     auto found = m_mapCurveIds.find(rows.nChannelId);
     if (found == m_mapCurveIds.end() || rows.arrSamples.empty()) continue;
-    std::vector<CXYSample> arrSamples;
-    arrSamples.reserve(rows.arrSamples.size());
+    CCurveSamples& curve = logBatch.arrCurves.emplace_back(CCurveSamples{found->second, {}});
+    curve.arrSamples.reserve(rows.arrSamples.size());
     for (const CEtpSample& sample : rows.arrSamples) {
-      arrSamples.push_back({sample.dDepthMetres, sample.dValue});
+      curve.arrSamples.push_back({sample.dDepthMetres, sample.dValue});
       setIndexes.insert(sample.nIndex);
     }
-    bool bRowMissing = false;
-    CResult<CBlockWritten> written = writer.Merge(m_strUWI, found->second, arrSamples, &bRowMissing);
-    if (!written.IsOk()) {
-      fail(found->second, bRowMissing ? CStatus::Error("DIGITS", "the curve row is missing") : written.Status());
-      return;
-    }
-    if (written.Value().dFirst && written.Value().dLast)
-      m_progress.Blocks().Note(m_strUWI, found->second, written.Value().nBytes,
-                               {*written.Value().dFirst, *written.Value().dLast});
-    else
-      m_progress.Blocks().Forget(m_strUWI, found->second);
-    CCrashPoint::Reach("curve-written");
-    batch.nSamples += static_cast<int>(arrSamples.size());
-    batch.arrMnemonics.push_back(found->second);
-    bWrote = true;
-    for (CNewGap& gap : m_progress.Gaps().Take(m_strUWI, found->second, arrSamples, NullValueOf(found->second), false)) {
-      // The pass's own words, so a gap reads the same whichever way its rows came.
-      std::string strLine = kText::kLogNewGap;
-      ReplaceAll(strLine, "%3", CNumberRules::FixedText(gap.dTo, 2).value_or(""));
-      ReplaceAll(strLine, "%2", CNumberRules::FixedText(gap.dFrom, 2).value_or(""));
-      ReplaceAll(strLine, "%1", gap.strMnemonic);
-      batch.arrLines.push_back(std::move(strLine));
-      batch.arrNewGaps.push_back(std::move(gap));
-    }
   }
+  std::vector<const CEtpReplacement*> arrReplacements;  // those of our curves, as logBatch lists them
   for (const CEtpReplacement& replacement : etpBatch.arrReplacements) {
     auto found = m_mapCurveIds.find(replacement.nChannelId);
     if (found == m_mapCurveIds.end()) continue;
-    std::vector<CXYSample> arrSamples;
-    for (const CEtpSample& sample : replacement.arrSamples) arrSamples.push_back({sample.dDepthMetres, sample.dValue});
-    bool bRowMissing = false;
-    CResult<CBlockWritten> written = writer.Replace(m_strUWI, found->second, replacement.dStartMetres,
-                                                    replacement.dEndMetres, arrSamples, &bRowMissing);
-    if (!written.IsOk()) {
-      fail(found->second, bRowMissing ? CStatus::Error("DIGITS", "the curve row is missing") : written.Status());
-      return;
-    }
-    m_progress.Blocks().Forget(m_strUWI, found->second);
-    ++batch.nReplacements;
-    bWrote = true;
-    batch.arrLines.push_back("curve " + found->second + ": the store replaced " +
-                             IndexText(replacement.nStartIndex, m_nScale) + "-" +
-                             IndexText(replacement.nEndIndex, m_nScale) + " " + m_strIndexUnit + " (" +
-                             std::to_string(replacement.arrSamples.size()) + " samples written over it)");
+    CReplacedRange& range = logBatch.arrReplaced.emplace_back(
+        CReplacedRange{found->second, replacement.dStartMetres, replacement.dEndMetres, {}});
+    for (const CEtpSample& sample : replacement.arrSamples) range.arrSamples.push_back({sample.dDepthMetres, sample.dValue});
+    arrReplacements.push_back(&replacement);
+  }
+  // Then the mark, only forward and only as far as every live channel is complete: a row asked
+  // again merges to the same bytes, one skipped would be lost. Behind what the target held when
+  // the catch-up began, the mark stays where it is.
+  bool bMarkMoves = false;
+  if (nCompleteTo && (!m_nLastWritten || *nCompleteTo > *m_nLastWritten)) {
+    std::optional<double> dIndex = CEtpScaledIndex::InUnit(*nCompleteTo, m_nScale);
+    bMarkMoves = dIndex.has_value();
+    if (dIndex && (m_dHeldFrom <= CFollowProgress::kNothingFetched || *dIndex > m_dHeldFrom - 1e-9))
+      logBatch.dMark = *dIndex;
+  }
+  CLogBatchWritten written = m_writer.Write(logBatch);
+  for (const CCurveWritten& curve : written.arrCurves) {
+    batch.nSamples += curve.nSamples;
+    batch.arrMnemonics.push_back(curve.strMnemonic);
+  }
+  batch.nReplacements = written.nReplaced;
+  batch.arrLines.insert(batch.arrLines.end(), written.arrLines.begin(), written.arrLines.end());
+  batch.arrNewGaps = std::move(written.arrNewGaps);
+  for (int n = 0; n < written.nReplaced; ++n) {
+    const CEtpReplacement& replacement = *arrReplacements[static_cast<size_t>(n)];
+    std::string strLine = kText::kLogRangeReplaced;
+    ReplaceAll(strLine, "%5", std::to_string(replacement.arrSamples.size()));
+    ReplaceAll(strLine, "%4", m_strIndexUnit);
+    ReplaceAll(strLine, "%3", IndexText(replacement.nEndIndex, m_nScale));
+    ReplaceAll(strLine, "%2", IndexText(replacement.nStartIndex, m_nScale));
+    ReplaceAll(strLine, "%1", m_mapCurveIds.at(replacement.nChannelId));
+    batch.arrLines.push_back(std::move(strLine));
+  }
+  if (!written.bDatabaseTookAll) {
+    batch.status = written.status;
+    return;
   }
   batch.nRows = static_cast<int>(setIndexes.size());
-  if (bWrote) {
-    CCrashPoint::Reach("log-written");
+  if (written.Wrote()) {
     batch.tWritten = std::chrono::system_clock::now();
     if (tFirstArrival)
       batch.latency = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *tFirstArrival);
   }
-  // Then the mark, only forward and only as far as every live channel is complete: a row asked
-  // again merges to the same bytes, one skipped would be lost.
-  if (nCompleteTo && (!m_nLastWritten || *nCompleteTo > *m_nLastWritten)) {
-    std::optional<double> dIndex = CEtpScaledIndex::InUnit(*nCompleteTo, m_nScale);
-    if (dIndex && (m_dHeldFrom <= CFollowProgress::kNothingFetched || *dIndex > m_dHeldFrom - 1e-9)) {
-      if (CStatus status = m_progress.SaveLogMark(m_profile, *dIndex); !status.IsOk()) {
-        batch.arrLines.push_back("the log mark could not be saved: " + status.ToString());
-        if (batch.status.IsOk()) batch.status = status;
-      }
-      CCrashPoint::Reach("log-marked");
-      m_nLastWritten = nCompleteTo;
-    } else if (dIndex) {
-      m_nLastWritten = nCompleteTo;  // behind what is held: the mark stays
-    }
-  }
+  if (bMarkMoves) m_nLastWritten = nCompleteTo;
+  if (!written.status.IsOk()) batch.status = written.status;
   if (m_nLastWritten) batch.strLastIndex = IndexText(*m_nLastWritten, m_nScale);
   if (!etpBatch.status.IsOk() && batch.status.IsOk()) batch.status = etpBatch.status;
 }

@@ -3,17 +3,16 @@
 // the way the SOAP pass makes them (unit from the channel's uom), finds what the target holds (the
 // log mark checked against the curve blocks: the database wins, and a line says so), asks for the
 // history from there, less the lag, up to what the store holds now by range requests, and then for
-// live data from the last index written. Rows gather for a batch time; each batch is written the
-// way the pass writes a page: every curve's samples merged into its DIGITS block
-// (CCurveBlockWriter), then the log mark saved (CFollowProgress::SaveLogMark, in the store's index
-// unit), only as far as every live channel is complete: the least furthest index among the
-// channels not removed, so a curve whose values stop (nulls at the end, an inactive channel) holds
-// the mark back and a reconnect asks again from there, merging to the same bytes. A range the store replaced is written over
-// in the block (CCurveBlockWriter::Replace). A removed curve or a changed status is a line and the
-// others go on. A kill between the database write and the mark loses nothing: the next connection
+// live data from the last index written. Rows gather for a batch time; each batch goes to the same
+// writer the pass writes its pages with (CLogWriter: every curve's samples merged into its DIGITS
+// block, the ranges the store replaced written over, then the log mark saved, in the store's index
+// unit), the mark only as far as every live channel is complete: the least furthest index among
+// the channels not removed, so a curve whose values stop (nulls at the end, an inactive channel)
+// holds the mark back and a reconnect asks again from there, merging to the same bytes. A removed
+// curve or a changed status is a line and the others go on. A kill between the database write and the mark loses nothing: the next connection
 // asks again from the mark less the lag and the overlap merges to the same bytes.
 // Borrows the database, the settings file and the progress, which must outlive it; owns the
-// socket, connection, session and consumer. One thread, but Cancel may be called from any.
+// socket, connection, session, consumer and the log's writer. One thread, but Cancel may be called from any.
 #pragma once
 
 #include <atomic>
@@ -32,6 +31,7 @@
 #include "transfer/importselection.h"
 #include "transfer/logstreambatch.h"
 #include "transfer/logstreamsettings.h"
+#include "transfer/logwriter.h"
 
 class CDynaDatabase;
 class CEtpChannelConsumer;
@@ -89,10 +89,6 @@ class CLogStreamer {
   // The furthest index of any channel: where a whole range answer ends.
   std::optional<int64_t> FurthestOfAll() const;
   CStatus MakeCurveRows();
-  // The store's null value of a curve as the log header gave it ("" when not known), and as a
-  // number (the pass's default when none is known).
-  std::string NullValueTextOf(const std::string& strMnemonic) const;
-  double NullValueOf(const std::string& strMnemonic) const;
   // Where to ask from: the mark checked against the blocks (the database wins), less the lag, as a
   // scaled index (nullopt: everything).
   CResult<std::optional<int64_t>> StartFrom();
@@ -104,12 +100,12 @@ class CLogStreamer {
   CFollowProgress& m_progress;
   CImportSelection m_selection;
   std::string m_strUWI;
+  CLogWriter m_writer;  // the rules for the well's rows, the pass's own
 
   std::unique_ptr<CWebSocketClient> m_pSocket;
   std::unique_ptr<CEtpConnection> m_pConnection;
   std::unique_ptr<CEtpSession> m_pSession;
   std::unique_ptr<CEtpChannelConsumer> m_pConsumer;
-  std::vector<CCurveRef> m_arrDataCurves;        // ticked curves with a uid, each mnemonic once
   std::map<int64_t, std::string> m_mapCurveIds;  // channel id -> curve row id (the selection's mnemonic)
   std::string m_strIndexUnit;
   int32_t m_nScale = 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "importtestrig.h"
 #include "common/crashpoint.h"
 #include "common/profile.h"
+#include "common/texts.h"
 #include "common/textutil.h"
 #include "db/curveblockwriter.h"
 #include "transfer/logimporter.h"
@@ -433,6 +435,42 @@ TEST_P(LogStreamTest, CurveRowsTakeTheStoresNullValue) {
     EXPECT_EQ(streamed.strNullValue, soap.strNullValue);
     EXPECT_EQ(streamed.arrBytes, soap.arrBytes);
   }
+}
+
+// A log whose ticked curves name one mnemonic twice: the stream keeps the first curve as the pass
+// does and says so with the pass's own line, where it used to drop the second without a word; the
+// well ends holding what a pass of the log ticked once writes.
+TEST_P(LogStreamTest, MnemonicTickedTwiceIsSaidAsThePassSaysIt) {
+  Start();
+  CImportSelection twice = DemoLog();
+  twice.arrCurves.push_back({"ROP", "lci-8"});  // a second curve of the log under ROP's mnemonic
+  std::string strLine = kText::kLogMnemonicTwice;
+  ReplaceAll(strLine, "%3", "lci-6");
+  ReplaceAll(strLine, "%2", "lci-8");
+  ReplaceAll(strLine, "%1", "ROP");
+  auto count = [&](const std::vector<std::string>& arrLines) { return std::count(arrLines.begin(), arrLines.end(), strLine); };
+
+  CLogImporter importer(m_pRig->Query(), m_pRig->Database(), m_soapProfile);
+  CFollowProgress polled;
+  polled.Reset("W-12", -1.0, -1.0);
+  CLogImportReport report = importer.ImportLogCurves(twice, m_pRig->NewWell("PASS"), polled);
+  ASSERT_TRUE(report.status.IsOk()) << report.status.ToString() << Lines(report.arrLines);
+  EXPECT_EQ(count(report.arrLines), 1) << Lines(report.arrLines);
+
+  std::vector<std::string> arrLines;
+  {
+    CFollowProgress progress = Progress();
+    CLogStreamer streamer(Socket(), Settings(), m_pRig->Database(), m_pRig->Profile(), progress, twice, m_strUWI);
+    CStatus status = streamer.Connect();
+    ASSERT_TRUE(status.IsOk()) << status.ToString() << Lines(streamer.ConnectLines());
+    status = streamer.CatchUp([&](const CLogStreamBatch& batch) {
+      arrLines.insert(arrLines.end(), batch.arrLines.begin(), batch.arrLines.end());
+    });
+    ASSERT_TRUE(status.IsOk()) << status.ToString();
+  }
+  EXPECT_EQ(count(arrLines), 1) << Lines(arrLines);
+  EXPECT_TRUE(SameAs(SoapWell()));
+  EXPECT_EQ(m_pRig->Setting("W-12", "maxLog"), "509.01");
 }
 
 // Stop cuts a reconnect wait at once: a runner waiting its capped wait (the store gone) ends fast.
