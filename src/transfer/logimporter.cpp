@@ -402,8 +402,3 @@ void CLogImporter::TakeWritten(const CLogBatchWritten& written, CLogImportReport
   report.arrNewGaps.insert(report.arrNewGaps.end(), written.arrNewGaps.begin(), written.arrNewGaps.end());
 }
 
-CStatus CLogImporter::EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI,
-                                          const std::string& strMnemonic, const std::string& strUnit,
-                                          const std::string& strNullValue, std::vector<std::string>& arrLines) {
-  return CLogWriter::MakeCurveRow(database, strUWI, strMnemonic, strUnit, strNullValue, arrLines);
-}

@@ -87,12 +87,6 @@ class CLogImporter {
   // past 0 starts at 0, and a start at or below 0 is taken as it is ("-1": everything).
   static std::string StartIndex(double dFrom, double dLag);
 
-  // The curve row as every writer of a log makes it (CLogWriter::MakeCurveRow), its lines into
-  // arrLines.
-  static CStatus EnsureCurveHeaderIn(CDynaDatabase& database, const std::string& strUWI, const std::string& strMnemonic,
-                                     const std::string& strUnit, const std::string& strNullValue,
-                                     std::vector<std::string>& arrLines);
-
  private:
   // The header of every ticked curve (unit, null value, end index), one request each.
   static CStatus ReadHeaders(CStoreQuery& store, const CImportSelection& selection, CLogHeaders& headers,

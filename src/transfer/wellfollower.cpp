@@ -63,11 +63,12 @@ CWellFollower::CStreamStart CWellFollower::StartStream(const CResult<CLogStreamP
     return CStreamStart{eStart, CLogStreamFeed::PolledLine(strLogText, strWhy)};
   };
   if (!plan.IsOk()) return polled(EStreamStart::Polled, plan.Status());
+  // The connection first: it stays open for the next try, while the header is asked afresh then.
+  CResult<CDynaDatabase*> database = openDatabase();
+  if (!database.IsOk()) return polled(EStreamStart::PolledForNow, database.Status());
   // The curve rows the stream makes take the store's null values from the log header.
   CResult<CImportSelection> selection = CLogStreamFeed::ReadSelection(store, m_update);
   if (!selection.IsOk()) return polled(EStreamStart::PolledForNow, selection.Status());
-  CResult<CDynaDatabase*> database = openDatabase();
-  if (!database.IsOk()) return polled(EStreamStart::PolledForNow, database.Status());
   m_pStream = std::make_unique<CLogStreamFeed>(plan.Value(), *database.Value(), m_profile.Path(), m_update,
                                              std::move(selection).Value(), m_strUWI, WellText(),
                                              std::move(fnWake));

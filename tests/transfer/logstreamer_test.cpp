@@ -28,6 +28,7 @@
 #include "common/textutil.h"
 #include "db/curveblockwriter.h"
 #include "transfer/logimporter.h"
+#include "transfer/logwriter.h"
 #include "transfer/logstreamer.h"
 #include "transfer/logstreamrunner.h"
 #include "transfer/logstreamsettings.h"
@@ -261,7 +262,7 @@ TEST_P(LogStreamTest, DatabaseWinsOverAMarkAhead) {
          std::string strSoap = SoapWell();
          for (const std::string& strMnemonic : kMnemonics) {
            std::vector<std::string> arrLines;
-           ASSERT_TRUE(CLogImporter::EnsureCurveHeaderIn(m_pRig->Database(), m_strUWI, strMnemonic, "", "", arrLines).IsOk());
+           ASSERT_TRUE(CLogWriter::MakeCurveRow(m_pRig->Database(), m_strUWI, strMnemonic, "", "", arrLines).IsOk());
            std::vector<CXYSample> arrSamples;
            for (const auto& [dX, dY] : m_pRig->ReadCurve(strSoap, strMnemonic).arrSamples)
              if (dX < 503.5) arrSamples.push_back({dX, dY});
@@ -504,7 +505,7 @@ TEST_P(LogStreamTest, StopEndsAReconnectWaitAtOnce) {
 TEST_P(LogStreamTest, ReplaceWritesOverARangeOnly) {
   Start();
   std::vector<std::string> arrLines;
-  ASSERT_TRUE(CLogImporter::EnsureCurveHeaderIn(m_pRig->Database(), m_strUWI, "GR", "gAPI", "-999.25", arrLines).IsOk());
+  ASSERT_TRUE(CLogWriter::MakeCurveRow(m_pRig->Database(), m_strUWI, "GR", "gAPI", "-999.25", arrLines).IsOk());
   CCurveBlockWriter writer(m_pRig->Database());
   std::vector<CXYSample> arrAll;
   for (int n = 0; n < 10; ++n) arrAll.push_back({100.0 + n, double(n)});
