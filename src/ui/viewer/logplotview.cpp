@@ -62,8 +62,14 @@ CLogPlotView::CLogPlotView(QWidget* pParent) : QWidget(pParent) {
 }
 
 void CLogPlotView::SetTracks(const std::vector<std::vector<CTrackCurve>>& arrTracks, const QString& strDepthUnit) {
-  for (CLogTrackView* pTrack : m_arrTracks) delete pTrack;
-  m_arrTracks.clear();
+  // The old tracks leave the list before any of them goes: a track deleted under the pointer gets
+  // its leave event as it dies, and the cursor it clears must reach only the tracks still there.
+  std::vector<CLogTrackView*> arrOld;
+  arrOld.swap(m_arrTracks);
+  for (CLogTrackView* pTrack : arrOld) {
+    pTrack->removeEventFilter(this);
+    delete pTrack;
+  }
   m_dCursor.reset();
   bool bAny = false;
   double dTop = 0.0, dBottom = 1.0;

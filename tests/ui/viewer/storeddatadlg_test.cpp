@@ -540,6 +540,36 @@ TEST_P(StoredDataDlgTest, CurvesShareATrackEachWithItsOwnScale) {
 }
 
 // The main window's Data menu opens the window on its database, at the well chosen at Start.
+// A typed scale rebuilds the tracks while the pointer rests on one of them: the track that goes
+// gets its leave event as it is deleted, and nothing may reach a track already gone.
+TEST_P(StoredDataDlgTest, TracksRebuiltUnderThePointerLeaveNothingBehind) {
+  CStoredDataDlg dlg(*m_pDatabase, m_messages, m_runner);
+  ASSERT_TRUE(dlg.SetCurveTicked("GR", true));
+  ASSERT_TRUE(dlg.SetCurveTicked("RHOB", true));
+  dlg.resize(1100, 720);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  auto* pScale = dlg.findChild<QLineEdit*>("m_editScale");
+  ASSERT_TRUE(dlg.SelectCurve("GR"));
+  for (const char* pszScale : {"log 1 100", "0 200", "log 1 1000"}) {
+    SCOPED_TRACE(pszScale);
+    ASSERT_EQ(dlg.Tracks().size(), 2u);
+    CLogTrackView* pSecond = dlg.Tracks()[1];
+    QPoint point(pSecond->width() / 2, pSecond->height() / 2);
+    QTest::mouseMove(pSecond, point);
+    QEnterEvent enter(point, pSecond->mapTo(&dlg, point), pSecond->mapToGlobal(point));
+    QApplication::sendEvent(pSecond, &enter);
+    QApplication::processEvents();
+    pScale->setText(QString::fromLatin1(pszScale));
+    QTest::keyClick(pScale, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_messages.Texts().empty()) << m_messages.Texts().front();
+  }
+  ASSERT_EQ(dlg.Tracks().size(), 2u);
+  EXPECT_TRUE(dlg.Tracks()[0]->Scale(0).IsLogarithmic());
+  dlg.Plot()->SetCursorDepth(storeddata::DemoGR()[3].m_dX);  // reaches only the tracks there are
+}
+
 class StoredDataMenuTest : public CQuorvelDlgFixture {};
 
 TEST_F(StoredDataMenuTest, DataMenuOpensTheWindowAtTheChosenWell) {
