@@ -29,7 +29,8 @@ class CUpdateTimer {
   std::function<void()> m_onTick;
 };
 
-// The program's timer: a repeating QTimer, coarse, since the period is minutes.
+// The program's timer: a repeating QTimer, coarse, since the period is minutes. Each tick is
+// delivered from the event loop, never inside the timer's own event.
 class CQtUpdateTimer : public CUpdateTimer {
  public:
   CQtUpdateTimer();

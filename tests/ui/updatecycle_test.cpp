@@ -364,6 +364,47 @@ TEST_F(UpdateCycleTest, TheRealTimerRunsPassesUntilStop) {
   EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Texts().front();
 }
 
+// Unattended through an outage on the real timer: a pass the timer started fails and its box is
+// left unanswered; the timer still fires, closes the box and runs the next pass, and once the
+// database well is back the passes succeed again, the box never answered by anyone.
+TEST_F(UpdateCycleTest, AFailureBoxNeverHoldsUpTheRealTimer) {
+  auto pTimer = std::make_unique<CFastQtTimer>();
+  m_pDlg->SetUpdateTimer(std::move(pTimer));
+  ASSERT_NO_FATAL_FAILURE(ConnectAndTick(true, false, false));
+  m_pRig->Store().SetControl(R"({"grow": {"stations": 2}})");
+  QueueChooseWell();
+  // Each box waits as a modal box does, serving events, until something closes it.
+  int nBoxesClosedByTheTimer = 0;
+  int nBoxesLeftOpen = 0;
+  std::function<int(QDialog&)> unanswered = [&](QDialog& box) {
+    for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         box.result() == 0 && std::chrono::steady_clock::now() < tEnd;)
+      QTest::qWait(10);
+    (box.result() == 0 ? nBoxesLeftOpen : nBoxesClosedByTheTimer) += 1;
+    return box.result();
+  };
+  for (int n = 0; n < 20; ++n) m_runner.Queue(unanswered);
+  StartButton()->click();
+  ASSERT_EQ(m_arrNotices.size(), 1u);
+  // The outage: the database well is gone, so every pass fails.
+  const std::string strInsert = "INSERT INTO LV_WELL (UWI, WELL_NAME) VALUES ('" + m_strUWI + "', 'Cycle test')";
+  m_pRig->Exec("DELETE FROM LV_WELL WHERE UWI = '" + m_strUWI + "'");
+  for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       nBoxesClosedByTheTimer < 3 && std::chrono::steady_clock::now() < tEnd;)
+    QTest::qWait(20);
+  EXPECT_GE(nBoxesClosedByTheTimer, 3) << "the timer closed each box and ran the next pass";
+  // The well is back: passes run and succeed with nobody at the window.
+  m_pRig->Exec(strInsert);
+  const size_t nNotices = m_arrNotices.size();
+  for (auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       m_arrNotices.size() < nNotices + 2 && std::chrono::steady_clock::now() < tEnd;)
+    QTest::qWait(20);
+  EXPECT_GE(m_arrNotices.size(), nNotices + 2) << "the passes after the outage ran";
+  StartButton()->click();
+  EXPECT_EQ(StartButton()->text(), "Start");
+  EXPECT_EQ(nBoxesLeftOpen, 0);
+}
+
 TEST_F(UpdateCycleTest, IntervalBecomesThePeriodOrRefusesStartWithTheFieldsMessage) {
   ASSERT_NO_FATAL_FAILURE(ConnectAndTick(false, false, false));
   const CIntervalCase arrCases[] = {
