@@ -1246,6 +1246,10 @@ TEST_F(StreamWindowTest, StartWithAnEndpointStreamsAndStopEndsTheStream) {
   EXPECT_GT(StoredSamples("ROP"), 0u) << "the stream wrote into the database well";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !m_arrNotices.empty(); }, 30000)) << "the companion is told";
   EXPECT_EQ(m_arrNotices.front(), m_strUWI);
+  // The status line reads the stream's state as it is; its line comes through the event queue.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CountContaining(PaneLines(), "streaming from " + m_pPeer->Url()) > 0; },
+                              30000))
+      << ::testing::PrintToString(PaneLines());
   EXPECT_EQ(CountContaining(PaneLines(), "caught up"), 1) << ::testing::PrintToString(PaneLines());
   EXPECT_EQ(CountContaining(PaneLines(), "streaming from " + m_pPeer->Url()), 1);
   EXPECT_EQ(CountContaining(PaneLines(), "not streamed"), 0);
