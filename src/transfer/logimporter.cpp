@@ -16,6 +16,7 @@
 #include "transfer/followprogress.h"
 #include "transfer/logdataanswer.h"
 #include "transfer/logdirection.h"
+#include "transfer/logtextfill.h"
 #include "transfer/logwriter.h"
 #include "transfer/storequery.h"
 #include "witsml/queryescape.h"
@@ -25,12 +26,6 @@ namespace {
 // A batch of answers is written once it holds this many samples (16 bytes each) or is this old.
 constexpr size_t kBatchSamples = 1000000;
 constexpr std::chrono::seconds kBatchTime{3};
-
-std::string Fill(std::string strText, std::string_view strFirst, std::string_view strSecond = {}) {
-  ReplaceAll(strText, "%1", strFirst);
-  ReplaceAll(strText, "%2", strSecond);
-  return strText;
-}
 
 std::string LogOpen(const CImportSelection& selection) {
   return "<logs><log uid='" + XmlEscapeValue(selection.strLogUid) + "' uidWell='" + XmlEscapeValue(selection.strWellUid) +
@@ -71,11 +66,6 @@ CCurveHeader ReadCurveHeader(const CNodeList& elements) {
     }
   }
   return header;
-}
-
-std::string Fill3(std::string strText, std::string_view strFirst, std::string_view strSecond, std::string_view strThird) {
-  ReplaceAll(strText, "%3", strThird);
-  return Fill(std::move(strText), strFirst, strSecond);
 }
 
 }  // namespace

@@ -13,20 +13,10 @@
 #include "transfer/blockmemo.h"
 #include "transfer/depthunit.h"
 #include "transfer/followprogress.h"
+#include "transfer/logtextfill.h"
 #include "transfer/targetholdings.h"
 
 namespace {
-
-std::string Fill(std::string strText, std::string_view strFirst, std::string_view strSecond = {}) {
-  ReplaceAll(strText, "%1", strFirst);
-  ReplaceAll(strText, "%2", strSecond);
-  return strText;
-}
-
-std::string Fill3(std::string strText, std::string_view strFirst, std::string_view strSecond, std::string_view strThird) {
-  ReplaceAll(strText, "%3", strThird);
-  return Fill(std::move(strText), strFirst, strSecond);
-}
 
 // What the block memo keeps of a block just written: its extent, or nothing once it is empty.
 void NoteBlock(CBlockMemo& blocks, const std::string& strUWI, const std::string& strMnemonic,
